@@ -1,0 +1,185 @@
+// OspGraphics.h: our stand-in for the phone framework's graphics area
+// (Osp::Graphics): points, rectangles, colours, bitmaps, fonts and the
+// software canvas every frame is drawn on.
+//
+// Pixel layout, wherever a buffer crosses this interface: one 32-bit word per
+// pixel, 0xAARRGGBB in native byte order, rows top to bottom, row pitch given
+// in pixels. Bitmaps carry straight (not premultiplied) alpha; the canvas
+// surface is opaque (alpha 0xFF) and blends what is drawn on it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "OspBase.h"
+
+namespace Osp {
+namespace Graphics {
+
+using Osp::Base::result;
+
+// Short-lived values; no invariants.
+struct Point {
+    int x = 0;
+    int y = 0;
+    Point() = default;
+    Point(int px, int py) : x(px), y(py) {}
+};
+
+struct Rectangle {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    Rectangle() = default;
+    Rectangle(int rx, int ry, int w, int h) : x(rx), y(ry), width(w), height(h) {}
+};
+
+class Color {
+public:
+    Color() = default;
+    Color(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a = 0xFF)
+        : m_argb((std::uint32_t(a) << 24) | (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | b) {}
+    explicit Color(std::uint32_t argb) : m_argb(argb) {}
+    std::uint32_t GetRGB32() const { return m_argb; }  // 0xAARRGGBB
+    std::uint8_t GetAlpha() const { return std::uint8_t(m_argb >> 24); }
+    std::uint8_t GetRed() const { return std::uint8_t(m_argb >> 16); }
+    std::uint8_t GetGreen() const { return std::uint8_t(m_argb >> 8); }
+    std::uint8_t GetBlue() const { return std::uint8_t(m_argb); }
+    bool operator==(const Color& o) const { return m_argb == o.m_argb; }
+    bool operator!=(const Color& o) const { return m_argb != o.m_argb; }
+
+    static const Color COLOR_WHITE;  // 0xFFFFFFFF
+    static const Color COLOR_RED;    // 0xFFFF0000
+    static const Color COLOR_BLACK;  // 0xFF000000
+
+private:
+    std::uint32_t m_argb = 0xFF000000u;
+};
+
+// The values the decoder is asked for. 1 drops the alpha channel (the
+// phone's 16-bit format had none); 2 keeps it.
+enum BitmapPixelFormat {
+    BITMAP_PIXEL_FORMAT_MIN = 0,
+    BITMAP_PIXEL_FORMAT_RGB565 = 1,
+    BITMAP_PIXEL_FORMAT_ARGB8888 = 2,
+    BITMAP_PIXEL_FORMAT_MAX
+};
+
+// An image in memory, owned by whoever created it (sprites only borrow).
+class Bitmap : public Osp::Base::Object {
+public:
+    Bitmap() = default;
+    ~Bitmap() override = default;
+    Bitmap(const Bitmap&) = delete;
+    Bitmap& operator=(const Bitmap&) = delete;
+
+    // A transparent width x height image; E_INVALID_ARG unless both are > 0.
+    result Construct(int width, int height, BitmapPixelFormat format = BITMAP_PIXEL_FORMAT_ARGB8888);
+    int GetWidth() const { return m_width; }
+    int GetHeight() const { return m_height; }
+    BitmapPixelFormat GetPixelFormat() const { return m_format; }
+
+    // Host side: width * height pixels, pitch = width.
+    std::uint32_t* GetPixels() { return m_pixels.data(); }
+    const std::uint32_t* GetPixels() const { return m_pixels.data(); }
+    std::uint32_t GetPixel(int x, int y) const { return m_pixels[std::size_t(y) * m_width + x]; }
+    void SetPixel(int x, int y, std::uint32_t argb) { m_pixels[std::size_t(y) * m_width + x] = argb; }
+
+private:
+    int m_width = 0;
+    int m_height = 0;
+    BitmapPixelFormat m_format = BITMAP_PIXEL_FORMAT_ARGB8888;
+    std::vector<std::uint32_t> m_pixels;
+};
+
+enum FontStyle {
+    FONT_STYLE_MIN = 0,
+    FONT_STYLE_PLAIN = 1,
+    FONT_STYLE_BOLD = 2,
+    FONT_STYLE_ITALIC = 4,
+};
+
+class FontFace;  // a loaded TrueType face at one pixel size (host side)
+
+// A font request. The loaded face is shared, so a canvas that was given this
+// font keeps drawing with it after the Font object is destroyed.
+class Font : public Osp::Base::Object {
+public:
+    Font() = default;
+    ~Font() override = default;
+    // style: bits of FontStyle (the game passes 3, plain | bold, drawn bold);
+    // size: the framework's size, about twice the width of a digit in pixels.
+    // Fails (and says why on stderr once, prefixed "font:") when no face is found.
+    result Construct(int style, int size);
+    int GetSize() const { return m_size; }
+    int GetStyle() const { return m_style; }
+    // Host side: the face, null before a successful Construct.
+    const std::shared_ptr<FontFace>& GetFace() const { return m_face; }
+
+private:
+    int m_style = 0;
+    int m_size = 0;
+    std::shared_ptr<FontFace> m_face;
+};
+
+// The drawing surface of a frame: bitmaps (alpha blended), scaled bitmaps,
+// text and lines, all clipped to the surface. Font, foreground colour and
+// line width persist from call to call until changed.
+class Canvas : public Osp::Base::Object {
+public:
+    Canvas();
+    ~Canvas() override;
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    // An own, opaque black surface of the rectangle's size (the position is kept
+    // but ignored for drawing).
+    result Construct(const Rectangle& rect);
+    // Host side: draw into a surface owned by somebody else (a window's frame
+    // buffer); pixels must stay valid for the canvas's lifetime.
+    result Construct(std::uint32_t* pixels, int width, int height, int pitchPixels);
+
+    // Top-left corner at the point, unscaled.
+    result DrawBitmap(const Point& point, const Bitmap& bitmap);
+    // Scaled to fill the rectangle (nearest neighbour); E_INVALID_ARG for an
+    // empty rectangle.
+    result DrawBitmap(const Rectangle& rect, const Bitmap& bitmap);
+    // The top-left of the text's line box at the point, in the current font
+    // and foreground colour. E_INVALID_STATE when no font has been set.
+    result DrawText(const Point& point, const Osp::Base::String& text);
+    // Both end points included; lines wider than 1 are centred on the ideal line.
+    result DrawLine(const Point& from, const Point& to);
+
+    result SetFont(const Font& font);
+    void SetForegroundColor(const Color& color) { m_foreground = color; }
+    Color GetForegroundColor() const { return m_foreground; }
+    result SetLineWidth(int width);  // E_OUT_OF_RANGE unless width >= 1
+    int GetLineWidth() const { return m_lineWidth; }
+    // Fills the whole surface with an opaque colour.
+    result Clear(const Color& color = Color::COLOR_BLACK);
+
+    // Host side, for hosts and tests.
+    int GetWidth() const { return m_width; }
+    int GetHeight() const { return m_height; }
+    int GetPitchPixels() const { return m_pitch; }
+    const std::uint32_t* GetPixels() const { return m_pixels; }
+    std::uint32_t GetPixel(int x, int y) const { return m_pixels[std::size_t(y) * m_pitch + x]; }
+    // Width in pixels that DrawText would use for the text in the current font.
+    int GetTextWidth(const Osp::Base::String& text) const;
+
+private:
+    std::vector<std::uint32_t> m_own;
+    std::uint32_t* m_pixels = nullptr;
+    int m_width = 0;
+    int m_height = 0;
+    int m_pitch = 0;
+    Color m_foreground = Color::COLOR_WHITE;
+    int m_lineWidth = 1;
+    std::shared_ptr<FontFace> m_face;
+};
+
+}  // namespace Graphics
+}  // namespace Osp

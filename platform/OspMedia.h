@@ -1,0 +1,109 @@
+// OspMedia.h: our stand-in for the phone framework's media area
+// (Osp::Media): the image decoder and the sound-effect player.
+//
+// Image decodes files through SDL2_image. Player plays one decoded clip on a
+// mixer channel of its own (SDL2_mixer), so different effects sound together.
+// With no audio device (a server, CI, the headless host) players still open
+// their files, report states and keep volumes; they just make no sound.
+#pragma once
+
+#include "OspBase.h"
+#include "OspGraphics.h"
+
+namespace Osp {
+namespace Graphics {
+struct BufferInfo;  // video output description; audio-only players pass null
+}
+
+namespace Media {
+
+using Osp::Base::result;
+
+class Image : public Osp::Base::Object {
+public:
+    Image() = default;
+    ~Image() override = default;
+    result Construct();
+    // Decodes the file at a framework path ("/Res/..."); a new bitmap owned by
+    // the caller, or null when the path is refused or decoding fails (one line
+    // on stderr, prefixed "res:", names the file and the reason).
+    Osp::Graphics::Bitmap* DecodeN(const Osp::Base::String& path,
+                                   Osp::Graphics::BitmapPixelFormat format) const;
+};
+
+// Numbered so that every state of an opened player lies in 2 .. 6 and
+// playing is exactly 6; a player without a file reports 1 or 7.
+enum PlayerState {
+    PLAYER_STATE_INITIALIZED = 1,  // constructed, no file
+    PLAYER_STATE_OPENING = 2,
+    PLAYER_STATE_OPENED = 3,
+    PLAYER_STATE_ENDOFCLIP = 4,
+    PLAYER_STATE_STOPPED = 4,
+    PLAYER_STATE_PAUSED = 5,
+    PLAYER_STATE_PLAYING = 6,
+    PLAYER_STATE_CLOSED = 7,
+    PLAYER_STATE_ERROR = 8,
+};
+
+enum PlayerErrorReason {
+    PLAYER_ERROR_NONE = 0,
+    PLAYER_ERROR_INVALID_DATA = 1,
+    PLAYER_ERROR_DEVICE_FAILED = 2,
+    PLAYER_ERROR_OTHER = 3,
+};
+
+// Player events; the platform delivers them on the UI thread.
+class IPlayerEventListener {
+public:
+    virtual ~IPlayerEventListener() = default;
+    virtual void OnPlayerOpened(unsigned long r) = 0;
+    virtual void OnPlayerEndOfClip() = 0;
+    virtual void OnPlayerSeekCompleted(unsigned long) {}
+    virtual void OnPlayerBuffering(int percent) = 0;
+    virtual void OnPlayerErrorOccurred(PlayerErrorReason reason) = 0;
+    virtual void OnPlayerInterrupted() = 0;
+    virtual void OnPlayerReleased() = 0;
+};
+
+class PlayerImpl;
+
+class Player : public Osp::Base::Object {
+public:
+    Player();
+    ~Player() override;
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    // The listener must outlive the player. bufferInfo must be null (audio only).
+    result Construct(const IPlayerEventListener& listener,
+                     const Osp::Graphics::BufferInfo* bufferInfo = nullptr);
+    // Decodes the whole clip before returning (isAsync must be false).
+    result OpenFile(const Osp::Base::String& path, bool isAsync = false);
+    result Close();
+    result Play();   // from the start when idle, resumes when paused, restarts when playing
+    result Pause();  // E_INVALID_STATE unless playing
+    result Stop();
+    PlayerState GetState() const;
+    int GetVolume() const;  // 0 (silent) .. 100; 50 for a newly opened player
+    result SetVolume(int volume);  // E_OUT_OF_RANGE outside 0 .. 100
+    bool IsLooping() const;
+    result SetLooping(bool looping);
+
+private:
+    PlayerImpl* m_impl = nullptr;
+};
+
+}  // namespace Media
+}  // namespace Osp
+
+namespace Osp {
+namespace Host {
+// Called with the framework path ("/Res/pip.wav") of every clip a player
+// starts, whether or not a device plays it: the headless trace lists the
+// sounds of each frame through it. Null switches it off.
+using PlayObserver = void (*)(const std::string& framePath);
+void SetPlayObserver(PlayObserver observer);
+// Whether the mixer has an audio device open (false: players are silent).
+bool IsAudioDeviceOpen();
+}  // namespace Host
+}  // namespace Osp

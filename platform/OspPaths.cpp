@@ -1,0 +1,95 @@
+// OspPaths.cpp: the "/Res/" and "/Home/" roots on the host file system.
+#include "OspPaths.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+#ifndef TARVIK_INSTALLED_RES_DIR
+#define TARVIK_INSTALLED_RES_DIR ""
+#endif
+
+namespace Osp {
+namespace Host {
+namespace {
+
+std::string g_resFolder;
+std::string g_homeFolder;
+bool g_homeResolved = false;
+
+std::string WithSlash(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') folder.push_back('/');
+    return folder;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A name is safe when it is non-empty and no component is "", "." or "..".
+bool IsSafeName(const std::string& name) {
+    if (name.empty()) return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        std::string part = name.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return name.find('\0') == std::string::npos;
+}
+
+}  // namespace
+
+void SetResourceFolder(const std::string& folder) { g_resFolder = WithSlash(folder); }
+
+std::string GetResourceFolder() {
+    if (!g_resFolder.empty()) return g_resFolder;
+    if (const char* env = std::getenv("TARVIK_RES"); env && *env) return WithSlash(env);
+    if (char* base = SDL_GetBasePath()) {
+        std::string beside = std::string(base) + "res/";
+        SDL_free(base);
+        if (IsFolder(beside)) return beside;
+    }
+    return WithSlash(TARVIK_INSTALLED_RES_DIR);
+}
+
+void SetHomeFolder(const std::string& folder) {
+    g_homeFolder = WithSlash(folder);
+    g_homeResolved = true;
+}
+
+std::string GetHomeFolder() {
+    if (g_homeResolved) return g_homeFolder;
+    if (const char* env = std::getenv("TARVIK_HOME"); env && *env) {
+        g_homeFolder = WithSlash(env);
+    } else if (char* pref = SDL_GetPrefPath("", "tarvik")) {
+        g_homeFolder = WithSlash(pref);
+        SDL_free(pref);
+    }
+    g_homeResolved = true;
+    return g_homeFolder;
+}
+
+bool ResolvePath(const Osp::Base::String& path, std::string& hostPath) {
+    const std::string p = path.ToUtf8();
+    std::string folder, name;
+    if (p.rfind("/Res/", 0) == 0) {
+        folder = GetResourceFolder();
+        name = p.substr(5);
+    } else if (p.rfind("/Home/", 0) == 0) {
+        folder = GetHomeFolder();
+        name = p.substr(6);
+    } else {
+        return false;
+    }
+    if (folder.empty() || !IsSafeName(name)) return false;
+    hostPath = folder + name;
+    return true;
+}
+
+}  // namespace Host
+}  // namespace Osp

@@ -1,0 +1,23 @@
+// ScoreDbManager.h: the best score and the chosen background, kept in one
+// small SQL table in "/Home/Tarvik.Db". Every operation opens the database,
+// does its work and closes it; nothing is kept in memory between calls.
+// Readers leave the caller's int untouched when no value is stored, so every
+// caller presets its default.
+#pragma once
+
+class ScoreDbManager {
+public:
+    virtual ~ScoreDbManager() {}
+
+    // Creates the file and the table; deletes the file again if it cannot set
+    // it up. Called by the others when the file does not exist.
+    static bool CreateDataBase();
+    // Reads the best score / background index into the caller's int; false
+    // (int untouched) when nothing is stored or the store cannot be read.
+    static bool GetHighestScore(int& score);
+    static bool GetIndexOfBg(int& index);
+    // Stores score when it beats the stored best (never lowers it).
+    static bool UpdateHighestScore(int score);
+    // Stores index when it differs from the stored one.
+    static bool UpdateIndexOfBg(int index);
+};
