@@ -1,5 +1,179 @@
-// Flight.cpp: placeholder; the two ball passes land with the flight.
+// Flight.cpp: the two passes over the balls in flight that every play and
+// time-up frame runs. The motion pass moves each ball, bounces it off the
+// obstacles and the later balls, adds gravity and takes out the balls that
+// left play; only then does the drawing pass draw the rest and score the
+// baskets. Neither pass allocates: removal deletes the ball, nothing else.
 #include "TarvikGame.h"
 
-void TarvikGame::MotionPass(int&) {}
-void TarvikGame::DrawingPass(int) {}
+namespace {
+
+// Pixels per frame per frame; the launch velocities and the whole flight
+// are tuned to it.
+constexpr float kGravity = 1.0f;
+
+// The play field's obstacles, each passed first point first.
+struct Obstacle {
+    float x1, y1, x2, y2;
+};
+// The rim tip: a point, passed as a segment whose two ends are equal.
+constexpr Obstacle kRimTip = {68.0f, 93.0f, 68.0f, 93.0f};
+// The backboard edges in the order they are tried; the bottom one has a rule
+// of its own and is tried only when none of these touched.
+constexpr Obstacle kBoardEdges[] = {
+    {47.0f, 57.0f, 47.0f, 97.0f},  // right edge, facing the play field
+    {29.0f, 51.0f, 47.0f, 57.0f},  // top edge
+    {29.0f, 51.0f, 29.0f, 96.0f},  // left edge
+};
+constexpr Obstacle kBoardBottom = {29.0f, 96.0f, 47.0f, 97.0f};
+constexpr Obstacle kLeftWall = {0.0f, 0.0f, 0.0f, 202.0f};
+constexpr Obstacle kFloor = {0.0f, 202.0f, 400.0f, 202.0f};
+
+// A ball meeting the bottom board edge counts as a board contact only when
+// its top was at or below this line before the move: a ball falling onto the
+// board from above bounces off quietly.
+constexpr float kBoardBottomThreshold = 97.0f;
+// A ball pinned against the board goes at its 70th counted contact, and any
+// ball at its 5th floor hit.
+constexpr int kBoardContactLimit = 69;
+constexpr int kFloorBounceLimit = 4;
+// Centre positions that take a ball out of play. There is no ceiling.
+constexpr float kFieldLeft = 0.0f;
+constexpr float kFieldRight = 400.0f;
+constexpr float kFieldBottom = 240.0f;
+
+// The two gate points under the rim: a box that covers the upper and then
+// the lower one has gone through the hoop.
+constexpr int kUpperGateX = 57;
+constexpr int kUpperGateY = 85;
+constexpr int kLowerGateX = 57;
+constexpr int kLowerGateY = 101;
+
+// Milliseconds of play a clean basket gives back.
+constexpr long long kCleanBonusMs = 8000;
+
+int Hit(TarvikGame& game, BOB* ball, const Obstacle& o) {
+    return game.Compute_Collisions3(ball, o.x1, o.y1, o.x2, o.y2);
+}
+
+void ClearGates(BOB* ball) {
+    ball->userInt[BALL_UPPER_GATE] = 0;
+    ball->userInt[BALL_LOWER_GATE] = 0;
+}
+
+enum class Fate {
+    kStays,
+    kLeaves,         // CheckX3 first: the ball's leaving may end the badges
+    kLeavesQuietly,  // worn out against the board; the badges are not asked
+};
+
+// One ball's step of the motion pass. Of the `count` balls in the list, those
+// after `index` have not moved yet this frame.
+Fate MoveBall(TarvikGame& game, BOB* ball, int index, int count) {
+    ball->userFloat[BALL_PREV_X] = ball->x;
+    ball->userFloat[BALL_PREV_Y] = ball->y;
+    ball->x += ball->vx;
+    ball->y += ball->vy;
+
+    // Rim and board are tested independently: one frame may sound twice.
+    if (Hit(game, ball, kRimTip)) {
+        ball->userInt[BALL_TOUCHED] = 1;
+        game.m_audio.AudioPlayerPlay(game.m_audio.m_pPlayer1);
+    }
+
+    bool boardContact = false;
+    for (const Obstacle& edge : kBoardEdges) {
+        if (Hit(game, ball, edge)) {
+            boardContact = true;
+            break;
+        }
+    }
+    if (!boardContact && Hit(game, ball, kBoardBottom)) {
+        // The bounce has happened either way; this decides only whether it counts.
+        const float prevTop = ball->userFloat[BALL_PREV_Y] - static_cast<float>(ball->width / 2);
+        boardContact = prevTop >= kBoardBottomThreshold;
+    }
+    if (boardContact) {
+        ++ball->counter[BALL_BOARD_CONTACTS];
+        if (ball->counter[BALL_BOARD_CONTACTS] > kBoardContactLimit) return Fate::kLeavesQuietly;
+        ball->userInt[BALL_TOUCHED] = 1;
+        game.m_audio.AudioPlayerPlay(game.m_audio.m_pPlayer1);
+    }
+
+    if (Hit(game, ball, kLeftWall)) ClearGates(ball);
+    if (Hit(game, ball, kFloor)) {
+        ClearGates(ball);
+        ++ball->counter[BALL_FLOOR_BOUNCES];
+        if (ball->counter[BALL_FLOOR_BOUNCES] > kFloorBounceLimit) return Fate::kLeaves;
+    }
+
+    for (int j = index + 1; j < count; ++j)
+        game.Compute_Collisions(ball, static_cast<BOB*>(game.m_ballList.GetAt(j)));
+
+    ball->vy += kGravity;
+
+    if (ball->x <= kFieldLeft || ball->x >= kFieldRight || ball->y >= kFieldBottom) return Fate::kLeaves;
+    return Fate::kStays;
+}
+
+int Multiplier(const TarvikGame& game) {
+    if (game.m_bX3Active) return 3;
+    if (game.m_bX2Active) return 2;
+    return 1;
+}
+
+void ScoreBasket(TarvikGame& game, BOB* ball) {
+    ClearGates(ball);
+    const bool inPlay = (game.m_nGameState == GAME_STATE_PLAY);
+    if (inPlay) {
+        game.m_nScore += ball->userInt[BALL_POINTS] * Multiplier(game);
+        game.CheckX2(ball);
+    }
+    if (ball->userInt[BALL_TOUCHED]) {
+        game.m_audio.AudioPlayerPlay(game.m_audio.m_pPlayer2);
+        return;
+    }
+    game.m_bShowClean = true;
+    if (inPlay) game.m_llElapsed -= kCleanBonusMs;
+    game.m_audio.AudioPlayerPlay(game.m_audio.m_pPlayer3);
+}
+
+}  // namespace
+
+void TarvikGame::MotionPass(int& count) {
+    int i = 0;
+    while (i < count) {
+        BOB* ball = static_cast<BOB*>(m_ballList.GetAt(i));
+        const Fate fate = MoveBall(*this, ball, i, count);
+        if (fate == Fate::kStays) {
+            ++i;
+            continue;
+        }
+        if (fate == Fate::kLeaves) CheckX3(ball);
+        // The next ball slides down into index i and is moved next.
+        m_ballList.RemoveAt(i, true);
+        --count;
+    }
+}
+
+void TarvikGame::DrawingPass(int count) {
+    for (int i = 0; i < count; ++i) {
+        BOB* ball = static_cast<BOB*>(m_ballList.GetAt(i));
+        // Above the top edge the ball is out of sight but still in play.
+        if (ball->y >= 0.0f) Draw_BOB2(ball, nullptr);
+
+        const int left = static_cast<int>(ball->x - static_cast<float>(ball->width / 2));
+        const int top = static_cast<int>(ball->y - static_cast<float>(ball->height / 2));
+        // Upper first: a box covering both points at once scores this frame,
+        // and covering the upper one again starts the sequence over.
+        if (PtInRect(kUpperGateX, kUpperGateY, left, top, ball->width, ball->height)) {
+            ball->userInt[BALL_UPPER_GATE] = 1;
+            ball->userInt[BALL_LOWER_GATE] = 0;
+        }
+        if (PtInRect(kLowerGateX, kLowerGateY, left, top, ball->width, ball->height) &&
+            ball->userInt[BALL_UPPER_GATE])
+            ball->userInt[BALL_LOWER_GATE] = 1;
+
+        // The ball stays in the list after scoring and flies on.
+        if (ball->userInt[BALL_UPPER_GATE] && ball->userInt[BALL_LOWER_GATE]) ScoreBasket(*this, ball);
+    }
+}

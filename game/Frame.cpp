@@ -1,5 +1,128 @@
-// Frame.cpp: placeholder; the screens land with the frame driver.
+// Frame.cpp: one frame of the game, picked by the screen it is on. The play
+// and time-up screens advance the game by a step and draw the field; the
+// settings screen is a still picture. Everything is drawn on pDestCanvas,
+// which is valid only during the frame.
+#include "OspGraphics.h"
+#include "ScoreDbManager.h"
 #include "TarvikGame.h"
 
-bool TarvikGame::Game_Main() { return true; }
-void TarvikGame::DrawGameMain() {}
+using Osp::Base::String;
+using Osp::Graphics::Bitmap;
+using Osp::Graphics::Canvas;
+using Osp::Graphics::Font;
+using Osp::Graphics::Point;
+using Osp::Graphics::Rectangle;
+
+namespace {
+
+// The settings screen's background thumbnails and check boxes. The third
+// mark sits at x 124, not under the 94 of the first: the touch areas use the
+// same corners, so the two must move together.
+constexpr int kThumbWidth = 188;
+constexpr int kThumbHeight = 94;
+constexpr int kThumbCorners[4][2] = {{8, 4}, {204, 4}, {8, 122}, {204, 122}};
+constexpr int kMarkCorners[4][2] = {{94, 102}, {290, 102}, {124, 220}, {290, 220}};
+
+// The time-up texts: the font, and each number's offset from its label's
+// right edge (label corners at (109, 103) and (55, 130)).
+constexpr int kTimeUpFontStyle = 3;
+constexpr int kTimeUpFontSize = 16;
+constexpr int kScoreTextOffsetX = 114;
+constexpr int kScoreTextY = 111;
+constexpr int kBestTextOffsetX = 60;
+constexpr int kBestTextY = 138;
+
+// A failed or impossible draw leaves the element out; the frame goes on.
+void DrawAt(const Bitmap* bitmap, int x, int y) {
+    if (bitmap) pDestCanvas->DrawBitmap(Point(x, y), *bitmap);
+}
+
+void DrawScaled(const Bitmap* bitmap, int x, int y, int width, int height) {
+    if (bitmap) pDestCanvas->DrawBitmap(Rectangle(x, y, width, height), *bitmap);
+}
+
+int WidthOf(const Bitmap* bitmap) { return bitmap ? bitmap->GetWidth() : 0; }
+
+void DrawNumber(int value, int x, int y) {
+    String text;
+    text.Append(value);
+    pDestCanvas->DrawText(Point(x, y), text);
+}
+
+void DrawTimeUpOverlay(TarvikGame& game) {
+    Font font;
+    font.Construct(kTimeUpFontStyle, kTimeUpFontSize);
+    pDestCanvas->SetFont(font);
+    // No colour is set: the texts keep the white the score display left.
+    DrawNumber(game.m_nScore, WidthOf(game.m_pScoreBitmap) + kScoreTextOffsetX, kScoreTextY);
+
+    int best = 0;
+    ScoreDbManager::GetHighestScore(best);
+    DrawNumber(best, WidthOf(game.m_pHighScoreBitmap) + kBestTextOffsetX, kBestTextY);
+
+    DrawAt(game.m_pTimeUpBitmap, 100, 35);
+    DrawAt(game.m_pScoreBitmap, 109, 103);
+    DrawAt(game.m_pHighScoreBitmap, 55, 130);
+    DrawAt(game.m_pPlayAgainBitmap, 219, 155);
+}
+
+// Draws no background of its own: what the thumbnails leave uncovered shows
+// whatever the canvas held.
+void DrawSettingsScreen(TarvikGame& game) {
+    Bitmap* const backgrounds[4] = {game.m_pBackground1Bitmap, game.m_pBackground2Bitmap,
+                                    game.m_pBackground3Bitmap, game.m_pBackground4Bitmap};
+    for (int i = 0; i < 4; ++i)
+        DrawScaled(backgrounds[i], kThumbCorners[i][0], kThumbCorners[i][1], kThumbWidth, kThumbHeight);
+    for (int i = 0; i < 4; ++i) {
+        const Bitmap* mark =
+            (game.m_pBackgroundBitmap == backgrounds[i]) ? game.m_pCheckMarkBitmap : game.m_pCheckUnmarkBitmap;
+        DrawAt(mark, kMarkCorners[i][0], kMarkCorners[i][1]);
+    }
+    DrawAt(game.m_pBackBitmap, 15, 214);
+}
+
+}  // namespace
+
+bool TarvikGame::Game_Main() {
+    // The screen is read once: a frame in which the time runs out finishes as
+    // a play frame, and the time-up overlay first shows on the next one.
+    const std::uint8_t state = m_nGameState;
+    if (state == GAME_STATE_PLAY) {
+        DrawGameMain();
+    } else if (state == GAME_STATE_TIME_UP) {
+        DrawGameMain();
+        DrawTimeUpOverlay(*this);
+    } else if (state > GAME_STATE_TIME_UP) {
+        DrawSettingsScreen(*this);
+    }
+    return true;
+}
+
+void TarvikGame::DrawGameMain() {
+    // Balls are added only between frames; the passes run from this count.
+    int count = m_ballList.GetCount();
+
+    DrawAt(m_pBackgroundBitmap, 0, 0);
+    DrawAt(m_pBoardBitmap, 249, 3);  // behind the countdown
+    DrawAt(m_pBoardBitmap, 325, 3);  // behind the score
+    DrawAt(m_pSettingsBitmap, 16, 3);
+
+    DrawTime();  // may end the game: the rest of this frame still runs
+    DrawScore();
+
+    if (m_bX2Active) DrawAt(m_pX2Bitmap, 105, 6);
+    if (m_bX3Active) DrawAt(m_pX3Bitmap, 137, 6);
+
+    // Wow and yehaa share a place; yehaa, drawn later, lies on top.
+    if (m_bShowWow) DrawShowLittleBp(27, 90, m_pWowBitmap, m_bShowWow, m_nWowTicks);
+    if (m_bShowYehaa) DrawShowLittleBp(27, 90, m_pYehaaBitmap, m_bShowYehaa, m_nYehaaTicks);
+    if (m_bShowClean) DrawShowLittleBp(27, 45, m_pCleanBitmap, m_bShowClean, m_nCleanTicks);
+
+    MotionPass(count);
+    DrawingPass(count);
+
+    Draw_BOB2(&m_ballStart, nullptr);
+    // After the balls, so that they pass behind the hoop.
+    DrawAt(m_pBasketBitmap, 47, 93);
+    if (m_bAiming) DrawCurve();  // over everything
+}
