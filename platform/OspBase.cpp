@@ -28,13 +28,18 @@ std::wstring FromUtf8(const char* s) {
         else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; }
         else { out.push_back(0xFFFD); ++p; continue; }
         ++p;
-        bool ok = true;
-        for (int i = 0; i < extra; ++i) {
-            if ((p[i] & 0xC0) != 0x80) { ok = false; break; }
-            cp = (cp << 6) | (p[i] & 0x3F);
+        int got = 0;
+        while (got < extra && (p[got] & 0xC0) == 0x80) {
+            cp = (cp << 6) | (p[got] & 0x3F);
+            ++got;
         }
-        if (!ok) { out.push_back(0xFFFD); continue; }
+        // A cut-off sequence is one bad character, resumed at the byte that cut it.
+        if (got < extra) { out.push_back(0xFFFD); p += got; continue; }
         p += extra;
+        // Overlong forms, UTF-16 surrogates and values past U+10FFFF are not
+        // characters; letting them through would not survive ToUtf8.
+        static const unsigned kMinForLength[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < kMinForLength[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;
         out.push_back(static_cast<wchar_t>(cp));
     }
     return out;
@@ -115,6 +120,8 @@ std::string String::ToUtf8() const {
         } else if (cp < 0x800) {
             out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
             out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            out += "\xEF\xBF\xBD";  // a lone surrogate has no UTF-8 form
         } else if (cp < 0x10000) {
             out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
             out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));

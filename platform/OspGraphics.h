@@ -8,6 +8,7 @@
 // surface is opaque (alpha 0xFF) and blends what is drawn on it.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -85,8 +86,14 @@ public:
     // Host side: width * height pixels, pitch = width.
     std::uint32_t* GetPixels() { return m_pixels.data(); }
     const std::uint32_t* GetPixels() const { return m_pixels.data(); }
-    std::uint32_t GetPixel(int x, int y) const { return m_pixels[std::size_t(y) * m_width + x]; }
-    void SetPixel(int x, int y, std::uint32_t argb) { m_pixels[std::size_t(y) * m_width + x] = argb; }
+    std::uint32_t GetPixel(int x, int y) const {
+        assert(x >= 0 && x < m_width && y >= 0 && y < m_height);
+        return m_pixels[std::size_t(y) * m_width + x];
+    }
+    void SetPixel(int x, int y, std::uint32_t argb) {
+        assert(x >= 0 && x < m_width && y >= 0 && y < m_height);
+        m_pixels[std::size_t(y) * m_width + x] = argb;
+    }
 
 private:
     int m_width = 0;
@@ -102,7 +109,44 @@ enum FontStyle {
     FONT_STYLE_ITALIC = 4,
 };
 
-class FontFace;  // a loaded TrueType face at one pixel size (host side)
+// Host side: a loaded TrueType face at one size, shared by every Font that
+// asked for it and every canvas it was set on. Faces are cached for the life
+// of the process, so constructing a Font again is a map look-up. Main thread
+// only.
+class FontFace {
+public:
+    // One rendered text: width x height coverage values 0 (empty) .. 255
+    // (inside a glyph), row pitch = width bytes. height is the face's line box
+    // height, the first row the top of the line box.
+    struct Coverage {
+        int width = 0;
+        int height = 0;
+        std::vector<std::uint8_t> alpha;
+    };
+
+    // The face for a style and framework size, opened on first use; null when
+    // no face could be opened (one "font:" line on stderr per distinct request).
+    // The file is $TARVIK_FONT when set, else a DejaVu Sans face.
+    static std::shared_ptr<FontFace> Acquire(int style, int size);
+
+    ~FontFace();
+    FontFace(const FontFace&) = delete;
+    FontFace& operator=(const FontFace&) = delete;
+
+    // Null for empty text or when rendering fails. The last few texts are kept,
+    // so drawing the same text every frame renders it once.
+    std::shared_ptr<const Coverage> Render(const Osp::Base::String& text);
+    int GetTextWidth(const Osp::Base::String& text) const;
+    int GetLineHeight() const;
+    const std::string& GetFile() const;
+    int GetPointSize() const;  // TrueType size in pixels per em
+
+    struct Impl;  // the SDL_ttf handle and the text cache
+
+private:
+    explicit FontFace(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m_impl;
+};
 
 // A font request. The loaded face is shared, so a canvas that was given this
 // font keeps drawing with it after the Font object is destroyed.
@@ -166,11 +210,18 @@ public:
     int GetHeight() const { return m_height; }
     int GetPitchPixels() const { return m_pitch; }
     const std::uint32_t* GetPixels() const { return m_pixels; }
-    std::uint32_t GetPixel(int x, int y) const { return m_pixels[std::size_t(y) * m_pitch + x]; }
+    std::uint32_t GetPixel(int x, int y) const {
+        assert(x >= 0 && x < m_width && y >= 0 && y < m_height);
+        return m_pixels[std::size_t(y) * m_pitch + x];
+    }
     // Width in pixels that DrawText would use for the text in the current font.
     int GetTextWidth(const Osp::Base::String& text) const;
 
 private:
+    // Blends the foreground colour over count pixels from first, stride
+    // pixels apart; the caller has clipped the run to the surface.
+    void BlendRun(std::uint32_t* first, int count, int stride);
+
     std::vector<std::uint32_t> m_own;
     std::uint32_t* m_pixels = nullptr;
     int m_width = 0;

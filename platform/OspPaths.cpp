@@ -14,9 +14,10 @@ namespace Osp {
 namespace Host {
 namespace {
 
-std::string g_resFolder;
+std::string g_resFolder;   // explicit settings; empty when not set
 std::string g_homeFolder;
-bool g_homeResolved = false;
+std::string g_prefFolder;  // SDL's preference path, asked for once: asking creates it
+bool g_prefResolved = false;
 
 std::string WithSlash(std::string folder) {
     if (!folder.empty() && folder.back() != '/') folder.push_back('/');
@@ -57,21 +58,19 @@ std::string GetResourceFolder() {
     return WithSlash(TARVIK_INSTALLED_RES_DIR);
 }
 
-void SetHomeFolder(const std::string& folder) {
-    g_homeFolder = WithSlash(folder);
-    g_homeResolved = true;
-}
+void SetHomeFolder(const std::string& folder) { g_homeFolder = WithSlash(folder); }
 
 std::string GetHomeFolder() {
-    if (g_homeResolved) return g_homeFolder;
-    if (const char* env = std::getenv("TARVIK_HOME"); env && *env) {
-        g_homeFolder = WithSlash(env);
-    } else if (char* pref = SDL_GetPrefPath("", "tarvik")) {
-        g_homeFolder = WithSlash(pref);
-        SDL_free(pref);
+    if (!g_homeFolder.empty()) return g_homeFolder;
+    if (const char* env = std::getenv("TARVIK_HOME"); env && *env) return WithSlash(env);
+    if (!g_prefResolved) {
+        g_prefResolved = true;
+        if (char* pref = SDL_GetPrefPath("", "tarvik")) {
+            g_prefFolder = WithSlash(pref);
+            SDL_free(pref);
+        }
     }
-    g_homeResolved = true;
-    return g_homeFolder;
+    return g_prefFolder;
 }
 
 bool ResolvePath(const Osp::Base::String& path, std::string& hostPath) {

@@ -17,12 +17,13 @@ bool ResolvePath(const Osp::Base::String& path, std::string& hostPath);
 
 // Resource folder: an explicit setting (SetResourceFolder, normally from
 // --res), else $TARVIK_RES, else "res/" beside the executable, else the
-// installed data folder.
+// installed data folder. Setting "" drops the explicit setting.
 void SetResourceFolder(const std::string& folder);
 std::string GetResourceFolder();
 
 // Data folder: an explicit setting (--home), else $TARVIK_HOME, else the XDG
 // data home through SDL's preference path. Empty when none can be had.
+// Setting "" drops the explicit setting.
 void SetHomeFolder(const std::string& folder);
 std::string GetHomeFolder();
 

@@ -1,6 +1,7 @@
 // OspSystem.cpp: ticks (monotonic or virtual) and the silent switch.
 #include "OspSystem.h"
 
+#include <cassert>
 #include <chrono>
 
 namespace Osp {
@@ -39,7 +40,10 @@ void UseVirtualClock(long long startMs) {
     g_virtualNow = startMs;
 }
 
-void AdvanceVirtualClock(long long ms) { g_virtualNow += ms; }
+void AdvanceVirtualClock(long long ms) {
+    assert(ms >= 0 && "the tick count never goes backwards");
+    g_virtualNow += ms;
+}
 
 void UseRealClock() { g_virtual = false; }
 

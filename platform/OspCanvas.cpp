@@ -1,0 +1,220 @@
+// OspCanvas.cpp: the software canvas: surfaces, bitmap blits (plain and
+// scaled), text and the colour runs the line drawing is made of.
+//
+// Relies on: the surface being opaque (0xFF alpha everywhere) and bitmaps
+// holding straight alpha. Promises: every draw is clipped to the surface and
+// all position arithmetic is done in 64 bits, so no int coordinate can make
+// it write outside the surface or overflow.
+#include "OspGraphics.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Osp {
+namespace Graphics {
+
+using Osp::Base::E_INVALID_ARG;
+using Osp::Base::E_INVALID_STATE;
+using Osp::Base::E_OUT_OF_RANGE;
+using Osp::Base::E_SUCCESS;
+
+namespace {
+
+// Straight-alpha source over an opaque destination, per channel
+// round((s * a + d * (255 - a)) / 255): t = x + 128, (t + (t >> 8)) >> 8 is
+// that quotient rounded to nearest for every x in 0 .. 255 * 255. Red and
+// blue share one multiply: each lane stays below 0x10000, so no carry crosses.
+inline std::uint32_t BlendOver(std::uint32_t dst, std::uint32_t src, std::uint32_t a) {
+    const std::uint32_t na = 255u - a;
+    std::uint32_t rb = (src & 0x00FF00FFu) * a + (dst & 0x00FF00FFu) * na + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    std::uint32_t g = ((src >> 8) & 0xFFu) * a + ((dst >> 8) & 0xFFu) * na + 0x80u;
+    g = (g + (g >> 8)) >> 8;
+    return 0xFF000000u | rb | (g << 8);
+}
+
+// One source row onto one surface row: transparent pixels skipped, opaque
+// runs copied whole, the rest blended.
+inline void BlitRow(std::uint32_t* dst, const std::uint32_t* src, int count) {
+    int i = 0;
+    while (i < count) {
+        const std::uint32_t a = src[i] >> 24;
+        if (a == 0) {
+            ++i;
+        } else if (a == 0xFF) {
+            int end = i + 1;
+            while (end < count && (src[end] >> 24) == 0xFF) ++end;
+            std::memcpy(dst + i, src + i, std::size_t(end - i) * sizeof(std::uint32_t));
+            i = end;
+        } else {
+            dst[i] = BlendOver(dst[i], src[i], a);
+            ++i;
+        }
+    }
+}
+
+// The visible part [begin, end) of a span that starts at pos and is length
+// long, on an axis of limit pixels. Empty when begin >= end.
+struct Span {
+    long long begin;
+    long long end;
+};
+
+inline Span ClipSpan(long long pos, long long length, long long limit) {
+    return Span{std::max(0LL, pos), std::min(limit, pos + length)};
+}
+
+// Nearest-neighbour source index for destination index i when dstLength
+// pixels show srcLength: the source pixel under the destination pixel's
+// centre, floor((i + 1/2) * srcLength / dstLength), always in 0 .. srcLength-1.
+inline int NearestSource(long long i, long long srcLength, long long dstLength) {
+    const unsigned long long num = (2ULL * (unsigned long long)i + 1ULL) * (unsigned long long)srcLength;
+    return int(num / (2ULL * (unsigned long long)dstLength));
+}
+
+}  // namespace
+
+Canvas::Canvas() = default;
+Canvas::~Canvas() = default;
+
+result Canvas::Construct(const Rectangle& rect) {
+    if (rect.width <= 0 || rect.height <= 0) return E_INVALID_ARG;
+    m_own.assign(std::size_t(rect.width) * std::size_t(rect.height), 0xFF000000u);
+    m_pixels = m_own.data();
+    m_width = rect.width;
+    m_height = rect.height;
+    m_pitch = rect.width;
+    return E_SUCCESS;
+}
+
+result Canvas::Construct(std::uint32_t* pixels, int width, int height, int pitchPixels) {
+    if (!pixels || width <= 0 || height <= 0 || pitchPixels < width) return E_INVALID_ARG;
+    m_own.clear();
+    m_own.shrink_to_fit();
+    m_pixels = pixels;
+    m_width = width;
+    m_height = height;
+    m_pitch = pitchPixels;
+    return E_SUCCESS;
+}
+
+result Canvas::Clear(const Color& color) {
+    if (!m_pixels) return E_INVALID_STATE;
+    const std::uint32_t argb = color.GetRGB32() | 0xFF000000u;
+    for (int y = 0; y < m_height; ++y) {
+        std::uint32_t* row = m_pixels + std::size_t(y) * m_pitch;
+        std::fill(row, row + m_width, argb);
+    }
+    return E_SUCCESS;
+}
+
+result Canvas::SetFont(const Font& font) {
+    if (!font.GetFace()) return E_INVALID_ARG;
+    m_face = font.GetFace();  // shared: the face outlives the Font object
+    return E_SUCCESS;
+}
+
+result Canvas::SetLineWidth(int width) {
+    if (width < 1) return E_OUT_OF_RANGE;
+    m_lineWidth = width;
+    return E_SUCCESS;
+}
+
+result Canvas::DrawBitmap(const Point& point, const Bitmap& bitmap) {
+    if (!m_pixels) return E_INVALID_STATE;
+    if (bitmap.GetWidth() <= 0 || bitmap.GetHeight() <= 0) return E_INVALID_ARG;
+    const Span xs = ClipSpan(point.x, bitmap.GetWidth(), m_width);
+    const Span ys = ClipSpan(point.y, bitmap.GetHeight(), m_height);
+    if (xs.begin >= xs.end || ys.begin >= ys.end) return E_SUCCESS;
+
+    const int count = int(xs.end - xs.begin);
+    const std::uint32_t* src = bitmap.GetPixels();
+    for (long long y = ys.begin; y < ys.end; ++y) {
+        const std::uint32_t* srcRow =
+            src + std::size_t(y - point.y) * bitmap.GetWidth() + std::size_t(xs.begin - point.x);
+        BlitRow(m_pixels + std::size_t(y) * m_pitch + std::size_t(xs.begin), srcRow, count);
+    }
+    return E_SUCCESS;
+}
+
+result Canvas::DrawBitmap(const Rectangle& rect, const Bitmap& bitmap) {
+    if (!m_pixels) return E_INVALID_STATE;
+    if (rect.width <= 0 || rect.height <= 0) return E_INVALID_ARG;
+    if (bitmap.GetWidth() <= 0 || bitmap.GetHeight() <= 0) return E_INVALID_ARG;
+    if (rect.width == bitmap.GetWidth() && rect.height == bitmap.GetHeight())
+        return DrawBitmap(Point(rect.x, rect.y), bitmap);
+
+    const Span xs = ClipSpan(rect.x, rect.width, m_width);
+    const Span ys = ClipSpan(rect.y, rect.height, m_height);
+    if (xs.begin >= xs.end || ys.begin >= ys.end) return E_SUCCESS;
+
+    // Source column of every visible destination column, worked out once.
+    std::vector<int> columns(std::size_t(xs.end - xs.begin));
+    for (long long x = xs.begin; x < xs.end; ++x)
+        columns[std::size_t(x - xs.begin)] = NearestSource(x - rect.x, bitmap.GetWidth(), rect.width);
+
+    const std::uint32_t* src = bitmap.GetPixels();
+    for (long long y = ys.begin; y < ys.end; ++y) {
+        const int sy = NearestSource(y - rect.y, bitmap.GetHeight(), rect.height);
+        const std::uint32_t* srcRow = src + std::size_t(sy) * bitmap.GetWidth();
+        std::uint32_t* dst = m_pixels + std::size_t(y) * m_pitch + std::size_t(xs.begin);
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const std::uint32_t s = srcRow[columns[i]];
+            const std::uint32_t a = s >> 24;
+            if (a == 0xFF)
+                dst[i] = s;
+            else if (a != 0)
+                dst[i] = BlendOver(dst[i], s, a);
+        }
+    }
+    return E_SUCCESS;
+}
+
+result Canvas::DrawText(const Point& point, const Osp::Base::String& text) {
+    if (!m_pixels) return E_INVALID_STATE;
+    if (!m_face) return E_INVALID_STATE;
+    if (text.GetLength() == 0) return E_SUCCESS;
+    const std::shared_ptr<const FontFace::Coverage> glyphs = m_face->Render(text);
+    if (!glyphs) return Osp::Base::E_FAILURE;
+
+    const Span xs = ClipSpan(point.x, glyphs->width, m_width);
+    const Span ys = ClipSpan(point.y, glyphs->height, m_height);
+    if (xs.begin >= xs.end || ys.begin >= ys.end) return E_SUCCESS;
+
+    const std::uint32_t colour = m_foreground.GetRGB32();
+    const std::uint32_t colourAlpha = colour >> 24;
+    for (long long y = ys.begin; y < ys.end; ++y) {
+        const std::uint8_t* cover =
+            glyphs->alpha.data() + std::size_t(y - point.y) * glyphs->width + std::size_t(xs.begin - point.x);
+        std::uint32_t* dst = m_pixels + std::size_t(y) * m_pitch + std::size_t(xs.begin);
+        for (long long i = 0; i < xs.end - xs.begin; ++i) {
+            const std::uint32_t c = cover[i];
+            if (c == 0) continue;
+            // Coverage scales the colour's own alpha, rounded like the blend.
+            std::uint32_t a = c * colourAlpha + 0x80u;
+            a = (a + (a >> 8)) >> 8;
+            if (a == 0xFF)
+                dst[i] = colour | 0xFF000000u;
+            else if (a != 0)
+                dst[i] = BlendOver(dst[i], colour, a);
+        }
+    }
+    return E_SUCCESS;
+}
+
+int Canvas::GetTextWidth(const Osp::Base::String& text) const {
+    return m_face ? m_face->GetTextWidth(text) : 0;
+}
+
+void Canvas::BlendRun(std::uint32_t* first, int count, int stride) {
+    const std::uint32_t colour = m_foreground.GetRGB32();
+    const std::uint32_t a = colour >> 24;
+    if (a == 0) return;
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t* p = first + std::ptrdiff_t(i) * stride;
+        *p = a == 0xFF ? colour : BlendOver(*p, colour, a);
+    }
+}
+
+}  // namespace Graphics
+}  // namespace Osp

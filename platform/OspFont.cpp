@@ -1,0 +1,249 @@
+// OspFont.cpp: Font requests and the TrueType faces behind them (SDL2_ttf).
+//
+// Relies on: a bold, legible TrueType file on the system: $TARVIK_FONT when
+// set, else DejaVu Sans (package fonts-dejavu-core). Promises: a face is
+// opened once per (file, size) and kept for the process, so the game's
+// Font-per-frame habit costs a map look-up; the last few texts drawn with a
+// face are kept rendered.
+#include "OspGraphics.h"
+
+#include <SDL_ttf.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <list>
+#include <map>
+#include <set>
+#include <tuple>
+#include <utility>
+
+namespace Osp {
+namespace Graphics {
+
+namespace {
+
+// Framework sizes beyond this are refused rather than rasterised: the game
+// asks for 12 and 16, and a face of thousands of pixels would only eat memory.
+constexpr int kMaxFontSize = 512;
+
+// How many rendered texts a face keeps; the game draws two or three texts a
+// frame, and they change a few times a second at most.
+constexpr std::size_t kRenderCacheSize = 8;
+
+const char* const kBoldFiles[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+    "/usr/share/fonts/TTF/DejaVuSans-Bold.ttf",
+    "/usr/share/fonts/dejavu/DejaVuSans-Bold.ttf",
+    "/usr/share/fonts/dejavu-sans-fonts/DejaVuSans-Bold.ttf",
+};
+const char* const kPlainFiles[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    "/usr/share/fonts/TTF/DejaVuSans.ttf",
+    "/usr/share/fonts/dejavu/DejaVuSans.ttf",
+    "/usr/share/fonts/dejavu-sans-fonts/DejaVuSans.ttf",
+};
+
+bool StartTtf() {
+    static bool started = false;
+    if (started) return true;
+    if (TTF_WasInit() == 0 && TTF_Init() != 0) {
+        std::fprintf(stderr, "font: cannot start the font engine: %s\n", TTF_GetError());
+        return false;
+    }
+    started = true;
+    return true;
+}
+
+// The horizontal advance of the digit '0', in pixels, at the font's current size.
+int DigitAdvance(TTF_Font* font) {
+    int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+    if (TTF_GlyphMetrics32(font, '0', &minx, &maxx, &miny, &maxy, &advance) != 0) return 0;
+    return advance;
+}
+
+// The size mapping. The game lays its texts out for characters about
+// size / 2 pixels wide (at size 12 it centres a text of length L at
+// x = 284 - 3 * L), so the point size is the one whose hinted digit advance
+// comes closest to size / 2. It is measured on the face itself: first at a
+// large size for the ratio, then at the neighbours of the estimate, where
+// hinting rounds advances to whole pixels. For DejaVu Sans Bold (digit
+// advance 0.696 em) this gives 8 pt for size 12 and 11 pt for size 16.
+int ChoosePointSize(TTF_Font* font, int size) {
+    const int kProbe = 100;
+    if (TTF_SetFontSize(font, kProbe) != 0) return 0;
+    const int probeAdvance = DigitAdvance(font);
+    if (probeAdvance <= 0) return 0;
+    const double target = size / 2.0;
+    const int estimate = std::max(1, int(std::lround(target * kProbe / probeAdvance)));
+    int best = 0;
+    double bestError = 0.0;
+    for (int pt = std::max(1, estimate - 1); pt <= estimate + 1; ++pt) {
+        if (TTF_SetFontSize(font, pt) != 0) continue;
+        const double error = std::fabs(DigitAdvance(font) - target);
+        if (best == 0 || error < bestError) {
+            best = pt;
+            bestError = error;
+        }
+    }
+    return best;
+}
+
+bool HasBoldStyleName(TTF_Font* font) {
+    const char* name = TTF_FontFaceStyleName(font);
+    return name && std::string(name).find("Bold") != std::string::npos;
+}
+
+}  // namespace
+
+struct FontFace::Impl {
+    TTF_Font* font = nullptr;
+    std::string file;
+    int pointSize = 0;
+    // Most recently used first.
+    std::list<std::pair<std::string, std::shared_ptr<const Coverage>>> rendered;
+};
+
+FontFace::FontFace(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+
+FontFace::~FontFace() {
+    // After somebody's TTF_Quit the engine has already let the face go.
+    if (m_impl->font && TTF_WasInit() > 0) TTF_CloseFont(m_impl->font);
+}
+
+const std::string& FontFace::GetFile() const { return m_impl->file; }
+int FontFace::GetPointSize() const { return m_impl->pointSize; }
+int FontFace::GetLineHeight() const { return TTF_FontHeight(m_impl->font); }
+
+int FontFace::GetTextWidth(const Osp::Base::String& text) const {
+    if (text.GetLength() == 0) return 0;
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(m_impl->font, text.ToUtf8().c_str(), &w, &h) != 0) return 0;
+    return w;
+}
+
+std::shared_ptr<const FontFace::Coverage> FontFace::Render(const Osp::Base::String& text) {
+    if (text.GetLength() == 0) return nullptr;
+    const std::string utf8 = text.ToUtf8();
+    auto& cache = m_impl->rendered;
+    for (auto it = cache.begin(); it != cache.end(); ++it) {
+        if (it->first == utf8) {
+            cache.splice(cache.begin(), cache, it);
+            return cache.front().second;
+        }
+    }
+
+    // Rendered in opaque white, so the alpha channel is the coverage.
+    const SDL_Color white = {0xFF, 0xFF, 0xFF, 0xFF};
+    SDL_Surface* rendered = TTF_RenderUTF8_Blended(m_impl->font, utf8.c_str(), white);
+    if (!rendered) {
+        std::fprintf(stderr, "font: cannot render text with %s: %s\n", m_impl->file.c_str(), TTF_GetError());
+        return nullptr;
+    }
+    SDL_Surface* argb = rendered;
+    if (rendered->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        argb = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(rendered);
+        if (!argb) {
+            std::fprintf(stderr, "font: cannot convert rendered text: %s\n", SDL_GetError());
+            return nullptr;
+        }
+    }
+
+    auto coverage = std::make_shared<Coverage>();
+    coverage->width = argb->w;
+    coverage->height = argb->h;
+    coverage->alpha.resize(std::size_t(argb->w) * std::size_t(argb->h));
+    SDL_LockSurface(argb);
+    for (int y = 0; y < argb->h; ++y) {
+        const std::uint32_t* row =
+            reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) + y * argb->pitch);
+        for (int x = 0; x < argb->w; ++x)
+            coverage->alpha[std::size_t(y) * argb->w + x] = std::uint8_t(row[x] >> 24);
+    }
+    SDL_UnlockSurface(argb);
+    SDL_FreeSurface(argb);
+
+    cache.emplace_front(utf8, std::move(coverage));
+    if (cache.size() > kRenderCacheSize) cache.pop_back();
+    return cache.front().second;
+}
+
+std::shared_ptr<FontFace> FontFace::Acquire(int style, int size) {
+    if (size <= 0 || size > kMaxFontSize) return nullptr;
+    const bool bold = (style & FONT_STYLE_BOLD) != 0;
+    const char* env = std::getenv("TARVIK_FONT");
+    const std::string chosen = env && *env ? env : "";
+
+    // Every request is answered once, failures included, so that a missing
+    // font costs one message and not one per frame.
+    using Request = std::tuple<std::string, bool, int>;
+    static std::map<Request, std::shared_ptr<FontFace>> requests;
+    const Request request(chosen, bold, size);
+    if (auto it = requests.find(request); it != requests.end()) return it->second;
+
+    std::vector<std::string> files;
+    if (!chosen.empty()) {
+        files.push_back(chosen);
+    } else {
+        for (const char* f : bold ? kBoldFiles : kPlainFiles) files.emplace_back(f);
+        for (const char* f : bold ? kPlainFiles : kBoldFiles) files.emplace_back(f);
+    }
+
+    std::shared_ptr<FontFace> face;
+    std::string tried;
+    if (StartTtf()) {
+        // Faces by (file, point size, synthetic bold): two requests that map
+        // to the same face share it.
+        using Key = std::tuple<std::string, int, bool>;
+        static std::map<Key, std::shared_ptr<FontFace>> faces;
+        for (const std::string& file : files) {
+            TTF_Font* font = TTF_OpenFont(file.c_str(), 12);
+            if (!font) {
+                tried += (tried.empty() ? "" : "; ") + file + " (" + TTF_GetError() + ")";
+                continue;
+            }
+            const int pt = ChoosePointSize(font, size);
+            if (pt <= 0 || TTF_SetFontSize(font, pt) != 0) {
+                tried += (tried.empty() ? "" : "; ") + file + " (cannot be sized)";
+                TTF_CloseFont(font);
+                continue;
+            }
+            const bool synthetic = bold && !HasBoldStyleName(font);
+            const Key key(file, pt, synthetic);
+            if (auto it = faces.find(key); it != faces.end()) {
+                TTF_CloseFont(font);
+                face = it->second;
+                break;
+            }
+            if (synthetic) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+            auto impl = std::make_unique<Impl>();
+            impl->font = font;
+            impl->file = file;
+            impl->pointSize = pt;
+            face.reset(new FontFace(std::move(impl)));
+            faces.emplace(key, face);
+            break;
+        }
+        if (!face)
+            std::fprintf(stderr,
+                         "font: no usable font face for size %d, tried %s%s; install fonts-dejavu-core "
+                         "or set TARVIK_FONT to a TrueType file\n",
+                         size, chosen.empty() ? "" : "TARVIK_FONT=", tried.c_str());
+    }
+    requests.emplace(request, face);
+    return face;
+}
+
+result Font::Construct(int style, int size) {
+    if (size <= 0 || size > kMaxFontSize) return Osp::Base::E_OUT_OF_RANGE;
+    std::shared_ptr<FontFace> face = FontFace::Acquire(style, size);
+    if (!face) return Osp::Base::E_FAILURE;
+    m_style = style;
+    m_size = size;
+    m_face = std::move(face);
+    return Osp::Base::E_SUCCESS;
+}
+
+}  // namespace Graphics
+}  // namespace Osp

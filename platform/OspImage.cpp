@@ -1,0 +1,84 @@
+// OspImage.cpp: the image decoder, on SDL2_image.
+//
+// Promises: a decoded bitmap holds straight-alpha 0xAARRGGBB pixels (SDL's
+// ARGB8888 is that word in native order); asked for the 16-bit format, every
+// pixel is made opaque, as the phone's format had no alpha. Failures give
+// null and one "res:" line naming the host file.
+#include "OspMedia.h"
+#include "OspPaths.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace Osp {
+namespace Media {
+
+namespace {
+
+// PNG and JPEG need their codecs started; a codec that fails to start only
+// shows up later as a decode failure of such a file, which is reported there.
+void StartCodecs() {
+    static bool started = false;
+    if (started) return;
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    started = true;
+}
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+}  // namespace
+
+result Image::Construct() { return Osp::Base::E_SUCCESS; }
+
+Osp::Graphics::Bitmap* Image::DecodeN(const Osp::Base::String& path,
+                                      Osp::Graphics::BitmapPixelFormat format) const {
+    std::string hostPath;
+    if (!Osp::Host::ResolvePath(path, hostPath)) {
+        std::fprintf(stderr, "res: refused path %s\n", path.ToUtf8().c_str());
+        return nullptr;
+    }
+    if (format != Osp::Graphics::BITMAP_PIXEL_FORMAT_RGB565 && format != Osp::Graphics::BITMAP_PIXEL_FORMAT_ARGB8888) {
+        std::fprintf(stderr, "res: cannot decode %s: unsupported pixel format %d\n", hostPath.c_str(), int(format));
+        return nullptr;
+    }
+    StartCodecs();
+    SurfacePtr loaded(IMG_Load(hostPath.c_str()));
+    if (!loaded) {
+        std::fprintf(stderr, "res: cannot decode %s: %s\n", hostPath.c_str(), IMG_GetError());
+        return nullptr;
+    }
+    // Colour-keyed and palette images come out with their transparency as alpha.
+    SurfacePtr argb(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    if (!argb) {
+        std::fprintf(stderr, "res: cannot decode %s: %s\n", hostPath.c_str(), SDL_GetError());
+        return nullptr;
+    }
+
+    auto* bitmap = new Osp::Graphics::Bitmap();
+    if (Osp::Base::IsFailed(bitmap->Construct(argb->w, argb->h, format))) {
+        std::fprintf(stderr, "res: cannot decode %s: empty image\n", hostPath.c_str());
+        delete bitmap;
+        return nullptr;
+    }
+    const bool dropAlpha = format == Osp::Graphics::BITMAP_PIXEL_FORMAT_RGB565;
+    SDL_LockSurface(argb.get());
+    for (int y = 0; y < argb->h; ++y) {
+        const auto* src = static_cast<const std::uint8_t*>(argb->pixels) + std::size_t(y) * argb->pitch;
+        std::uint32_t* dst = bitmap->GetPixels() + std::size_t(y) * argb->w;
+        std::memcpy(dst, src, std::size_t(argb->w) * sizeof(std::uint32_t));
+        if (dropAlpha)
+            for (int x = 0; x < argb->w; ++x) dst[x] |= 0xFF000000u;
+    }
+    SDL_UnlockSurface(argb.get());
+    return bitmap;
+}
+
+}  // namespace Media
+}  // namespace Osp

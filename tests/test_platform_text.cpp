@@ -1,0 +1,212 @@
+// Fonts and text on the canvas: the size mapping, the shared face, colour,
+// anchor and clipping of drawn text, and what a missing font does.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "OspGraphics.h"
+
+using namespace Osp::Graphics;
+using Osp::Base::E_INVALID_ARG;
+using Osp::Base::E_INVALID_STATE;
+using Osp::Base::E_SUCCESS;
+using Osp::Base::String;
+
+namespace {
+
+constexpr int kGameStyle = FONT_STYLE_PLAIN | FONT_STYLE_BOLD;
+
+// Where a canvas is no longer black: the ink of what was drawn.
+std::vector<bool> Ink(const Canvas& canvas) {
+    std::vector<bool> ink;
+    for (int y = 0; y < canvas.GetHeight(); ++y)
+        for (int x = 0; x < canvas.GetWidth(); ++x) ink.push_back(canvas.GetPixel(x, y) != 0xFF000000u);
+    return ink;
+}
+
+int CountInk(const std::vector<bool>& ink) {
+    int n = 0;
+    for (bool b : ink) n += b;
+    return n;
+}
+
+class TextTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        unsetenv("TARVIK_FONT");
+        ASSERT_EQ(m_canvas.Construct(Rectangle(0, 0, 60, 24)), E_SUCCESS);
+    }
+    void TearDown() override { unsetenv("TARVIK_FONT"); }
+
+    // The game's way: a Font made for the call and gone before the drawing.
+    void SetGameFont(Canvas& canvas, int size) {
+        Font font;
+        ASSERT_EQ(font.Construct(kGameStyle, size), E_SUCCESS);
+        ASSERT_EQ(canvas.SetFont(font), E_SUCCESS);
+    }
+
+    static int LineHeight(int size) {
+        Font font;
+        return font.Construct(kGameStyle, size) == E_SUCCESS ? font.GetFace()->GetLineHeight() : 0;
+    }
+
+    Canvas m_canvas;
+};
+
+TEST_F(TextTest, DigitsAreAboutHalfTheSizeWide) {
+    for (int size : {12, 16}) {
+        SCOPED_TRACE(size);
+        SetGameFont(m_canvas, size);
+        const int width = m_canvas.GetTextWidth(String(L"0123456789"));
+        EXPECT_GE(width, 10 * (size / 2 - 1));
+        EXPECT_LE(width, 10 * (size / 2 + 1));
+        // Digits share one advance, so numbers of the same length line up.
+        EXPECT_EQ(m_canvas.GetTextWidth(String(L"1111")), m_canvas.GetTextWidth(String(L"8888")));
+    }
+    EXPECT_EQ(m_canvas.GetTextWidth(String(L"")), 0);
+}
+
+TEST_F(TextTest, FontsOfOneRequestShareTheirFace) {
+    Font a, b, c;
+    ASSERT_EQ(a.Construct(kGameStyle, 12), E_SUCCESS);
+    ASSERT_EQ(b.Construct(kGameStyle, 12), E_SUCCESS);
+    ASSERT_EQ(c.Construct(kGameStyle, 16), E_SUCCESS);
+    ASSERT_NE(a.GetFace(), nullptr);
+    EXPECT_EQ(a.GetFace(), b.GetFace());
+    EXPECT_NE(a.GetFace(), c.GetFace());
+    EXPECT_EQ(a.GetSize(), 12);
+    EXPECT_EQ(a.GetStyle(), kGameStyle);
+}
+
+TEST_F(TextTest, TextIsDrawnInTheSetColourAfterItsFontIsGone) {
+    SetGameFont(m_canvas, 12);  // the Font object no longer exists
+    m_canvas.SetForegroundColor(Color::COLOR_RED);
+    ASSERT_EQ(m_canvas.DrawText(Point(3, 4), String(L"88")), E_SUCCESS);
+    const std::vector<bool> redInk = Ink(m_canvas);
+    ASSERT_GT(CountInk(redInk), 10);
+
+    const int boxRight = 3 + m_canvas.GetTextWidth(String(L"88"));
+    const int boxBottom = 4 + LineHeight(12);
+    bool fullRed = false;
+    for (int y = 0; y < m_canvas.GetHeight(); ++y)
+        for (int x = 0; x < m_canvas.GetWidth(); ++x) {
+            const Color p(m_canvas.GetPixel(x, y));
+            if (p == Color::COLOR_BLACK) continue;
+            EXPECT_EQ(p.GetGreen(), 0) << x << "," << y;
+            EXPECT_EQ(p.GetBlue(), 0) << x << "," << y;
+            EXPECT_GE(x, 3);
+            EXPECT_LT(x, boxRight);
+            EXPECT_GE(y, 4);
+            EXPECT_LT(y, boxBottom);
+            fullRed = fullRed || p == Color::COLOR_RED;
+        }
+    EXPECT_TRUE(fullRed);
+
+    // The colour changes only the colour: the same ink, now in white.
+    m_canvas.Clear();
+    m_canvas.SetForegroundColor(Color::COLOR_WHITE);
+    ASSERT_EQ(m_canvas.DrawText(Point(3, 4), String(L"88")), E_SUCCESS);
+    EXPECT_EQ(Ink(m_canvas), redInk);
+    bool fullWhite = false;
+    for (int y = 0; y < m_canvas.GetHeight(); ++y)
+        for (int x = 0; x < m_canvas.GetWidth(); ++x) {
+            const Color p(m_canvas.GetPixel(x, y));
+            EXPECT_TRUE(p.GetRed() == p.GetGreen() && p.GetGreen() == p.GetBlue()) << x << "," << y;
+            fullWhite = fullWhite || p == Color::COLOR_WHITE;
+        }
+    EXPECT_TRUE(fullWhite);
+}
+
+TEST_F(TextTest, ThePointIsTheTopLeftOfTheLineBoxAndDrawingIsClipped) {
+    // Reference: the text drawn well inside a large canvas at (kAt, kAt).
+    constexpr int kAt = 20;
+    Canvas reference;
+    ASSERT_EQ(reference.Construct(Rectangle(0, 0, 100, 60)), E_SUCCESS);
+    SetGameFont(reference, 16);
+    const String text(L"Time 0:42");
+    ASSERT_EQ(reference.DrawText(Point(kAt, kAt), text), E_SUCCESS);
+    const int lineHeight = LineHeight(16);
+    // Nothing above or left of the anchor, nothing below the line box.
+    for (int y = 0; y < reference.GetHeight(); ++y)
+        for (int x = 0; x < reference.GetWidth(); ++x)
+            if (reference.GetPixel(x, y) != 0xFF000000u) {
+                EXPECT_GE(x, kAt);
+                EXPECT_GE(y, kAt);
+                EXPECT_LT(y, kAt + lineHeight);
+            }
+
+    const Point positions[] = {{0, 0},  {5, 3},          {-7, -4},         {40, 12},         {-40, 0},
+                               {0, -9}, {INT_MIN, 0},    {0, INT_MIN},     {INT_MAX, INT_MAX}, {INT_MIN, INT_MIN},
+                               {59, 23}};
+    for (const Point& p : positions) {
+        SCOPED_TRACE(testing::Message() << "at " << p.x << "," << p.y);
+        Canvas small;
+        ASSERT_EQ(small.Construct(Rectangle(0, 0, 60, 24)), E_SUCCESS);
+        SetGameFont(small, 16);
+        ASSERT_EQ(small.DrawText(p, text), E_SUCCESS);
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 60; ++x) {
+                const long long rx = (long long)x - p.x + kAt, ry = (long long)y - p.y + kAt;
+                const bool inside = rx >= 0 && rx < 100 && ry >= 0 && ry < 60;
+                const std::uint32_t expected = inside ? reference.GetPixel(int(rx), int(ry)) : 0xFF000000u;
+                ASSERT_EQ(small.GetPixel(x, y), expected) << "pixel " << x << "," << y;
+            }
+    }
+}
+
+TEST_F(TextTest, DrawingNeedsAFontAndAFailedSetFontKeepsTheOldOne) {
+    EXPECT_EQ(m_canvas.DrawText(Point(0, 0), String(L"12")), E_INVALID_STATE);
+    EXPECT_EQ(m_canvas.GetTextWidth(String(L"12")), 0);
+    Font unconstructed;
+    EXPECT_EQ(m_canvas.SetFont(unconstructed), E_INVALID_ARG);
+    EXPECT_EQ(m_canvas.DrawText(Point(0, 0), String(L"12")), E_INVALID_STATE);
+
+    SetGameFont(m_canvas, 12);
+    EXPECT_EQ(m_canvas.SetFont(unconstructed), E_INVALID_ARG);
+    EXPECT_EQ(m_canvas.DrawText(Point(0, 0), String(L"")), E_SUCCESS);
+    EXPECT_EQ(CountInk(Ink(m_canvas)), 0);
+    EXPECT_EQ(m_canvas.DrawText(Point(0, 0), String(L"12")), E_SUCCESS);
+    EXPECT_GT(CountInk(Ink(m_canvas)), 0);
+}
+
+TEST_F(TextTest, SizesOutsideTheUsableRangeAreRefused) {
+    for (int size : {0, -12, INT_MIN, 100000}) {
+        SCOPED_TRACE(size);
+        Font font;
+        EXPECT_NE(font.Construct(kGameStyle, size), E_SUCCESS);
+        EXPECT_EQ(font.GetFace(), nullptr);
+    }
+}
+
+TEST_F(TextTest, AMissingFontFailsWithOneMessageNamingTheRemedy) {
+    setenv("TARVIK_FONT", "/nonexistent/tarvik-test.ttf", 1);
+    testing::internal::CaptureStderr();
+    Font first, second;
+    EXPECT_NE(first.Construct(kGameStyle, 12), E_SUCCESS);
+    EXPECT_NE(second.Construct(kGameStyle, 12), E_SUCCESS);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(first.GetFace(), nullptr);
+    EXPECT_EQ(err.rfind("font: ", 0), 0u) << err;
+    EXPECT_NE(err.find("/nonexistent/tarvik-test.ttf"), std::string::npos) << err;
+    EXPECT_NE(err.find("fonts-dejavu-core"), std::string::npos) << err;
+    EXPECT_NE(err.find("TARVIK_FONT"), std::string::npos) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line only: " << err;
+}
+
+TEST_F(TextTest, TarvikFontChoosesTheFile) {
+    const char* plain = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    setenv("TARVIK_FONT", plain, 1);
+    Font font;
+    ASSERT_EQ(font.Construct(kGameStyle, 12), E_SUCCESS);
+    EXPECT_EQ(font.GetFace()->GetFile(), plain);
+    ASSERT_EQ(m_canvas.SetFont(font), E_SUCCESS);
+    EXPECT_EQ(m_canvas.DrawText(Point(1, 1), String(L"42")), E_SUCCESS);
+    EXPECT_GT(CountInk(Ink(m_canvas)), 0);
+}
+
+}  // namespace
