@@ -32,7 +32,8 @@ public:
 };
 
 // Numbered so that every state of an opened player lies in 2 .. 6 and
-// playing is exactly 6; a player without a file reports 1 or 7.
+// playing is exactly 6; a player without a file reports 1 (never opened, or
+// its open failed) or 7 (closed). A clip that has run out reports 4.
 enum PlayerState {
     PLAYER_STATE_INITIALIZED = 1,  // constructed, no file
     PLAYER_STATE_OPENING = 2,
@@ -52,7 +53,9 @@ enum PlayerErrorReason {
     PLAYER_ERROR_OTHER = 3,
 };
 
-// Player events; the platform delivers them on the UI thread.
+// Player events. Files open synchronously and a finished clip shows in
+// GetState, so this desktop delivers none of them: a listener is required by
+// Construct but is never called.
 class IPlayerEventListener {
 public:
     virtual ~IPlayerEventListener() = default;
@@ -67,27 +70,43 @@ public:
 
 class PlayerImpl;
 
+// Each player reserves a mixer channel of its own when it is created (the
+// first player opens the mixer, the last one closes it), so different effects
+// sound together and a repeated effect replays on its own channel. Methods
+// called in the wrong state return E_INVALID_STATE and change nothing.
 class Player : public Osp::Base::Object {
 public:
     Player();
-    ~Player() override;
+    ~Player() override;  // closes the file and gives the channel back
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
 
     // The listener must outlive the player. bufferInfo must be null (audio only).
     result Construct(const IPlayerEventListener& listener,
                      const Osp::Graphics::BufferInfo* bufferInfo = nullptr);
-    // Decodes the whole clip before returning (isAsync must be false).
+    // Decodes the whole clip at a framework path ("/Res/...") before
+    // returning (isAsync must be false). A refused path, a missing file or
+    // one that does not decode fails with one "audio:" line naming the file,
+    // and the player stays without a file. E_INVALID_STATE when not
+    // constructed or a file is already open (Close it first).
     result OpenFile(const Osp::Base::String& path, bool isAsync = false);
-    result Close();
+    result Close();  // frees the clip; the player can open another file
     result Play();   // from the start when idle, resumes when paused, restarts when playing
     result Pause();  // E_INVALID_STATE unless playing
-    result Stop();
+    result Stop();   // halts the clip; the next Play starts it from the beginning
     PlayerState GetState() const;
-    int GetVolume() const;  // 0 (silent) .. 100; 50 for a newly opened player
+    // 0 (silent) .. 100, kept by the player across files; 50 until set, so a
+    // newly opened player reports 50. Maps linearly onto the mixer's
+    // 0 .. MIX_MAX_VOLUME, rounded, so every volume above 0 is audible.
+    int GetVolume() const;
     result SetVolume(int volume);  // E_OUT_OF_RANGE outside 0 .. 100
     bool IsLooping() const;
+    // Takes effect at the next start: a clip already playing keeps the
+    // looping it started with.
     result SetLooping(bool looping);
+
+    // Host side, for tests and diagnostics: the mixer channel this player owns.
+    int GetMixerChannel() const;
 
 private:
     PlayerImpl* m_impl = nullptr;
@@ -99,11 +118,18 @@ private:
 namespace Osp {
 namespace Host {
 // Called with the framework path ("/Res/pip.wav") of every clip a player
-// starts, whether or not a device plays it: the headless trace lists the
-// sounds of each frame through it. Null switches it off.
+// starts (every successful Play: start, restart or resume), whether or not a
+// device plays it: the headless trace lists the sounds of each frame through
+// it. Null switches it off. Called on the thread that calls Play.
 using PlayObserver = void (*)(const std::string& framePath);
 void SetPlayObserver(PlayObserver observer);
-// Whether the mixer has an audio device open (false: players are silent).
+// Whether the mixer has a real audio device open (false: no player exists
+// yet, or players run on the silent device and make no sound).
 bool IsAudioDeviceOpen();
+// Makes players use SDL's silent "dummy" audio driver instead of a device,
+// for the whole run. Must come before the first player is created. Without
+// it, a machine with no usable device says so once on stderr and falls back
+// to the same silent driver by itself.
+void UseSilentAudioDevice();
 }  // namespace Host
 }  // namespace Osp

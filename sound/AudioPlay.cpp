@@ -1,6 +1,12 @@
-// AudioPlay.cpp: placeholder until the mixer lands: players exist but stay
-// without files, so every effect is silent.
+// AudioPlay.cpp: the six effects, their volume globals and the silent-mode
+// rule. Relies on the platform player for decoding, mixing and states; adds
+// only the game's order of opening and its muting rule.
 #include "AudioPlay.h"
+
+#include <cassert>
+#include <cstdio>
+
+#include "OspSystem.h"
 
 int player1Volume = 0;
 int player2Volume = 0;
@@ -8,6 +14,35 @@ int player3Volume = 0;
 int player4Volume = 0;
 int player5Volume = 0;
 int player6Volume = 0;
+
+namespace {
+
+using Osp::Media::Player;
+
+// The effects in opening order: the player, its file and its volume global.
+struct Effect {
+    Player* AudioPlay::*player;
+    const wchar_t* file;
+    int* volume;
+};
+
+const Effect kEffects[6] = {
+    {&AudioPlay::m_pPlayer1, L"/Res/Rebounds.MP3", &player1Volume},
+    {&AudioPlay::m_pPlayer2, L"/Res/GoBasket.mp3", &player2Volume},
+    {&AudioPlay::m_pPlayer3, L"/Res/clean.wav", &player3Volume},
+    {&AudioPlay::m_pPlayer4, L"/Res/yehaa.wav", &player4Volume},
+    {&AudioPlay::m_pPlayer5, L"/Res/airhorn.wav", &player5Volume},
+    {&AudioPlay::m_pPlayer6, L"/Res/pip.wav", &player6Volume},
+};
+
+// A failed read leaves the preset false: an unknown setting is not silent.
+bool IsPhoneSilent() {
+    bool silent = false;
+    Osp::System::SettingInfo::GetValue(Osp::Base::String(L"SilentMode"), silent);
+    return silent;
+}
+
+}  // namespace
 
 void AudioPlayerListener::OnPlayerOpened(unsigned long) {}
 void AudioPlayerListener::OnPlayerEndOfClip() {}
@@ -19,13 +54,70 @@ void AudioPlayerListener::OnPlayerReleased() {}
 AudioPlay::AudioPlay()
     : m_pPlayer1(nullptr), m_pPlayer2(nullptr), m_pPlayer3(nullptr), m_pPlayer4(nullptr),
       m_pPlayer5(nullptr), m_pPlayer6(nullptr), m_pListener(nullptr), m_bOpened(false),
-      m_bSilentAtKeyPress(false) {}
-AudioPlay::~AudioPlay() {}
-void AudioPlay::AudioPlayerOpen() {}
-void AudioPlay::AudioPlayerPlay(Osp::Media::Player*) {}
-void AudioPlay::AudioPlayerPause(Osp::Media::Player*) {}
-void AudioPlay::StopAllPlay() {}
-void AudioPlay::CheckIFSetSilent() {}
-void AudioPlay::CheckIFSlientAudio() {}
-void AudioPlay::AudioPlayerStop(Osp::Media::Player*) {}
-void AudioPlay::AudioPlayerClose(Osp::Media::Player*) {}
+      m_bSilentAtKeyPress(false) {
+    m_pListener = new AudioPlayerListener();
+    for (const Effect& e : kEffects) {
+        this->*e.player = new Player();
+        (this->*e.player)->Construct(*m_pListener, nullptr);
+    }
+}
+
+AudioPlay::~AudioPlay() {
+    // Players first: none may outlive the listener it reports to.
+    for (const Effect& e : kEffects) {
+        delete (this->*e.player);
+        this->*e.player = nullptr;
+    }
+    delete m_pListener;
+    m_pListener = nullptr;
+}
+
+void AudioPlay::AudioPlayerOpen() {
+    if (m_bOpened) return;
+    for (const Effect& e : kEffects) {
+        Player* player = this->*e.player;
+        const Osp::Base::String file(e.file);
+        if (Osp::Base::IsFailed(player->OpenFile(file, false))) {
+            // The player already named the reason; this says what it costs.
+            std::fprintf(stderr, "audio: %s did not open; it and the effects after it stay silent\n",
+                         file.ToUtf8().c_str());
+            return;
+        }
+        *e.volume = player->GetVolume();
+    }
+    m_bOpened = true;
+    CheckIFSetSilent();
+}
+
+void AudioPlay::AudioPlayerPlay(Player* player) {
+    assert(player);
+    player->Play();
+}
+
+void AudioPlay::AudioPlayerPause(Player* player) {
+    assert(player);
+    if (player->GetState() == Osp::Media::PLAYER_STATE_PLAYING) player->Pause();
+}
+
+void AudioPlay::StopAllPlay() {
+    for (const Effect& e : kEffects) AudioPlayerPause(this->*e.player);
+}
+
+void AudioPlay::CheckIFSetSilent() {
+    if (!IsPhoneSilent() || m_bSilentAtKeyPress) return;
+    for (const Effect& e : kEffects) (this->*e.player)->SetVolume(0);
+    for (const Effect& e : kEffects) *e.volume = 0;
+}
+
+void AudioPlay::CheckIFSlientAudio() { m_bSilentAtKeyPress = IsPhoneSilent(); }
+
+void AudioPlay::AudioPlayerStop(Player* player) {
+    assert(player);
+    if (player->IsLooping()) player->SetLooping(false);
+    player->Stop();
+}
+
+void AudioPlay::AudioPlayerClose(Player* player) {
+    assert(player);
+    player->Close();
+}

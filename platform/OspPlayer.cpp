@@ -1,0 +1,156 @@
+// OspPlayer.cpp: Osp::Media::Player on a channel of its own.
+//
+// The clip is decoded whole at OpenFile into a Mix_Chunk in the mixer's
+// output format, so a play request costs nothing but starting the channel.
+// While a clip has been started, the state is read from the channel itself
+// (Mix_Playing, Mix_Paused): a clip that ran out reports end of clip, not
+// playing, without any event having to arrive.
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cassert>
+#include <cstdio>
+
+#include "OspMedia.h"
+#include "OspPaths.h"
+#include "OspPlayerMixer.h"
+
+namespace Osp {
+namespace Media {
+
+using namespace Osp::Base;
+
+class PlayerImpl {
+public:
+    int channel = -1;
+    const IPlayerEventListener* listener = nullptr;
+    Mix_Chunk* chunk = nullptr;   // owned; null while no file is open
+    std::string framePath;        // as the caller named it, for the play observer
+    PlayerState rest = PLAYER_STATE_INITIALIZED;  // state while the channel is not in use
+    bool started = false;         // played since open or stop: the channel tells the state
+    int volume = 50;
+    bool looping = false;
+};
+
+Player::Player() : m_impl(new PlayerImpl) { m_impl->channel = Mixer::AcquireChannel(); }
+
+Player::~Player() {
+    if (m_impl->chunk) Close();
+    Mixer::ReleaseChannel(m_impl->channel);
+    delete m_impl;
+}
+
+result Player::Construct(const IPlayerEventListener& listener,
+                         const Osp::Graphics::BufferInfo* bufferInfo) {
+    assert(bufferInfo == nullptr && "players here are audio only");
+    (void)bufferInfo;
+    if (m_impl->listener) return E_INVALID_STATE;
+    m_impl->listener = &listener;
+    return E_SUCCESS;
+}
+
+result Player::OpenFile(const String& path, bool isAsync) {
+    assert(!isAsync && "files open synchronously here");
+    (void)isAsync;
+    PlayerImpl& p = *m_impl;
+    if (!p.listener || p.chunk) return E_INVALID_STATE;
+    const std::string name = path.ToUtf8();
+    std::string hostPath;
+    if (!Osp::Host::ResolvePath(path, hostPath)) {
+        std::fprintf(stderr, "audio: cannot open %s: not a resource or data path\n", name.c_str());
+        return E_INVALID_ARG;
+    }
+    if (!Mixer::IsOpen()) {
+        std::fprintf(stderr, "audio: cannot open %s: no mixer\n", name.c_str());
+        return E_INVALID_STATE;
+    }
+    SDL_RWops* file = SDL_RWFromFile(hostPath.c_str(), "rb");
+    if (!file) {
+        std::fprintf(stderr, "audio: cannot open %s (%s): %s\n", name.c_str(), hostPath.c_str(),
+                     SDL_GetError());
+        return E_FILE_NOT_FOUND;
+    }
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(file, 1);
+    if (!chunk) {
+        std::fprintf(stderr, "audio: cannot decode %s (%s): %s\n", name.c_str(), hostPath.c_str(),
+                     Mix_GetError());
+        return E_FAILURE;
+    }
+    p.chunk = chunk;
+    p.framePath = name;
+    p.rest = PLAYER_STATE_OPENED;
+    p.started = false;
+    Mix_Volume(p.channel, Mixer::ToMixVolume(p.volume));
+    return E_SUCCESS;
+}
+
+result Player::Close() {
+    PlayerImpl& p = *m_impl;
+    if (!p.chunk) return E_INVALID_STATE;
+    Mix_HaltChannel(p.channel);
+    Mix_FreeChunk(p.chunk);
+    p.chunk = nullptr;
+    p.framePath.clear();
+    p.started = false;
+    p.rest = PLAYER_STATE_CLOSED;
+    return E_SUCCESS;
+}
+
+result Player::Play() {
+    PlayerImpl& p = *m_impl;
+    if (!p.chunk) return E_INVALID_STATE;
+    if (GetState() == PLAYER_STATE_PAUSED) {
+        Mix_Resume(p.channel);
+    } else if (Mix_PlayChannel(p.channel, p.chunk, p.looping ? -1 : 0) < 0) {
+        // Playing on a channel the mixer replaces from the start, so this
+        // one call covers idle, finished and still playing alike.
+        std::fprintf(stderr, "audio: cannot play %s: %s\n", p.framePath.c_str(), Mix_GetError());
+        return E_FAILURE;
+    }
+    p.started = true;
+    Mixer::ReportPlay(p.framePath);
+    return E_SUCCESS;
+}
+
+result Player::Pause() {
+    if (GetState() != PLAYER_STATE_PLAYING) return E_INVALID_STATE;
+    Mix_Pause(m_impl->channel);
+    return E_SUCCESS;
+}
+
+result Player::Stop() {
+    PlayerImpl& p = *m_impl;
+    if (!p.chunk) return E_INVALID_STATE;
+    Mix_HaltChannel(p.channel);
+    p.started = false;
+    p.rest = PLAYER_STATE_STOPPED;
+    return E_SUCCESS;
+}
+
+PlayerState Player::GetState() const {
+    const PlayerImpl& p = *m_impl;
+    if (!p.chunk || !p.started) return p.rest;
+    if (Mix_Playing(p.channel)) return Mix_Paused(p.channel) ? PLAYER_STATE_PAUSED : PLAYER_STATE_PLAYING;
+    return PLAYER_STATE_ENDOFCLIP;
+}
+
+int Player::GetVolume() const { return m_impl->volume; }
+
+result Player::SetVolume(int volume) {
+    if (volume < 0 || volume > 100) return E_OUT_OF_RANGE;
+    m_impl->volume = volume;
+    if (m_impl->chunk) Mix_Volume(m_impl->channel, Mixer::ToMixVolume(volume));
+    return E_SUCCESS;
+}
+
+bool Player::IsLooping() const { return m_impl->looping; }
+
+result Player::SetLooping(bool looping) {
+    m_impl->looping = looping;
+    return E_SUCCESS;
+}
+
+int Player::GetMixerChannel() const { return m_impl->channel; }
+
+}  // namespace Media
+}  // namespace Osp

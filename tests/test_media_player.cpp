@@ -1,0 +1,329 @@
+// Player on the mixer: states through a clip's life, volumes and their
+// mapping onto the mixer, failed opens, channels, the play observer and the
+// fallback to the silent device. Runs on SDL's dummy driver, which consumes
+// audio in real time, so a clip does end; nothing here depends on how fast.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MediaTestSupport.h"
+#include "OspMedia.h"
+#include "TestSupport.h"
+
+namespace {
+
+using namespace Osp::Media;
+using Osp::Base::E_INVALID_STATE;
+using Osp::Base::E_OUT_OF_RANGE;
+using Osp::Base::E_SUCCESS;
+using Osp::Base::IsFailed;
+using Osp::Base::String;
+
+using NullListener = tarvik_test::NullPlayerListener;
+using tarvik_test::WriteToneWav;
+
+bool InOpenedRange(PlayerState s) { return s >= 2 && s <= 6; }
+
+std::vector<std::string> g_played;
+void RecordPlay(const std::string& path) { g_played.push_back(path); }
+
+// A resource folder holding a long tone (never ends during a test), a tiny
+// one (ends almost at once) and a file that is not audio.
+class PlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteToneWav(m_res.File("long.wav"), 3000);
+        WriteToneWav(m_res.File("tiny.wav"), 15);
+        std::ofstream(m_res.File("garbage.wav")) << "this is not a sound file, just some text\n";
+        std::ofstream(m_res.File("empty.wav"));
+        Osp::Host::SetResourceFolder(m_res.Path());
+        g_played.clear();
+    }
+    void TearDown() override { Osp::Host::SetPlayObserver(nullptr); }
+
+    std::unique_ptr<Player> NewPlayer() {
+        auto p = std::make_unique<Player>();
+        EXPECT_EQ(E_SUCCESS, p->Construct(m_listener, nullptr));
+        return p;
+    }
+
+    // Polls until the clip leaves the playing state; the bound only keeps a
+    // broken mixer from hanging the suite.
+    static PlayerState WaitWhilePlaying(const Player& p) {
+        for (int i = 0; i < 2500 && p.GetState() == PLAYER_STATE_PLAYING; ++i) SDL_Delay(2);
+        return p.GetState();
+    }
+
+    tarvik_test::TempDir m_res;
+    NullListener m_listener;
+};
+
+TEST_F(PlayerTest, StatesThroughOpenPlayPauseResumeStopClose) {
+    auto p = NewPlayer();
+    EXPECT_FALSE(InOpenedRange(p->GetState())) << "no file yet";
+    EXPECT_EQ(E_INVALID_STATE, p->Play());
+    EXPECT_EQ(E_INVALID_STATE, p->Pause());
+
+    ASSERT_EQ(E_SUCCESS, p->OpenFile(String(L"/Res/long.wav"), false));
+    EXPECT_EQ(PLAYER_STATE_OPENED, p->GetState());
+    EXPECT_EQ(E_INVALID_STATE, p->Pause()) << "pause needs a playing clip";
+    EXPECT_EQ(PLAYER_STATE_OPENED, p->GetState());
+
+    ASSERT_EQ(E_SUCCESS, p->Play());
+    EXPECT_EQ(PLAYER_STATE_PLAYING, p->GetState());
+    EXPECT_TRUE(Mix_Playing(p->GetMixerChannel()));
+
+    ASSERT_EQ(E_SUCCESS, p->Pause());
+    EXPECT_EQ(PLAYER_STATE_PAUSED, p->GetState());
+    EXPECT_TRUE(Mix_Paused(p->GetMixerChannel()));
+
+    ASSERT_EQ(E_SUCCESS, p->Play()) << "resume";
+    EXPECT_EQ(PLAYER_STATE_PLAYING, p->GetState());
+    EXPECT_FALSE(Mix_Paused(p->GetMixerChannel()));
+
+    ASSERT_EQ(E_SUCCESS, p->Play()) << "restart while playing";
+    EXPECT_EQ(PLAYER_STATE_PLAYING, p->GetState());
+
+    ASSERT_EQ(E_SUCCESS, p->Stop());
+    EXPECT_EQ(PLAYER_STATE_STOPPED, p->GetState());
+    EXPECT_FALSE(Mix_Playing(p->GetMixerChannel()));
+    EXPECT_TRUE(InOpenedRange(p->GetState()));
+
+    ASSERT_EQ(E_SUCCESS, p->Play()) << "from the start after a stop";
+    EXPECT_EQ(PLAYER_STATE_PLAYING, p->GetState());
+
+    ASSERT_EQ(E_SUCCESS, p->Close());
+    EXPECT_FALSE(InOpenedRange(p->GetState()));
+    EXPECT_FALSE(Mix_Playing(p->GetMixerChannel())) << "closing silences the channel";
+    EXPECT_EQ(E_INVALID_STATE, p->Play());
+    EXPECT_EQ(E_INVALID_STATE, p->Close());
+
+    ASSERT_EQ(E_SUCCESS, p->OpenFile(String(L"/Res/tiny.wav"), false)) << "reopen after close";
+    EXPECT_EQ(PLAYER_STATE_OPENED, p->GetState());
+}
+
+TEST_F(PlayerTest, SecondOpenWithoutCloseIsRefusedAndKeepsTheClip) {
+    auto p = NewPlayer();
+    ASSERT_EQ(E_SUCCESS, p->OpenFile(String(L"/Res/long.wav"), false));
+    EXPECT_EQ(E_INVALID_STATE, p->OpenFile(String(L"/Res/tiny.wav"), false));
+    Osp::Host::SetPlayObserver(RecordPlay);
+    ASSERT_EQ(E_SUCCESS, p->Play());
+    EXPECT_EQ(std::vector<std::string>{"/Res/long.wav"}, g_played);
+}
+
+TEST_F(PlayerTest, OpenBeforeConstructIsRefused) {
+    Player p;
+    EXPECT_EQ(E_INVALID_STATE, p.OpenFile(String(L"/Res/long.wav"), false));
+    EXPECT_FALSE(InOpenedRange(p.GetState()));
+}
+
+TEST_F(PlayerTest, FinishedClipReportsEndOfClipAndPlaysAgain) {
+    auto p = NewPlayer();
+    ASSERT_EQ(E_SUCCESS, p->OpenFile(String(L"/Res/tiny.wav"), false));
+    ASSERT_EQ(E_SUCCESS, p->Play());
+    EXPECT_EQ(PLAYER_STATE_ENDOFCLIP, WaitWhilePlaying(*p));
+    EXPECT_TRUE(InOpenedRange(p->GetState())) << "a finished player still takes volume changes";
+    EXPECT_EQ(E_INVALID_STATE, p->Pause());
+
+    ASSERT_EQ(E_SUCCESS, p->Play());
+    EXPECT_EQ(PLAYER_STATE_PLAYING, p->GetState());
+    EXPECT_EQ(PLAYER_STATE_ENDOFCLIP, WaitWhilePlaying(*p));
+}
+
+TEST_F(PlayerTest, LoopingClipKeepsPlayingUntilStopped) {
+    auto p = NewPlayer();
+    ASSERT_EQ(E_SUCCESS, p->OpenFile(String(L"/Res/tiny.wav"), false));
+    EXPECT_FALSE(p->IsLooping());
+    ASSERT_EQ(E_SUCCESS, p->SetLooping(true));
+    EXPECT_TRUE(p->IsLooping());
+    ASSERT_EQ(E_SUCCESS, p->Play());
+    SDL_Delay(150);  // ten times the clip: only a loop is still playing
+    EXPECT_EQ(PLAYER_STATE_PLAYING, p->GetState());
+    ASSERT_EQ(E_SUCCESS, p->Stop());
+    EXPECT_EQ(PLAYER_STATE_STOPPED, p->GetState());
+}
+
+TEST_F(PlayerTest, VolumeMapsOntoTheMixerChannel) {
+    auto p = NewPlayer();
+    ASSERT_EQ(E_SUCCESS, p->OpenFile(String(L"/Res/long.wav"), false));
+    const int ch = p->GetMixerChannel();
+    EXPECT_EQ(50, p->GetVolume()) << "a newly opened player";
+    EXPECT_EQ(64, Mix_Volume(ch, -1));
+
+    struct Case {
+        int volume;
+        int mix;
+    } cases[] = {{0, 0}, {1, 1}, {5, 6}, {50, 64}, {90, 115}, {95, 122}, {100, MIX_MAX_VOLUME}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.volume);
+        ASSERT_EQ(E_SUCCESS, p->SetVolume(c.volume));
+        EXPECT_EQ(c.volume, p->GetVolume());
+        EXPECT_EQ(c.mix, Mix_Volume(ch, -1));
+    }
+
+    ASSERT_EQ(E_SUCCESS, p->SetVolume(35));
+    for (int bad : {-1, 101, -100}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(E_OUT_OF_RANGE, p->SetVolume(bad));
+        EXPECT_EQ(35, p->GetVolume());
+        EXPECT_EQ(45, Mix_Volume(ch, -1));
+    }
+
+    // The volume survives playing and a restart of the clip.
+    ASSERT_EQ(E_SUCCESS, p->Play());
+    ASSERT_EQ(E_SUCCESS, p->Play());
+    EXPECT_EQ(45, Mix_Volume(ch, -1));
+}
+
+TEST_F(PlayerTest, VolumeSetBeforeOpeningReachesTheChannelAtOpen) {
+    auto p = NewPlayer();
+    ASSERT_EQ(E_SUCCESS, p->SetVolume(20));
+    ASSERT_EQ(E_SUCCESS, p->OpenFile(String(L"/Res/long.wav"), false));
+    EXPECT_EQ(20, p->GetVolume());
+    EXPECT_EQ(26, Mix_Volume(p->GetMixerChannel(), -1));
+}
+
+TEST_F(PlayerTest, BadFilesFailWithOneAudioLineAndLeaveNoFile) {
+    const std::string outside = m_res.File("../outside.wav");
+    WriteToneWav(outside, 15);  // exists, but lies outside the resource folder
+    struct Case {
+        const wchar_t* path;
+        const char* named;
+    } cases[] = {
+        {L"/Res/missing.wav", "/Res/missing.wav"},
+        {L"/Res/garbage.wav", "/Res/garbage.wav"},
+        {L"/Res/empty.wav", "/Res/empty.wav"},
+        {L"/Res/../outside.wav", "/Res/../outside.wav"},
+        {L"/tmp/long.wav", "/tmp/long.wav"},
+    };
+    Osp::Host::SetPlayObserver(RecordPlay);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        auto p = NewPlayer();
+        testing::internal::CaptureStderr();
+        const auto r = p->OpenFile(String(c.path), false);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(IsFailed(r));
+        EXPECT_FALSE(InOpenedRange(p->GetState()));
+        EXPECT_EQ(0u, err.rfind("audio: ", 0)) << err;
+        EXPECT_NE(std::string::npos, err.find(c.named)) << err;
+        EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n')) << err;
+        EXPECT_EQ(E_INVALID_STATE, p->Play());
+        // A failed open leaves the player usable for a good file.
+        EXPECT_EQ(E_SUCCESS, p->OpenFile(String(L"/Res/long.wav"), false));
+    }
+    std::remove(outside.c_str());
+    EXPECT_TRUE(g_played.empty());
+}
+
+TEST_F(PlayerTest, EachPlayerOwnsAChannelAndEffectsSoundTogether) {
+    auto a = NewPlayer();
+    auto b = NewPlayer();
+    auto c = NewPlayer();
+    EXPECT_NE(a->GetMixerChannel(), b->GetMixerChannel());
+    EXPECT_NE(b->GetMixerChannel(), c->GetMixerChannel());
+    EXPECT_NE(a->GetMixerChannel(), c->GetMixerChannel());
+    ASSERT_EQ(E_SUCCESS, a->OpenFile(String(L"/Res/long.wav"), false));
+    ASSERT_EQ(E_SUCCESS, b->OpenFile(String(L"/Res/long.wav"), false));
+    ASSERT_EQ(E_SUCCESS, a->Play());
+    ASSERT_EQ(E_SUCCESS, b->Play());
+    ASSERT_EQ(E_SUCCESS, a->Play()) << "a repeat of one effect";
+    EXPECT_EQ(PLAYER_STATE_PLAYING, a->GetState());
+    EXPECT_EQ(PLAYER_STATE_PLAYING, b->GetState()) << "was not cut off by the other";
+
+    // A channel given back is handed to the next player.
+    const int freed = b->GetMixerChannel();
+    b.reset();
+    auto d = NewPlayer();
+    EXPECT_EQ(freed, d->GetMixerChannel());
+    EXPECT_EQ(PLAYER_STATE_PLAYING, a->GetState());
+}
+
+TEST_F(PlayerTest, ManyPlayersEachGetAWorkingChannel) {
+    // More players than the mixer's initial channel count.
+    std::vector<std::unique_ptr<Player>> players;
+    for (int i = 0; i < 12; ++i) {
+        players.push_back(NewPlayer());
+        ASSERT_EQ(E_SUCCESS, players.back()->OpenFile(String(L"/Res/long.wav"), false));
+    }
+    for (auto& p : players) ASSERT_EQ(E_SUCCESS, p->Play());
+    for (size_t i = 0; i < players.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(PLAYER_STATE_PLAYING, players[i]->GetState());
+    }
+}
+
+TEST_F(PlayerTest, ObserverHearsEveryStartWithTheFrameworkPath) {
+    auto p = NewPlayer();
+    auto q = NewPlayer();
+    ASSERT_EQ(E_SUCCESS, p->OpenFile(String(L"/Res/long.wav"), false));
+    ASSERT_EQ(E_SUCCESS, q->OpenFile(String(L"/Res/tiny.wav"), false));
+    Osp::Host::SetPlayObserver(RecordPlay);
+    p->Play();   // start
+    q->Play();
+    p->Play();   // restart
+    p->Pause();  // not a start
+    p->Play();   // resume
+    p->Stop();   // not a start
+    EXPECT_EQ((std::vector<std::string>{"/Res/long.wav", "/Res/tiny.wav", "/Res/long.wav",
+                                        "/Res/long.wav"}),
+              g_played);
+
+    Osp::Host::SetPlayObserver(nullptr);
+    p->Play();
+    EXPECT_EQ(4u, g_played.size()) << "a null observer hears nothing";
+}
+
+TEST_F(PlayerTest, DummyDriverIsNotAnAudioDevice) {
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    if (!driver || std::string(driver) != "dummy") GTEST_SKIP() << "runs under SDL_AUDIODRIVER=dummy";
+    auto p = NewPlayer();
+    ASSERT_EQ(E_SUCCESS, p->OpenFile(String(L"/Res/long.wav"), false));
+    EXPECT_FALSE(Osp::Host::IsAudioDeviceOpen());
+    ASSERT_EQ(E_SUCCESS, p->Play());
+    EXPECT_EQ(PLAYER_STATE_PLAYING, p->GetState()) << "silent, but it plays";
+}
+
+// In a fresh process: a driver that cannot open makes the first player say
+// so once, and the mixer runs on the silent driver from then on.
+TEST(PlayerDeviceTest, MissingDeviceFallsBackToTheSilentDriverAndSaysSoOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("SDL_AUDIODRIVER", "tarvik-no-such-driver", 1);
+            tarvik_test::UseCommittedResources();
+            NullListener listener;
+            for (int round = 0; round < 2; ++round) {  // the mixer closes and reopens
+                Player p;
+                p.Construct(listener, nullptr);
+                if (IsFailed(p.OpenFile(String(L"/Res/airhorn.wav"), false))) std::exit(2);
+                if (IsFailed(p.Play()) || p.GetState() != PLAYER_STATE_PLAYING) std::exit(3);
+                if (Osp::Host::IsAudioDeviceOpen()) std::exit(4);
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "^audio: no audio device \\([^\n]+\\); the game plays silently\n$");
+}
+
+// Last in the file: from here on the process stays on the silent driver.
+TEST_F(PlayerTest, SilentDeviceOnRequestStillDecodesAndPlays) {
+    Osp::Host::UseSilentAudioDevice();
+    auto p = NewPlayer();
+    EXPECT_FALSE(Osp::Host::IsAudioDeviceOpen());
+    ASSERT_EQ(E_SUCCESS, p->OpenFile(String(L"/Res/long.wav"), false));
+    ASSERT_EQ(E_SUCCESS, p->Play());
+    EXPECT_EQ(PLAYER_STATE_PLAYING, p->GetState());
+    EXPECT_STREQ("dummy", SDL_GetCurrentAudioDriver());
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+// The six committed sound files: the container each name promises, decoded
+// by the mixer into a short clip that is neither silent nor clipped.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "MediaTestSupport.h"
+#include "OspMedia.h"
+#include "TestSupport.h"
+
+namespace {
+
+using namespace Osp::Media;
+using Osp::Base::E_SUCCESS;
+using Osp::Base::String;
+
+using NullListener = tarvik_test::NullPlayerListener;
+
+struct SoundFile {
+    const char* name;
+    bool mpeg;
+    double shortest_s;  // rough bounds on the clip: a one-shot effect, not a tune
+    double longest_s;
+};
+
+const SoundFile kSounds[] = {
+    {"Rebounds.MP3", true, 0.15, 0.4},  {"GoBasket.mp3", true, 0.6, 1.5},
+    {"clean.wav", false, 0.3, 0.8},     {"yehaa.wav", false, 0.5, 1.2},
+    {"airhorn.wav", false, 0.8, 1.6},   {"pip.wav", false, 0.05, 0.2},
+};
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+uint32_t Le(const std::string& s, size_t at, int bytes) {
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(s[at + i]);
+    return v;
+}
+
+// The first MPEG audio frame header: 11 sync bits, then layer III (bits 01).
+bool StartsWithMpegLayer3(const std::string& s) {
+    size_t at = 0;
+    if (s.compare(0, 3, "ID3") == 0 && s.size() > 10) {
+        const auto b = [&](size_t i) { return static_cast<uint32_t>(s[i]) & 0x7f; };
+        at = 10 + ((b(6) << 21) | (b(7) << 14) | (b(8) << 7) | b(9));
+    }
+    if (at + 2 > s.size()) return false;
+    const auto b0 = static_cast<unsigned char>(s[at]);
+    const auto b1 = static_cast<unsigned char>(s[at + 1]);
+    return b0 == 0xff && (b1 & 0xe0) == 0xe0 && ((b1 >> 1) & 0x3) == 0x1;
+}
+
+TEST(SoundFilesTest, EachIsTheFormatItsNameSays) {
+    for (const SoundFile& f : kSounds) {
+        SCOPED_TRACE(f.name);
+        const std::string data = ReadAll(std::string(TARVIK_TEST_RES) + "/" + f.name);
+        ASSERT_GT(data.size(), 44u);
+        if (f.mpeg) {
+            EXPECT_TRUE(StartsWithMpegLayer3(data));
+            continue;
+        }
+        ASSERT_EQ("RIFF", data.substr(0, 4));
+        ASSERT_EQ("WAVE", data.substr(8, 4));
+        ASSERT_EQ("fmt ", data.substr(12, 4));
+        EXPECT_EQ(1u, Le(data, 20, 2)) << "PCM";
+        const uint32_t rate = Le(data, 24, 4);
+        EXPECT_TRUE(rate == 22050 || rate == 44100) << rate;
+        EXPECT_EQ(16u, Le(data, 34, 2)) << "bits per sample";
+    }
+}
+
+TEST(SoundFilesTest, EachDecodesToAShortCleanAudibleClip) {
+    tarvik_test::UseCommittedResources();
+    NullListener listener;
+    Player opener;  // holds the mixer open, in the format clips decode to
+    opener.Construct(listener, nullptr);
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    ASSERT_EQ(1, Mix_QuerySpec(&rate, &format, &channels));
+    ASSERT_EQ(AUDIO_S16SYS, format);
+
+    for (const SoundFile& f : kSounds) {
+        SCOPED_TRACE(f.name);
+        Player p;
+        p.Construct(listener, nullptr);
+        EXPECT_EQ(E_SUCCESS, p.OpenFile(String((std::string("/Res/") + f.name).c_str()), false));
+        EXPECT_EQ(PLAYER_STATE_OPENED, p.GetState());
+
+        Mix_Chunk* chunk = Mix_LoadWAV((std::string(TARVIK_TEST_RES) + "/" + f.name).c_str());
+        ASSERT_NE(nullptr, chunk) << Mix_GetError();
+        const auto* samples = reinterpret_cast<const int16_t*>(chunk->abuf);
+        const size_t count = chunk->alen / sizeof(int16_t);
+        const double seconds = static_cast<double>(count) / channels / rate;
+        int peak = 0;
+        size_t atFullScale = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const int v = std::abs(static_cast<int>(samples[i]));
+            if (v > peak) peak = v;
+            if (v >= 32767) ++atFullScale;
+        }
+        Mix_FreeChunk(chunk);
+        EXPECT_GE(seconds, f.shortest_s);
+        EXPECT_LE(seconds, f.longest_s);
+        EXPECT_GT(peak, 32768 / 8) << "louder than -18 dBFS at its peak";
+        EXPECT_EQ(0u, atFullScale) << "no sample at full scale: nothing clips";
+    }
+}
+
+}  // namespace
