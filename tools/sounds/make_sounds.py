@@ -25,11 +25,14 @@ import wave
 SR = 44100  # samples per second for every file
 TWO_PI = 2.0 * math.pi
 
-# Levelling: each sound's loudest 50 ms are brought to TARGET_RMS, moved by the
-# sound's own trim, then pulled down further if the peak would pass the
-# ceiling. The MP3 ceiling leaves room for the encoder's ringing overshoot.
-LOUDNESS_WINDOW_S = 0.050
-TARGET_RMS_DB = -15.0
+# Levelling: each sound's loudness is brought to TARGET_LOUDNESS, moved by
+# the sound's own trim, then pulled down further if the peak would pass the
+# ceiling. Loudness is the broadcast measure (K-weighted mean square, in
+# LUFS) over the loudest 300 ms: about the span over which the ear sums a
+# short sound, so a 0.1 s pip is not boosted to match a 1.2 s horn.
+# The MP3 ceiling leaves room for the encoder's ringing overshoot.
+LOUDNESS_WINDOW_S = 0.300
+TARGET_LOUDNESS = -16.0
 WAV_CEILING_DB = -1.0
 MP3_CEILING_DB = -2.5
 
@@ -230,8 +233,11 @@ VOWELS = {
     "ae": (660.0, 1700.0, 2450.0, 3500.0),  # "a" of "yay"
     "o": (570.0, 880.0, 2450.0, 3400.0),    # "oh"
 }
-BANDWIDTHS = (70.0, 100.0, 150.0, 220.0, 300.0)
-F5 = 4500.0  # fixed fifth formant: brightness of the voice
+BANDWIDTHS = (70.0, 100.0, 150.0, 220.0, 300.0, 500.0, 700.0)
+# Fixed upper formants. A cascade of only the vowel's four would fall away
+# steeply above them and sound muffled; these stand in for the tract's
+# higher resonances and keep the voice bright.
+UPPER_FORMANTS = (4500.0, 5500.0, 6500.0)
 
 
 def rosenberg(phase, open_q=0.42, close_q=0.16):
@@ -244,13 +250,16 @@ def rosenberg(phase, open_q=0.42, close_q=0.16):
 
 
 def voice(dur, f0_pts, vowel_pts, voiced_pts, breath_pts, rng,
-          tract_scale=1.0, vibrato_hz=5.5, vibrato_depth=0.012, jitter=0.004):
+          tract_scale=1.0, vibrato_hz=5.5, vibrato_depth=0.012, jitter=0.004,
+          effort=0.7):
     """A cascade formant voice (the Klatt layout, much reduced).
 
     f0_pts: pitch points (s, Hz). vowel_pts: (s, vowel name) targets that the
     formants glide between. voiced_pts / breath_pts: (s, level) of the glottal
     source and of the aspiration noise, which goes through the same tract, so
-    an "h" takes the colour of the vowel after it.
+    an "h" takes the colour of the vowel after it. effort (0 .. 1) flattens
+    the spectral tilt: a shout carries more of its upper harmonics than
+    speech, and a cheer is a shout.
     """
     n = count(dur)
     f0 = curve(f0_pts, n, log=True)
@@ -263,17 +272,19 @@ def voice(dur, f0_pts, vowel_pts, voiced_pts, breath_pts, rng,
 
     # Resonators with unity gain at 0 Hz, so the cascade gives each formant
     # its natural height with no tuning: y = A x + B y1 + C y2.
-    res = [[0.0, 0.0] for _ in range(5)]
-    coef = [(0.0, 0.0, 0.0)] * 5
+    stages = len(BANDWIDTHS)
+    res = [[0.0, 0.0] for _ in range(stages)]
+    coef = [(0.0, 0.0, 0.0)] * stages
     phase = 0.0
     prev_flow = 0.0
     wobble = 0.0
     breath_lp = 0.0
     vib_phase = rng.uniform(0.0, TWO_PI)
+    prev_y = 0.0
     out = []
     for i in range(n):
         if i % 32 == 0:
-            freqs = [formant_tracks[k][i] for k in range(4)] + [F5 * tract_scale]
+            freqs = [formant_tracks[k][i] for k in range(4)] + [f * tract_scale for f in UPPER_FORMANTS]
             coef = []
             for f, bw in zip(freqs, BANDWIDTHS):
                 r = math.exp(-math.pi * bw / SR)
@@ -286,7 +297,7 @@ def voice(dur, f0_pts, vowel_pts, voiced_pts, breath_pts, rng,
         phase += pitch / SR
         if phase >= 1.0:
             phase -= 1.0
-        flow = rosenberg(phase)
+        flow = rosenberg(phase, 0.42, 0.16 - 0.08 * effort)
         # The flow's slope is what the lips radiate; scaled per period so the
         # level does not follow the pitch.
         src = voiced[i] * (flow - prev_flow) * SR / pitch * 0.1
@@ -295,14 +306,15 @@ def voice(dur, f0_pts, vowel_pts, voiced_pts, breath_pts, rng,
         # Breath is stronger while the glottis is open, as in real voicing.
         src += breath[i] * breath_lp * (0.4 + 0.6 * flow if voiced[i] > 0.05 else 1.0)
         y = src
-        for k in range(5):
+        for k in range(stages):
             a, b, c = coef[k]
             s = res[k]
             v = a * y + b * s[0] + c * s[1]
             s[1] = s[0]
             s[0] = v
             y = v
-        out.append(y)
+        out.append(y - effort * prev_y)
+        prev_y = y
     return out
 
 
@@ -324,28 +336,39 @@ def make_rebound():
     slap = mul(slap, decay(n, 0.006))
     ring = sines(n, [(585.0, 0.22, 0.09), (1370.0, 0.12, 0.06),
                      (2450.0, 0.06, 0.035), (3620.0, 0.03, 0.02)], rng)
-    x = mix(n, (0.0, thump, 1.0), (0.0, slap, 0.55), (0.0, ring, 0.5))
+    x = mix(n, (0.0, thump, 1.0), (0.0, slap, 0.4), (0.0, ring, 0.5))
     x = svf_run(x, 6000.0, 0.7, "low")
+    # Round off the first peak of the impact, the way a ball's skin gives, so
+    # the body of the thud carries the loudness rather than one sharp spike.
+    peak = max(abs(v) for v in x) or 1.0
+    x = [math.tanh(2.0 * v / peak) for v in x]
     return fade_edges(x, 0.0008, 0.03)
 
 
-def make_swish(dur, rng, band_pts, q, attack, tau, strands):
-    """Net swish: noise in a band that climbs as the ball drops through,
-    fast rise, falling tail, with the flutter of the strands."""
+def make_swish(dur, rng, band_pts, q, brushes, strands, top):
+    """Net swish: noise in a band that climbs as the ball drops through.
+
+    brushes: (start s, level, attack s, decay tau s) bursts: the ball
+    entering the net, the net snapping back. strands: how fast (Hz) the level
+    flutters as strands brush past. top: where the hiss rolls off (Hz).
+    """
     n = count(dur)
     band = curve(band_pts, n, log=True)
     x = svf_run(noise(n, rng), band, q, "band")
     x = svf_run(x, 900.0, 0.7, "high")
-    # Flutter: slow random motion of the level, like strands brushing past.
+    x = svf_run(x, top, 0.7, "low")
     flutter = one_pole_low(noise(n, rng), strands)
     peak = max(abs(v) for v in flutter) or 1.0
-    env = []
-    a = count(attack)
-    for i in range(n):
-        rise = math.sin(0.5 * math.pi * i / a) ** 2 if i < a else 1.0
-        fall = math.exp(-max(0, i - a) / (tau * SR))
-        env.append(rise * fall * (0.7 + 0.3 * flutter[i] / peak))
-    return mul(x, env)
+    env = [0.0] * n
+    for start, lvl, attack, tau in brushes:
+        s0 = count(start)
+        a = max(1, count(attack))
+        for i in range(s0, n):
+            k = i - s0
+            rise = math.sin(0.5 * math.pi * k / a) ** 2 if k < a else 1.0
+            env[i] += lvl * rise * math.exp(-max(0, k - a) / (tau * SR))
+    env = [e * (0.7 + 0.3 * f / peak) for e, f in zip(env, flutter)]
+    return fade_edges(mul(x, env), 0.001, 0.05)
 
 
 def cheer_voice(rng, dur):
@@ -381,8 +404,8 @@ def make_basket():
     """A soft net swish, then a small crowd cheering in a hall."""
     rng = random.Random(2)
     total = count(1.0)
-    sw = make_swish(0.42, rng, [(0.0, 2600.0), (0.12, 4200.0), (0.42, 3200.0)],
-                    1.1, 0.025, 0.09, 45.0)
+    sw = make_swish(0.45, rng, [(0.0, 2600.0), (0.12, 4200.0), (0.45, 3200.0)], 1.1,
+                    [(0.0, 1.0, 0.025, 0.07), (0.09, 0.5, 0.03, 0.08)], 45.0, 9000.0)
     crowd = [0.0] * total
     for k in range(9):
         dur = rng.uniform(0.5, 0.72)
@@ -405,8 +428,8 @@ def make_basket():
 def make_clean():
     """Nothing but net: a crisp, bright swish with a quick snap of the strands."""
     rng = random.Random(3)
-    x = make_swish(0.5, rng, [(0.0, 4200.0), (0.06, 7200.0), (0.5, 5200.0)],
-                   0.9, 0.012, 0.11, 70.0)
+    x = make_swish(0.5, rng, [(0.0, 4200.0), (0.06, 7000.0), (0.5, 5200.0)], 1.0,
+                   [(0.0, 1.0, 0.01, 0.06), (0.07, 0.55, 0.02, 0.09)], 70.0, 11000.0)
     return fade_edges(x, 0.001, 0.06)
 
 
@@ -420,7 +443,7 @@ def make_yehaa():
     vowels = [(0.0, "i"), (0.22, "i"), (0.3, "a"), (0.7, "a"), (dur, "o")]
     voiced = [(0.0, 0.0), (0.02, 0.8), (0.2, 1.0), (0.24, 0.0), (0.3, 0.0),
               (0.33, 1.0), (0.62, 1.0), (dur, 0.0)]
-    breath = [(0.0, 0.03), (0.22, 0.03), (0.24, 0.5), (0.3, 0.5), (0.33, 0.06), (dur, 0.05)]
+    breath = [(0.0, 0.03), (0.22, 0.03), (0.24, 1.2), (0.3, 1.2), (0.33, 0.06), (dur, 0.05)]
     main = voice(dur, f0, vowels, voiced, breath, rng, tract_scale=1.05,
                  vibrato_hz=5.8, vibrato_depth=0.018, jitter=0.004)
     # A second, slightly later and higher take doubles the voice: one singer
@@ -470,23 +493,61 @@ def make_pip():
 
 # ---------------------------------------------------------------- output
 
-def loudest_rms(x):
+def biquad(x, b, a):
+    """Direct form I; b and a as in the cookbook, a[0] normalised to 1."""
+    x1 = x2 = y1 = y2 = 0.0
+    out = []
+    for v in x:
+        y = b[0] * v + b[1] * x1 + b[2] * x2 - a[1] * y1 - a[2] * y2
+        x2, x1, y2, y1 = x1, v, y1, y
+        out.append(y)
+    return out
+
+
+def k_weight(x):
+    """The loudness meter's ear: a +4 dB shelf above 1.5 kHz (the head) and a
+    high-pass at 38 Hz (the ear's low-frequency deafness), as RBJ biquads."""
+    def shelf(f0, gain_db, q):
+        big_a = 10.0 ** (gain_db / 40.0)
+        w = TWO_PI * f0 / SR
+        al = math.sin(w) / (2.0 * q)
+        c = math.cos(w)
+        r = 2.0 * math.sqrt(big_a) * al
+        b = [big_a * ((big_a + 1) + (big_a - 1) * c + r), -2 * big_a * ((big_a - 1) + (big_a + 1) * c),
+             big_a * ((big_a + 1) + (big_a - 1) * c - r)]
+        a = [(big_a + 1) - (big_a - 1) * c + r, 2 * ((big_a - 1) - (big_a + 1) * c),
+             (big_a + 1) - (big_a - 1) * c - r]
+        return [v / a[0] for v in b], [v / a[0] for v in a]
+
+    def highpass(f0, q):
+        w = TWO_PI * f0 / SR
+        al = math.sin(w) / (2.0 * q)
+        c = math.cos(w)
+        b = [(1 + c) / 2, -(1 + c), (1 + c) / 2]
+        a = [1 + al, -2 * c, 1 - al]
+        return [v / a[0] for v in b], [v / a[0] for v in a]
+
+    return biquad(biquad(x, *shelf(1500.0, 4.0, 1.0 / math.sqrt(2.0))), *highpass(38.0, 0.5))
+
+
+def loudness(x):
+    """Loudest-window loudness in LUFS; a clip shorter than the window counts
+    as that clip followed by silence."""
+    y = k_weight(x)
     w = count(LOUDNESS_WINDOW_S)
-    best = 0.0
-    acc = sum(v * v for v in x[:w])
+    acc = sum(v * v for v in y[:w])
     best = acc
-    for i in range(w, len(x)):
-        acc += x[i] * x[i] - x[i - w] * x[i - w]
+    for i in range(w, len(y)):
+        acc += y[i] * y[i] - y[i - w] * y[i - w]
         best = max(best, acc)
-    return math.sqrt(max(best, 0.0) / min(w, len(x)))
+    return -0.691 + 10.0 * math.log10(max(best, 1e-20) / w)
 
 
 def level(x, trim_db, ceiling_db):
-    """Scales x so its loudest 50 ms sit at the common level (plus trim),
-    never letting the peak pass the ceiling."""
-    rms = loudest_rms(x)
+    """Scales x to the common loudness (plus trim), never letting the peak
+    pass the ceiling."""
     peak = max(abs(v) for v in x)
-    gain = db_to_gain(TARGET_RMS_DB + trim_db) / rms
+    gain = db_to_gain(TARGET_LOUDNESS + trim_db - loudness(x))
     gain = min(gain, db_to_gain(ceiling_db) / peak)
     return [v * gain for v in x]
 
@@ -522,7 +583,7 @@ def write_mp3(path, x, seed):
 # (file name, maker, trim dB): the trims keep the pip and the horn, which
 # come often or last long, a little under the rest.
 SOUNDS = [
-    ("Rebounds.MP3", make_rebound, 0.0),
+    ("Rebounds.MP3", make_rebound, -2.0),
     ("GoBasket.mp3", make_basket, -1.0),
     ("clean.wav", make_clean, -1.0),
     ("yehaa.wav", make_yehaa, 0.0),
@@ -543,10 +604,12 @@ def main():
         if args.names and name not in args.names:
             continue
         mp3 = name.lower().endswith(".mp3")
-        x = level(maker(), trim, MP3_CEILING_DB if mp3 else WAV_CEILING_DB)
+        raw = maker()
+        x = level(raw, trim, MP3_CEILING_DB if mp3 else WAV_CEILING_DB)
         path = os.path.join(args.out, name)
         (write_mp3 if mp3 else write_wav)(path, x, seed)
-        print(f"{name}: {len(x) / SR:.3f} s")
+        print(f"{name}: {len(x) / SR:.3f} s, {loudness(x):.1f} LUFS "
+              f"(asked {TARGET_LOUDNESS + trim:.1f}), peak {20 * math.log10(max(abs(v) for v in x)):.1f} dBFS")
 
 
 if __name__ == "__main__":
