@@ -28,6 +28,9 @@ test-sanitize: deps
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
+bench: build
+	./$(BUILD)/bench/tarvik_bench $(BENCH_ARGS)
+
 install: build
 	cmake --install $(BUILD)
 
