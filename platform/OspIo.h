@@ -1,3 +1,132 @@
-// OspIo.h: placeholder for the database area (Osp::Io).
+// OspIo.h: our stand-in for the phone framework's database area (Osp::Io):
+// a small SQL database in one file, run on SQLite.
+//
+// Promises: one SQLite connection per Database object, closed (with any
+// transaction still open rolled back) by its destructor; statements and
+// enumerators finalize their SQLite statement when deleted, in any order
+// relative to their Database. Paths are framework paths ("/Home/name"),
+// resolved by Osp::Host::ResolvePath; a refused path fails. No busy timeout:
+// a file locked by someone else fails at once instead of stalling a frame.
+// SQLite's rollback journal and full syncing stay on, so a crash or a kill in
+// the middle of a write leaves a valid file. Each distinct failure is said
+// once on stderr with the prefix "db:"; repeats stay quiet, because some
+// callers retry on every frame.
 #pragma once
+
+#include <memory>
+
 #include "OspBase.h"
+
+namespace Osp {
+namespace Io {
+
+using Osp::Base::result;
+
+namespace detail {
+struct Connection;
+struct StatementHandle;
+}  // namespace detail
+
+class Database;
+
+// Rows of one query or statement run. It starts before the first row: the
+// first MoveNext lands on it. Valid while its Database is alive; after that
+// (or after its statement runs again) every call fails with E_INVALID_STATE.
+class DbEnumerator : public Osp::Base::Object {
+public:
+    ~DbEnumerator() override;
+    DbEnumerator(const DbEnumerator&) = delete;
+    DbEnumerator& operator=(const DbEnumerator&) = delete;
+
+    // E_SUCCESS while it moved to a row; E_OUT_OF_RANGE after the last one.
+    result MoveNext();
+    // Reads the integer in column columnIndex (from 0) of the current row.
+    // value is written only on success; a NULL, a non-integer or a value
+    // outside int fails (E_INVALID_ARG, E_INVALID_ARG, E_OUT_OF_RANGE).
+    result GetIntAt(int columnIndex, int& value) const;
+
+private:
+    friend class Database;
+    DbEnumerator(std::shared_ptr<detail::StatementHandle> handle, unsigned run);
+
+    std::shared_ptr<detail::StatementHandle> m_pHandle;
+    unsigned m_nRun;          // the statement run these rows belong to
+    bool m_bFirstPending;     // the first row is fetched but not yet moved to
+    bool m_bOnRow;
+};
+
+// One prepared SQL statement with "?" parameters, made by
+// Database::CreateStatementN and run by Database::ExecuteStatementN.
+// Bindings stay between runs.
+class DbStatement : public Osp::Base::Object {
+public:
+    ~DbStatement() override;
+    DbStatement(const DbStatement&) = delete;
+    DbStatement& operator=(const DbStatement&) = delete;
+
+    // Binds the parameter at index, counted from 0 (index 0 is the first
+    // "?"). An unbound parameter is NULL. E_OUT_OF_RANGE for a bad index.
+    result BindInt(int index, int value);
+
+private:
+    friend class Database;
+    explicit DbStatement(std::shared_ptr<detail::StatementHandle> handle);
+
+    std::shared_ptr<detail::StatementHandle> m_pHandle;
+};
+
+class Database : public Osp::Base::Object {
+public:
+    Database();
+    ~Database() override;
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens the database file at the framework path. With create false the
+    // file must exist and is never created; with create true a missing file
+    // (and its folder) is created. Either way the database must be readable
+    // and writable: a read-only file or folder, a file that is not a
+    // database, or one locked by another connection fails. Call once.
+    result Construct(const Osp::Base::String& path, bool create);
+
+    // Whether anything exists at the framework path (false when refused).
+    static bool Exists(const Osp::Base::String& path);
+    // Removes the file and any journal SQLite left beside it, so that a new
+    // file of the same name never inherits a stale journal.
+    // E_FILE_NOT_FOUND when there was no file, E_INVALID_ARG when refused.
+    static result Delete(const Osp::Base::String& path);
+
+    // Runs one SQL statement (more than one is refused). With autoCommit
+    // true it commits on its own unless a transaction is open, which it then
+    // joins; with false it opens a transaction when none is open and leaves
+    // it for CommitTransaction.
+    result ExecuteSql(const Osp::Base::String& sql, bool autoCommit);
+    // Runs a query and returns its rows, owned by the caller, or null when
+    // it matches no row or fails; GetLastResult tells the two apart.
+    DbEnumerator* QueryN(const Osp::Base::String& sql);
+
+    result BeginTransaction();
+    result CommitTransaction();
+    result RollbackTransaction();
+
+    // A new statement owned by the caller, or null when sql does not compile.
+    DbStatement* CreateStatementN(const Osp::Base::String& sql);
+    // Runs the statement (made by this Database) with its current bindings.
+    // Returns its rows, owned by the caller, or null when it gave none or
+    // failed; GetLastResult tells the two apart.
+    DbEnumerator* ExecuteStatementN(const DbStatement& statement);
+
+    // Result of the last QueryN, CreateStatementN or ExecuteStatementN.
+    result GetLastResult() const { return m_nLastResult; }
+
+private:
+    result Prepare(const Osp::Base::String& sql, std::shared_ptr<detail::StatementHandle>& handle);
+    DbEnumerator* Run(const std::shared_ptr<detail::StatementHandle>& handle);
+    result ExecuteTransactionSql(const char* sql);
+
+    std::shared_ptr<detail::Connection> m_pConnection;
+    result m_nLastResult;
+};
+
+}  // namespace Io
+}  // namespace Osp

@@ -1,0 +1,298 @@
+// OspIoDatabase.cpp: Database over one SQLite connection, and the failure
+// messages of the whole Osp::Io area.
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>  // eaccess, unlink
+
+#include <cassert>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "OspIo.h"
+#include "OspIoInternal.h"
+#include "OspPaths.h"
+
+namespace Osp {
+namespace Io {
+
+using namespace Osp::Base;
+
+namespace detail {
+
+result FromSqlite(int rc) {
+    switch (rc & 0xFF) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE:
+        return E_SUCCESS;
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_AUTH:
+        return E_ACCESS_DENIED;
+    case SQLITE_NOMEM:
+        return E_OUT_OF_MEMORY;
+    case SQLITE_RANGE:
+        return E_OUT_OF_RANGE;
+    case SQLITE_MISUSE:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return E_INVALID_STATE;
+    case SQLITE_ERROR:
+    case SQLITE_MISMATCH:
+    case SQLITE_CONSTRAINT:
+        return E_INVALID_ARG;
+    default:
+        return E_IO;
+    }
+}
+
+void SayFailure(const std::string& what) {
+    // Bounded so that a stream of distinct failures cannot grow it forever;
+    // past the bound the area goes quiet after saying so.
+    static std::set<std::string> said;
+    static bool full = false;
+    constexpr size_t kMaxRemembered = 64;
+    if (full || !said.insert(what).second) return;
+    std::fprintf(stderr, "db: %s\n", what.c_str());
+    if (said.size() >= kMaxRemembered) {
+        full = true;
+        std::fprintf(stderr, "db: further failures are not reported\n");
+    }
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::Connection;
+using detail::FromSqlite;
+using detail::SayFailure;
+using detail::StatementHandle;
+
+std::string SqliteMessage(sqlite3* db, int rc) {
+    return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+}
+
+// Steps a statement to its end, ignoring any rows.
+int StepToEnd(sqlite3_stmt* stmt) {
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    return rc;
+}
+
+// Runs text that must hold exactly one statement; trailing blanks and a
+// semicolon are allowed, a second statement is not.
+int RunOne(sqlite3* db, const std::string& sql, bool& extraText) {
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()) + 1, &stmt, &tail);
+    extraText = false;
+    if (rc == SQLITE_OK && tail) {
+        for (const char* p = tail; *p; ++p) {
+            if (*p != ' ' && *p != '\t' && *p != '\n' && *p != '\r' && *p != ';') extraText = true;
+        }
+    }
+    if (rc == SQLITE_OK && !extraText && stmt) rc = StepToEnd(stmt);
+    sqlite3_finalize(stmt);
+    return rc;
+}
+
+bool CanWriteFolderOf(const std::string& hostPath) {
+    std::filesystem::path folder = std::filesystem::path(hostPath).parent_path();
+    // Effective ids decide, as they do for the open itself.
+    return eaccess(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+}  // namespace
+
+Database::Database() : m_nLastResult(E_SUCCESS) {}
+
+Database::~Database() {
+    if (!m_pConnection) return;
+    sqlite3* db = m_pConnection->db;
+    // Rows still held by live enumerators would keep the file's lock; stop
+    // them, then drop whatever the transaction had not committed.
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s)) sqlite3_reset(s);
+    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    m_pConnection->open = false;
+}
+
+result Database::Construct(const String& path, bool create) {
+    assert(!m_pConnection && "Database::Construct called twice");
+    if (m_pConnection) return E_INVALID_STATE;
+
+    std::string hostPath;
+    if (!Osp::Host::ResolvePath(path, hostPath)) {
+        SayFailure("refused path " + path.ToUtf8());
+        return E_INVALID_ARG;
+    }
+    if (create) {
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(hostPath).parent_path(), ec);
+        if (ec) {
+            SayFailure("cannot make the folder of " + hostPath + ": " + ec.message());
+            return E_IO;
+        }
+    }
+
+    auto conn = std::make_shared<Connection>();
+    conn->hostPath = hostPath;
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    int rc = sqlite3_open_v2(hostPath.c_str(), &conn->db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        SayFailure("cannot open " + hostPath + ": " + SqliteMessage(conn->db, rc));
+        struct stat st;
+        return (!create && stat(hostPath.c_str(), &st) != 0) ? E_FILE_NOT_FOUND : FromSqlite(rc);
+    }
+    // SQLite quietly falls back to read-only; a store that cannot keep what
+    // it is given is refused up front instead. The journal needs the folder.
+    if (sqlite3_db_readonly(conn->db, "main") == 1 || !CanWriteFolderOf(hostPath)) {
+        SayFailure("cannot write " + hostPath);
+        return E_ACCESS_DENIED;
+    }
+    sqlite3_extended_result_codes(conn->db, 1);
+    // Defensive mode keeps SQL from editing the schema or pages directly;
+    // full syncing makes each commit durable before it reports success.
+    sqlite3_db_config(conn->db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    bool extra = false;
+    rc = RunOne(conn->db, "PRAGMA synchronous = FULL", extra);
+    // Reading the schema version touches the file: garbage bytes or another
+    // connection's exclusive lock show here rather than in the first query.
+    if (rc == SQLITE_OK || rc == SQLITE_DONE) rc = RunOne(conn->db, "PRAGMA schema_version", extra);
+    if (rc != SQLITE_DONE) {
+        SayFailure("cannot read " + hostPath + ": " + SqliteMessage(conn->db, rc));
+        return FromSqlite(rc);
+    }
+    conn->open = true;
+    m_pConnection = std::move(conn);
+    return E_SUCCESS;
+}
+
+bool Database::Exists(const String& path) {
+    std::string hostPath;
+    if (!Osp::Host::ResolvePath(path, hostPath)) return false;
+    struct stat st;
+    return stat(hostPath.c_str(), &st) == 0;
+}
+
+result Database::Delete(const String& path) {
+    std::string hostPath;
+    if (!Osp::Host::ResolvePath(path, hostPath)) {
+        SayFailure("refused path " + path.ToUtf8());
+        return E_INVALID_ARG;
+    }
+    if (unlink(hostPath.c_str()) != 0) {
+        const int err = errno;
+        if (err == ENOENT) return E_FILE_NOT_FOUND;
+        SayFailure("cannot delete " + hostPath + ": " + std::strerror(err));
+        return err == EACCES || err == EPERM ? E_ACCESS_DENIED : E_IO;
+    }
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) unlink((hostPath + suffix).c_str());
+    return E_SUCCESS;
+}
+
+result Database::ExecuteSql(const String& sql, bool autoCommit) {
+    if (!m_pConnection || !m_pConnection->open) return E_INVALID_STATE;
+    sqlite3* db = m_pConnection->db;
+    if (!autoCommit && sqlite3_get_autocommit(db)) {
+        const result r = BeginTransaction();
+        if (IsFailed(r)) return r;
+    }
+    bool extraText = false;
+    const int rc = RunOne(db, sql.ToUtf8(), extraText);
+    if (extraText) {
+        SayFailure("more than one statement refused: " + sql.ToUtf8());
+        return E_INVALID_ARG;
+    }
+    if (rc != SQLITE_DONE) {
+        SayFailure("cannot run \"" + sql.ToUtf8() + "\" on " + m_pConnection->hostPath + ": " +
+                   SqliteMessage(db, rc));
+        return FromSqlite(rc);
+    }
+    return E_SUCCESS;
+}
+
+result Database::ExecuteTransactionSql(const char* sql) {
+    if (!m_pConnection || !m_pConnection->open) return E_INVALID_STATE;
+    sqlite3* db = m_pConnection->db;
+    const bool inTransaction = !sqlite3_get_autocommit(db);
+    const bool begins = std::strcmp(sql, "BEGIN") == 0;
+    if (begins == inTransaction) return E_INVALID_STATE;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        SayFailure(std::string(sql) + " failed on " + m_pConnection->hostPath + ": " + SqliteMessage(db, rc));
+        return FromSqlite(rc);
+    }
+    return E_SUCCESS;
+}
+
+result Database::BeginTransaction() { return ExecuteTransactionSql("BEGIN"); }
+result Database::CommitTransaction() { return ExecuteTransactionSql("COMMIT"); }
+result Database::RollbackTransaction() { return ExecuteTransactionSql("ROLLBACK"); }
+
+result Database::Prepare(const String& sql, std::shared_ptr<StatementHandle>& handle) {
+    if (!m_pConnection || !m_pConnection->open) return E_INVALID_STATE;
+    const std::string text = sql.ToUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(m_pConnection->db, text.c_str(), static_cast<int>(text.size()) + 1, &stmt, &tail);
+    if (rc != SQLITE_OK || !stmt) {
+        SayFailure("cannot prepare \"" + text + "\" on " + m_pConnection->hostPath + ": " +
+                   SqliteMessage(m_pConnection->db, rc));
+        sqlite3_finalize(stmt);
+        return rc != SQLITE_OK ? FromSqlite(rc) : E_INVALID_ARG;  // no statement in the text
+    }
+    handle = std::make_shared<StatementHandle>(m_pConnection, stmt);
+    return E_SUCCESS;
+}
+
+DbEnumerator* Database::Run(const std::shared_ptr<StatementHandle>& handle) {
+    sqlite3_reset(handle->stmt);
+    ++handle->run;
+    const int rc = sqlite3_step(handle->stmt);
+    if (rc == SQLITE_ROW) {
+        m_nLastResult = E_SUCCESS;
+        return new DbEnumerator(handle, handle->run);
+    }
+    // Reset at once so that a finished or failed run holds no lock.
+    sqlite3_reset(handle->stmt);
+    if (rc == SQLITE_DONE) {
+        m_nLastResult = E_SUCCESS;
+    } else {
+        SayFailure("cannot run \"" + std::string(sqlite3_sql(handle->stmt)) + "\" on " + m_pConnection->hostPath +
+                   ": " + SqliteMessage(m_pConnection->db, rc));
+        m_nLastResult = FromSqlite(rc);
+    }
+    return nullptr;
+}
+
+DbEnumerator* Database::QueryN(const String& sql) {
+    std::shared_ptr<StatementHandle> handle;
+    m_nLastResult = Prepare(sql, handle);
+    if (IsFailed(m_nLastResult)) return nullptr;
+    return Run(handle);
+}
+
+DbStatement* Database::CreateStatementN(const String& sql) {
+    std::shared_ptr<StatementHandle> handle;
+    m_nLastResult = Prepare(sql, handle);
+    if (IsFailed(m_nLastResult)) return nullptr;
+    return new DbStatement(std::move(handle));
+}
+
+DbEnumerator* Database::ExecuteStatementN(const DbStatement& statement) {
+    assert(statement.m_pHandle->connection == m_pConnection && "statement of another database");
+    if (!m_pConnection || !m_pConnection->open || statement.m_pHandle->connection != m_pConnection) {
+        m_nLastResult = E_INVALID_STATE;
+        return nullptr;
+    }
+    return Run(statement.m_pHandle);
+}
+
+}  // namespace Io
+}  // namespace Osp
