@@ -1,0 +1,30 @@
+// ScoreSql.cpp: the SQL texts of the score store.
+#include "ScoreSql.h"
+
+const wchar_t* const m_strDBName = L"/Home/Tarvik.Db";
+const wchar_t* const table_DownLoaderItem =
+    L"CREATE TABLE IF NOT EXISTS Score ( keyId INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, type INTEGER, value INTEGER)";
+const wchar_t* const select_HighestScore_sql = L"select * from Score where type = 1";
+const wchar_t* const select_IndexOfBg_sql = L"select * from Score where type = 2";
+const wchar_t* const add_HighestScore_sql = L"INSERT INTO Score(keyId, type, value) VALUES (?, ?, ?)";
+const wchar_t* const add_IndexOfBg_sql = L"INSERT INTO Score(keyId, type, value) VALUES (?, ?, ?)";
+
+namespace {
+
+// The blanks belong to the pieces: the head ends with one, the tails begin
+// with one.
+const wchar_t* const kUpdateHead = L"UPDATE Score SET value = ";
+const wchar_t* const kHighestScoreTail = L" WHERE type = 1";
+const wchar_t* const kIndexOfBgTail = L" WHERE type = 2";
+
+Osp::Base::String JoinUpdate(int value, const wchar_t* tail) {
+    Osp::Base::String sql(kUpdateHead);
+    sql.Append(value);
+    sql.Append(tail);
+    return sql;
+}
+
+}  // namespace
+
+Osp::Base::String BuildHighestScoreUpdateSql(int score) { return JoinUpdate(score, kHighestScoreTail); }
+Osp::Base::String BuildIndexOfBgUpdateSql(int index) { return JoinUpdate(index, kIndexOfBgTail); }

@@ -1,0 +1,22 @@
+// ScoreSql.h: the SQL texts of the score store. Everything the store runs is
+// one of these constants, or an update joined from constant pieces and an
+// int in decimal: no outside text ever reaches SQL.
+#pragma once
+
+#include "OspBase.h"
+
+// "/Home/Tarvik.Db"
+extern const wchar_t* const m_strDBName;
+// Creates the table Score (keyId, type, value) unless it exists.
+extern const wchar_t* const table_DownLoaderItem;
+// Rows of type 1 (best score) and type 2 (background index).
+extern const wchar_t* const select_HighestScore_sql;
+extern const wchar_t* const select_IndexOfBg_sql;
+// Insert with parameters keyId, type, value; the store leaves keyId unbound.
+extern const wchar_t* const add_HighestScore_sql;
+extern const wchar_t* const add_IndexOfBg_sql;
+
+// "UPDATE Score SET value = <score> WHERE type = 1"
+Osp::Base::String BuildHighestScoreUpdateSql(int score);
+// "UPDATE Score SET value = <index> WHERE type = 2"
+Osp::Base::String BuildIndexOfBgUpdateSql(int index);
