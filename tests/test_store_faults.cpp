@@ -1,0 +1,150 @@
+// ScoreDbManager when the store cannot be used: every operation says false,
+// the caller's default stays, and no byte of the player's file changes. Only
+// a file that CreateDataBase has just made and failed to set up is deleted.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+#include <string>
+#include <sys/resource.h>
+
+#include "DbTestSupport.h"
+#include "OspPaths.h"
+#include "ScoreDbManager.h"
+#include "TestSupport.h"
+
+namespace {
+
+using namespace tarvik_test;
+
+// All five operations against a store that must refuse them; the readers'
+// variables start at 7 and must stay there.
+void ExpectEveryOperationRefused() {
+    int best = 7, index = 7;
+    EXPECT_FALSE(ScoreDbManager::GetHighestScore(best));
+    EXPECT_FALSE(ScoreDbManager::GetIndexOfBg(index));
+    EXPECT_FALSE(ScoreDbManager::UpdateHighestScore(900));
+    EXPECT_FALSE(ScoreDbManager::UpdateIndexOfBg(3));
+    EXPECT_FALSE(ScoreDbManager::CreateDataBase());
+    EXPECT_EQ(best, 7);
+    EXPECT_EQ(index, 7);
+}
+
+class StoreFaultTest : public ::testing::TestWithParam<DbFault> {
+protected:
+    std::string HostFile() const { return m_home.Dir().File("Tarvik.Db"); }
+    std::string Folder() const { return m_home.Dir().Path(); }
+
+    ScopedHome m_home;
+};
+
+TEST_P(StoreFaultTest, AnUnusableFileRefusesEverythingAndKeepsItsBytes) {
+    // A store the player has used: best score 450, background 2.
+    ASSERT_TRUE(ScoreDbManager::UpdateHighestScore(450));
+    ASSERT_TRUE(ScoreDbManager::UpdateIndexOfBg(2));
+    {
+        DbFaultScene scene(GetParam(), Folder(), HostFile());
+        ASSERT_TRUE(scene.Ready());
+        const std::string before = FileBytes(HostFile());
+        {
+            const auto user = UserFor(GetParam());
+            if (user && !user->Active()) GTEST_SKIP() << "cannot drop root, so nothing is read-only";
+            ExpectEveryOperationRefused();
+        }
+        EXPECT_EQ(FileBytes(HostFile()), before);
+    }
+    if (GetParam() == DbFault::Garbage) return;
+    // Once the fault is lifted the player's values are all still there.
+    int best = 0, index = 0;
+    EXPECT_TRUE(ScoreDbManager::GetHighestScore(best));
+    EXPECT_TRUE(ScoreDbManager::GetIndexOfBg(index));
+    EXPECT_EQ(best, 450);
+    EXPECT_EQ(index, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, StoreFaultTest, AllDbFaults(), DbFaultTestName);
+
+class StoreFolderTest : public ::testing::Test {
+protected:
+    TempDir m_dir;
+};
+
+TEST_F(StoreFolderTest, AFreshInstallInAReadOnlyFolderRefusesEverythingAndLeavesNoFile) {
+    ASSERT_EQ(chmod(m_dir.Path().c_str(), 0555), 0);
+    Osp::Host::SetHomeFolder(m_dir.Path());
+    {
+        ScopedUnprivileged user;
+        if (!user.Active()) GTEST_SKIP() << "cannot drop root, so nothing is read-only";
+        ExpectEveryOperationRefused();
+    }
+    chmod(m_dir.Path().c_str(), 0700);
+    EXPECT_FALSE(PathExists(m_dir.File("Tarvik.Db")));
+}
+
+TEST_F(StoreFolderTest, ADataFolderThatCannotBeMadeRefusesEverything) {
+    ASSERT_TRUE(WriteFileBytes(m_dir.File("plain"), "x"));
+    Osp::Host::SetHomeFolder(m_dir.File("plain") + "/home");
+    ExpectEveryOperationRefused();
+    EXPECT_EQ(FileBytes(m_dir.File("plain")), "x");
+}
+
+TEST_F(StoreFolderTest, AMissingDataFolderIsMadeByTheFirstOperation) {
+    Osp::Host::SetHomeFolder(m_dir.File("new/home"));
+    EXPECT_TRUE(ScoreDbManager::UpdateHighestScore(80));
+    int best = 0;
+    EXPECT_TRUE(ScoreDbManager::GetHighestScore(best));
+    EXPECT_EQ(best, 80);
+}
+
+// Lets the process write files of at most a few bytes, so that SQLite can
+// create an empty file but never write its first page.
+class ScopedTinyFiles {
+public:
+    ScopedTinyFiles() {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);  // a failed write, not a killed process
+        m_bActive = getrlimit(RLIMIT_FSIZE, &m_old) == 0;
+        rlimit tiny = m_old;
+        tiny.rlim_cur = 64;
+        m_bActive = m_bActive && setrlimit(RLIMIT_FSIZE, &tiny) == 0;
+    }
+    ~ScopedTinyFiles() {
+        if (m_bActive) setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    bool Active() const { return m_bActive; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = SIG_DFL;
+    bool m_bActive = false;
+};
+
+TEST_F(StoreFolderTest, AFileThatCouldNotBeSetUpIsDeletedAndTheNextOperationStartsAfresh) {
+    Osp::Host::SetHomeFolder(m_dir.Path());
+    {
+        ScopedTinyFiles tiny;
+        ASSERT_TRUE(tiny.Active());
+        int index = 0;
+        EXPECT_FALSE(ScoreDbManager::CreateDataBase());
+        EXPECT_FALSE(ScoreDbManager::GetIndexOfBg(index));
+        EXPECT_EQ(index, 0);
+    }
+    EXPECT_FALSE(PathExists(m_dir.File("Tarvik.Db")));
+    EXPECT_FALSE(PathExists(m_dir.File("Tarvik.Db-journal")));
+
+    EXPECT_TRUE(ScoreDbManager::UpdateIndexOfBg(1));
+    int index = 0;
+    EXPECT_TRUE(ScoreDbManager::GetIndexOfBg(index));
+    EXPECT_EQ(index, 1);
+}
+
+// CreateDataBase is public; called on a file that is already there it must
+// not take that file for one of its own failures.
+TEST_F(StoreFolderTest, CreateDataBaseNeverDeletesAFileThatWasThere) {
+    Osp::Host::SetHomeFolder(m_dir.Path());
+    ASSERT_TRUE(WriteFileBytes(m_dir.File("Tarvik.Db"), GarbageBytes()));
+    EXPECT_FALSE(ScoreDbManager::CreateDataBase());
+    EXPECT_EQ(FileBytes(m_dir.File("Tarvik.Db")), GarbageBytes());
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+// ScoreDbManager on a real file in a temporary data folder: fresh install,
+// the best score that never goes down, the background that is written only
+// when it changes, one row per type, and the update text.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "DbTestSupport.h"
+#include "ScoreDbManager.h"
+#include "ScoreSql.h"
+#include "TestSupport.h"
+
+namespace {
+
+using namespace tarvik_test;
+
+class ScoreStoreTest : public ::testing::Test {
+protected:
+    std::string HostFile() const { return m_home.Dir().File("Tarvik.Db"); }
+    long long Rows(const std::string& where) {
+        RawDb raw(HostFile());
+        return raw.QueryInt("SELECT count(*) FROM Score WHERE " + where);
+    }
+
+    ScopedHome m_home;
+};
+
+TEST_F(ScoreStoreTest, AFreshInstallCreatesTheTableAndLeavesTheDefault) {
+    int index = 0;
+    EXPECT_FALSE(ScoreDbManager::GetIndexOfBg(index));
+    EXPECT_EQ(index, 0);
+    ASSERT_TRUE(PathExists(HostFile()));
+    RawDb raw(HostFile());
+    EXPECT_EQ(raw.QueryInt("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'Score'"), 1);
+    EXPECT_EQ(raw.QueryInt("SELECT count(*) FROM Score"), 0);
+
+    int best = 0;
+    EXPECT_FALSE(ScoreDbManager::GetHighestScore(best));
+    EXPECT_EQ(best, 0);
+}
+
+TEST_F(ScoreStoreTest, TheFirstTimeUpStoresEvenAScoreOfZero) {
+    EXPECT_TRUE(ScoreDbManager::UpdateHighestScore(0));
+    EXPECT_EQ(Rows("type = 1 AND value = 0 AND keyId IS NOT NULL"), 1);
+    int best = -5;
+    EXPECT_TRUE(ScoreDbManager::GetHighestScore(best));
+    EXPECT_EQ(best, 0);
+}
+
+// Each offer in turn; "writes" says whether the file changes at all.
+struct Offer {
+    int value;
+    int storedAfter;
+    bool writes;
+};
+
+void PlayOffers(const std::string& file, bool (*update)(int), bool (*read)(int&), const Offer* offers, int count) {
+    for (int i = 0; i < count; ++i) {
+        const Offer& o = offers[i];
+        SCOPED_TRACE(::testing::Message() << "offer " << i << ": " << o.value);
+        const std::string before = FileBytes(file);
+        EXPECT_TRUE(update(o.value));
+        int stored = -77;
+        EXPECT_TRUE(read(stored));
+        EXPECT_EQ(stored, o.storedAfter);
+        // Any write bumps the file's change counter, so equal bytes mean none.
+        EXPECT_EQ(FileBytes(file) != before, o.writes);
+    }
+}
+
+TEST_F(ScoreStoreTest, TheBestScoreOnlyGoesUp) {
+    const Offer offers[] = {
+        {300, 300, true},   // first time-up inserts
+        {450, 450, true},   // higher
+        {450, 450, false},  // equal: not rewritten
+        {120, 450, false},  // lower
+        {0, 450, false},
+        {451, 451, true},
+    };
+    PlayOffers(HostFile(), ScoreDbManager::UpdateHighestScore, ScoreDbManager::GetHighestScore, offers,
+               static_cast<int>(std::size(offers)));
+    EXPECT_EQ(Rows("type = 1"), 1);
+}
+
+TEST_F(ScoreStoreTest, TheBackgroundIsWrittenOnlyWhenItChanges) {
+    const Offer offers[] = {
+        {2, 2, true},   // first save inserts
+        {2, 2, false},  // same
+        {3, 3, true},   // higher
+        {0, 0, true},   // lower
+        {0, 0, false},
+    };
+    PlayOffers(HostFile(), ScoreDbManager::UpdateIndexOfBg, ScoreDbManager::GetIndexOfBg, offers,
+               static_cast<int>(std::size(offers)));
+    EXPECT_EQ(Rows("type = 2"), 1);
+}
+
+TEST_F(ScoreStoreTest, TheTwoValuesKeepOneRowEachAndDoNotMix) {
+    EXPECT_TRUE(ScoreDbManager::UpdateIndexOfBg(3));
+    EXPECT_TRUE(ScoreDbManager::UpdateHighestScore(50));
+    EXPECT_TRUE(ScoreDbManager::UpdateIndexOfBg(1));
+    EXPECT_TRUE(ScoreDbManager::UpdateHighestScore(975));
+    int best = 0, index = 0;
+    EXPECT_TRUE(ScoreDbManager::GetHighestScore(best));
+    EXPECT_TRUE(ScoreDbManager::GetIndexOfBg(index));
+    EXPECT_EQ(best, 975);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(Rows("type = 1"), 1);
+    EXPECT_EQ(Rows("type = 2"), 1);
+    EXPECT_EQ(Rows("1"), 2);
+}
+
+// Nothing is kept between calls: a change made to the file by anyone shows
+// on the very next read.
+TEST_F(ScoreStoreTest, ReadersSeeTheFileAsItIsNow) {
+    ASSERT_TRUE(ScoreDbManager::UpdateHighestScore(100));
+    int best = 0;
+    ASSERT_TRUE(ScoreDbManager::GetHighestScore(best));
+    {
+        RawDb raw(HostFile());
+        ASSERT_TRUE(raw.Exec("UPDATE Score SET value = 999 WHERE type = 1"));
+    }
+    EXPECT_TRUE(ScoreDbManager::GetHighestScore(best));
+    EXPECT_EQ(best, 999);
+}
+
+TEST_F(ScoreStoreTest, WithSeveralRowsOfATypeTheLastOneReadWins) {
+    ASSERT_TRUE(ScoreDbManager::UpdateIndexOfBg(1));
+    {
+        RawDb raw(HostFile());
+        ASSERT_TRUE(raw.Exec("INSERT INTO Score(type, value) VALUES (2, 3)"));
+    }
+    int index = 0;
+    EXPECT_TRUE(ScoreDbManager::GetIndexOfBg(index));
+    EXPECT_EQ(index, 3);
+}
+
+TEST_F(ScoreStoreTest, ARowWithoutAValueReadsAsFoundButLeavesTheDefault) {
+    ScoreDbManager::CreateDataBase();
+    {
+        RawDb raw(HostFile());
+        ASSERT_TRUE(raw.Exec("INSERT INTO Score(type, value) VALUES (1, NULL)"));
+    }
+    int best = 0;
+    EXPECT_TRUE(ScoreDbManager::GetHighestScore(best));
+    EXPECT_EQ(best, 0);
+    // The writers' -1 preset then loses to any real score.
+    EXPECT_TRUE(ScoreDbManager::UpdateHighestScore(0));
+    EXPECT_EQ(Rows("type = 1 AND value = 0"), 1);
+}
+
+TEST(ScoreSqlTest, UpdateTextsJoinThePiecesWithOneBlankEachSide) {
+    struct Case {
+        Osp::Base::String (*build)(int);
+        int value;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {BuildHighestScoreUpdateSql, 450, L"UPDATE Score SET value = 450 WHERE type = 1"},
+        {BuildHighestScoreUpdateSql, 0, L"UPDATE Score SET value = 0 WHERE type = 1"},
+        {BuildHighestScoreUpdateSql, -5, L"UPDATE Score SET value = -5 WHERE type = 1"},
+        {BuildIndexOfBgUpdateSql, 3, L"UPDATE Score SET value = 3 WHERE type = 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(c.build(c.value).ToUtf8(), Osp::Base::String(c.text).ToUtf8());
+    }
+}
+
+}  // namespace
