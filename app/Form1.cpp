@@ -1,0 +1,132 @@
+// Form1.cpp: the form: game set-up, frame timer, frames, touches and the
+// volume keys.
+#include "Form1.h"
+
+#include "AudioPlay.h"
+#include "spritelib.h"
+
+using Osp::Base::E_SUCCESS;
+using Osp::Base::result;
+using Osp::Graphics::Point;
+using Osp::Ui::Control;
+using Osp::Ui::KeyCode;
+using Osp::Ui::TouchEventInfo;
+
+Form1* pForm1 = nullptr;
+GameSeed gameSeed;
+
+namespace {
+
+constexpr int kFirstFramePeriodMs = 100;  // also after every return to the foreground
+constexpr int kFramePeriodMs = 34;        // the game's pace: motion is per frame
+constexpr int kOkActionId = 101;
+constexpr int kVolumeStep = 5;
+constexpr int kVolumeCeiling = 90;        // the highest volume that may still grow by a step
+// The player states in which a volume can be set (every opened player).
+constexpr int kLowestReadyState = 2;
+constexpr int kHighestReadyState = 6;
+
+}  // namespace
+
+Form1::Form1() : m_pButtonOk(nullptr), m_pTimer(nullptr) {}
+
+Form1::~Form1() {
+    if (m_pTimer) {
+        m_pTimer->Cancel();
+        delete m_pTimer;
+        m_pTimer = nullptr;
+    }
+    if (pForm1 == this) pForm1 = nullptr;
+}
+
+bool Form1::Initialize() {
+    Construct(Osp::Base::String(L"IDF_FORM1"));
+    return true;
+}
+
+result Form1::OnInitializing() {
+    pForm1 = this;
+    m_pButtonOk = dynamic_cast<Osp::Ui::Controls::Button*>(GetControl(Osp::Base::String(L"IDC_BUTTON_OK"), false));
+    if (m_pButtonOk) {
+        m_pButtonOk->SetActionId(kOkActionId);
+        m_pButtonOk->AddActionEventListener(*this);
+    }
+    AddTouchEventListener(*this);
+    AddKeyEventListener(*this);
+    if (gameSeed.given)
+        m_game.Game_Init(gameSeed.value);
+    else
+        m_game.Game_Init();
+    m_pTimer = new Osp::Base::Runtime::Timer();
+    m_pTimer->Construct(*this);
+    m_pTimer->Start(kFirstFramePeriodMs);
+    return E_SUCCESS;
+}
+
+result Form1::OnTerminating() { return E_SUCCESS; }
+
+result Form1::OnDraw() {
+    Osp::Graphics::Canvas* canvas = GetCanvasN();
+    // The game draws only through pDestCanvas; with nothing to draw on, it
+    // does not run this frame at all.
+    if (!canvas) return E_SUCCESS;
+    pDestCanvas = canvas;
+    m_game.Game_Main();
+    delete canvas;
+    pDestCanvas = nullptr;
+    return E_SUCCESS;
+}
+
+void Form1::OnActionPerformed(const Control&, int) {}
+
+void Form1::OnTimerExpired(Osp::Base::Runtime::Timer& timer) {
+    timer.Start(kFramePeriodMs);
+    RequestRedraw(true);
+}
+
+void Form1::OnTouchPressed(const Control&, const Point& currentPosition, const TouchEventInfo&) {
+    m_game.TouchPressed(currentPosition.x, currentPosition.y);
+}
+
+void Form1::OnTouchLongPressed(const Control&, const Point&, const TouchEventInfo&) {}
+
+void Form1::OnTouchReleased(const Control&, const Point& currentPosition, const TouchEventInfo&) {
+    m_game.TouchReleased(currentPosition.x, currentPosition.y);
+}
+
+void Form1::OnTouchMoved(const Control&, const Point& currentPosition, const TouchEventInfo&) {
+    m_game.TouchMoved(currentPosition.x, currentPosition.y);
+}
+
+void Form1::OnTouchDoublePressed(const Control&, const Point&, const TouchEventInfo&) {}
+void Form1::OnTouchFocusIn(const Control&, const Point&, const TouchEventInfo&) {}
+void Form1::OnTouchFocusOut(const Control&, const Point&, const TouchEventInfo&) {}
+
+void Form1::OnKeyPressed(const Control&, KeyCode keyCode) {
+    AudioPlay& audio = m_game.m_audio;
+    audio.CheckIFSlientAudio();
+
+    Osp::Media::Player* const players[] = {audio.m_pPlayer1, audio.m_pPlayer2, audio.m_pPlayer3,
+                                           audio.m_pPlayer4, audio.m_pPlayer5, audio.m_pPlayer6};
+    for (Osp::Media::Player* player : players) {
+        if (!player) return;
+        const int state = player->GetState();
+        if (state < kLowestReadyState || state > kHighestReadyState) return;
+    }
+
+    int* const volumes[] = {&player1Volume, &player2Volume, &player3Volume,
+                            &player4Volume, &player5Volume, &player6Volume};
+    if (keyCode == Osp::Ui::KEY_SIDE_UP) {
+        for (int* v : volumes)
+            if (*v <= kVolumeCeiling) *v += kVolumeStep;
+    } else if (keyCode == Osp::Ui::KEY_SIDE_DOWN) {
+        for (int* v : volumes)
+            if (*v >= kVolumeStep) *v -= kVolumeStep;
+    } else {
+        return;
+    }
+    for (int i = 0; i < 6; ++i) players[i]->SetVolume(*volumes[i]);
+}
+
+void Form1::OnKeyReleased(const Control&, KeyCode) {}
+void Form1::OnKeyLongPressed(const Control&, KeyCode) {}

@@ -1,0 +1,50 @@
+// TraceWriter.h: the --trace output. After every frame the runner draws, one
+// JSON object on one line describes the game as the frame left it: frame
+// number, virtual or real ticks, state, score, elapsed play time, whether the
+// clock runs, the badges, the waiting ball, the balls in flight, the sounds
+// started during the frame (by role), the six volumes and the silent switch.
+// Floats are written with 9 significant digits, enough to tell any two
+// single-precision values apart.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "HostRunner.h"
+#include "TarvikGame.h"
+
+class TraceWriter : public Osp::Host::IFrameObserver {
+public:
+    TraceWriter() = default;
+    // Closes the file and stops listening for sounds.
+    ~TraceWriter() override;
+    TraceWriter(const TraceWriter&) = delete;
+    TraceWriter& operator=(const TraceWriter&) = delete;
+
+    // Starts a new trace file and begins listening for started sounds; false,
+    // with one line on stderr, when the file cannot be written. One writer at
+    // a time listens.
+    bool Open(const std::string& path);
+    // False (and one line on stderr) when some of the trace could not be written.
+    bool Close();
+
+    void OnFrameStarting(int frame) override;
+    // Reads the game through pForm1; a frame without a form writes nothing.
+    void OnFrameDrawn(int frame) override;
+
+    // One trace line (without the line break).
+    static std::string FormatFrame(int frame, long long ticks, const TarvikGame& game,
+                                   const std::vector<std::string>& sounds);
+    // "rebound", "basket", "clean", "yehaa", "airhorn" or "pip" for the six
+    // effects' framework paths; any other path as it is.
+    static std::string SoundRole(const std::string& framePath);
+
+private:
+    static void ClipStarted(const std::string& framePath);
+
+    std::FILE* m_file = nullptr;
+    std::string m_path;
+    bool m_failed = false;
+    std::vector<std::string> m_sounds;
+};

@@ -1,0 +1,36 @@
+// HostOptions.h: the desktop command line of the game, read before the
+// application starts. Every option is listed by CommandLineHelp.
+#pragma once
+
+#include <string>
+
+namespace Osp {
+namespace Host {
+
+struct CommandLine {
+    bool help = false;
+    bool headless = false;
+    bool silent = false;
+    int frames = 0;  // 0: not given
+    bool hasSeed = false;
+    unsigned int seed = 0;
+    std::string input;       // headless only
+    std::string record;      // window only
+    std::string screenshot;
+    std::string trace;
+    std::string resFolder;
+    std::string homeFolder;
+};
+
+// Accepts `--name value` and `--name=value`; a later option overrides an
+// earlier one. On a mistake (unknown option, missing value, number out of
+// range, an option that needs --headless or a window): false, and error says
+// which and what was expected.
+bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std::string& error);
+
+// The --help text: every option, the frame timing of headless runs and the
+// exit codes.
+std::string CommandLineHelp();
+
+}  // namespace Host
+}  // namespace Osp

@@ -1,0 +1,122 @@
+// HostRunner.h: the runner behind Osp::App::Application::Execute and the two
+// hosts it can run on (a window, or headless on a virtual clock).
+//
+// Setup (before Execute): ConfigureRun picks the host and its inputs and
+// outputs; SetFrameObserver gets a call around every frame the runner draws.
+//
+// Frames: the runner draws a frame whenever a redraw request is pending after
+// an event or a timer expiry. Frames are numbered from 1; the picture the
+// application draws itself while it starts is not one of them. Headless, the
+// frame number is a step of the virtual clock (see CommandLineHelp in
+// HostOptions.h); in a window it counts the frames drawn, skipping one number
+// at every return to the foreground, so that the two agree.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "HostScript.h"
+#include "OspApp.h"
+
+namespace Osp {
+namespace Host {
+
+struct RunConfig {
+    bool headless = false;
+    // Stop after this frame number. 0: a window runs until it is closed; a
+    // headless run stops after the last frame of its script (at least frame 1).
+    int frames = 0;
+    std::vector<InputEvent> script;           // headless input, in delivery order
+    std::string recordPath;                   // window: the player's input goes here
+    std::vector<std::string> recordComments;  // written first, each as "# text"
+    std::string screenshotPath;               // the last frame, as PNG, when the run ends
+};
+
+// Applies to the next Execute; the default is a plain window run.
+void ConfigureRun(const RunConfig& config);
+const RunConfig& GetRunConfig();
+
+// Called around every frame the runner draws, on the UI thread.
+class IFrameObserver {
+public:
+    virtual ~IFrameObserver() = default;
+    virtual void OnFrameStarting(int frame) = 0;
+    // The frame's picture is the current form's surface (Runner::CurrentForm).
+    virtual void OnFrameDrawn(int frame) = 0;
+};
+// Null switches it off. The observer must outlive the run.
+void SetFrameObserver(IFrameObserver* observer);
+
+// The state of one Execute, shared by the two hosts.
+class Runner {
+public:
+    explicit Runner(const RunConfig& config);
+    ~Runner();
+    Runner(const Runner&) = delete;
+    Runner& operator=(const Runner&) = delete;
+
+    // Touches and keys go to the current form (not while in the background);
+    // background and foreground reach the application only when they change
+    // its state; silent on / off set the silent switch. Each delivered event is
+    // written to the record, numbered NextFrame().
+    void Deliver(const InputEvent& event);
+    bool InBackground() const { return m_background; }
+
+    // Serves the pending redraws as frame NextFrame(); false when none was pending.
+    bool ServeFrame();
+    int NextFrame() const { return m_nextFrame; }
+    // Gives up the number NextFrame() without drawing it.
+    void SkipFrame() { ++m_nextFrame; }
+    // The run has drawn its last frame (--frames).
+    bool PastLastFrame() const;
+
+    void RequestQuit() { m_quit = true; }
+    bool QuitRequested() const { return m_quit; }
+
+    Osp::Ui::Controls::Form* CurrentForm() const;
+    const RunConfig& Config() const { return m_config; }
+
+    // The whole run: the factory's application from initialisation to its end
+    // inside the host's loop, then the outputs and the teardown.
+    Osp::Base::result Run(Osp::App::ApplicationFactory factory);
+
+    // The runner of the Execute in progress, null outside one.
+    static Runner* Current();
+    Osp::App::AppFrame* GetAppFrame() const { return m_appFrame.get(); }
+    Osp::App::Application* GetApplication() const { return m_app; }
+
+private:
+    bool OpenRecord();
+    bool WriteScreenshot();
+
+    RunConfig m_config;
+    Osp::App::Application* m_app = nullptr;
+    std::unique_ptr<Osp::App::AppFrame> m_appFrame;
+    std::unique_ptr<Osp::App::AppRegistry> m_registry;
+    std::FILE* m_record = nullptr;
+    bool m_background = false;
+    bool m_quit = false;
+    int m_nextFrame = 1;
+};
+
+// A host runs the loop of one Execute: Open before the application exists
+// (false, with one line on stderr, when it cannot run), Loop until the run is
+// over, Close after the application has gone.
+class HostLoop {
+public:
+    virtual ~HostLoop() = default;
+    virtual bool Open() = 0;
+    virtual void Loop(Runner& runner) = 0;
+    virtual void Close() = 0;
+};
+std::unique_ptr<HostLoop> MakeHeadlessHost(const RunConfig& config);
+std::unique_ptr<HostLoop> MakeWindowHost(const RunConfig& config);
+
+// Writes width x height 0xAARRGGBB pixels (pitch = width) as a PNG file; false
+// with a reason when it cannot.
+bool SavePng(const std::string& path, const std::uint32_t* pixels, int width, int height, std::string& reason);
+
+}  // namespace Host
+}  // namespace Osp

@@ -1,0 +1,337 @@
+// HostWindow.cpp: the window host on SDL2 video. It shows the frame's
+// current form scaled up in a resizable window, turns the mouse, fingers and
+// keys into the phone's touches and side keys, and turns minimising, leaving
+// the window and the pause key into background and foreground.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "HostRunner.h"
+#include "HostWindow.h"
+#include "OspPaths.h"
+#include "OspRuntime.h"
+#include "OspSystem.h"
+
+namespace Osp {
+namespace Host {
+namespace {
+
+// Upper bound on one wait, so that a loop with nothing pending still notices
+// the end of the run.
+constexpr int kMaxWaitMs = 250;
+constexpr int kMinWindowWidth = kPictureWidth / 2;
+constexpr int kMinWindowHeight = kPictureHeight / 2;
+constexpr int kPicturePitchBytes = kPictureWidth * 4;
+
+bool VolumeKey(SDL_Keycode key, InputKind& kind) {
+    switch (key) {
+        case SDLK_VOLUMEUP:
+        case SDLK_PLUS:
+        case SDLK_EQUALS:  // the '+' key without shift on most layouts
+        case SDLK_KP_PLUS:
+        case SDLK_UP:
+            kind = InputKind::KeyUp;
+            return true;
+        case SDLK_VOLUMEDOWN:
+        case SDLK_MINUS:
+        case SDLK_KP_MINUS:
+        case SDLK_DOWN:
+            kind = InputKind::KeyDown;
+            return true;
+        default:
+            return false;
+    }
+}
+
+class WindowHost : public HostLoop, public IDisplay {
+public:
+    WindowHost() {
+        m_frame.assign(std::size_t(kPictureWidth) * kPictureHeight, 0xFF000000u);
+    }
+
+    bool Open() override {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return NoDisplay(SDL_GetError());
+        // Without a display SDL falls back to drivers that show nothing; they
+        // count only when asked for by name (as the tests do).
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        const char* wanted = std::getenv("SDL_VIDEODRIVER");
+        if ((driver == "offscreen" || driver == "dummy") && !(wanted && driver == wanted)) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return NoDisplay("only the " + driver + " video driver is available");
+        }
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        int width = 0, height = 0;
+        InitialSize(width, height);
+        m_windowedWidth = width;
+        m_windowedHeight = height;
+        m_window = SDL_CreateWindow("Tarvik", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                    SDL_WINDOW_RESIZABLE);
+        if (!m_window) return Fail("cannot open a window");
+        SDL_SetWindowMinimumSize(m_window, kMinWindowWidth, kMinWindowHeight);
+        SetIcon();
+        m_renderer = SDL_CreateRenderer(m_window, -1, 0);
+        if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+        if (!m_renderer) return Fail("cannot draw in the window");
+        m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kPictureWidth,
+                                      kPictureHeight);
+        if (!m_texture) return Fail("cannot make the window's picture");
+        SetDisplay(this);
+        m_opened = true;
+        Render();
+        return true;
+    }
+
+    void Present(const std::uint32_t* pixels, int width, int height) override {
+        if (width != kPictureWidth || height != kPictureHeight) return;
+        std::copy(pixels, pixels + m_frame.size(), m_frame.begin());
+        Render();
+    }
+
+    void Loop(Runner& runner) override {
+        while (!runner.QuitRequested() && !runner.PastLastFrame()) {
+            long long now = 0;
+            Osp::System::SystemTime::GetTicks(now);
+            long long due = 0;
+            int timeout = kMaxWaitMs;
+            if (GetNextTimerDue(due)) timeout = int(std::clamp<long long>(due - now, 0, kMaxWaitMs));
+            SDL_Event event;
+            if (SDL_WaitEventTimeout(&event, timeout)) {
+                Handle(runner, event);
+                while (!runner.QuitRequested() && SDL_PollEvent(&event)) Handle(runner, event);
+            }
+            Osp::System::SystemTime::GetTicks(now);
+            while (!runner.QuitRequested() && !runner.PastLastFrame() && FireNextDueTimer(now)) runner.ServeFrame();
+        }
+    }
+
+    void Close() override {
+        SetDisplay(nullptr);
+        const std::string file = WindowSizeFile();
+        if (m_opened && !file.empty() && !WriteWindowSize(file, m_windowedWidth, m_windowedHeight))
+            std::fprintf(stderr, "host: cannot keep the window size in %s\n", file.c_str());
+        if (m_texture) SDL_DestroyTexture(m_texture);
+        if (m_renderer) SDL_DestroyRenderer(m_renderer);
+        if (m_window) SDL_DestroyWindow(m_window);
+        m_texture = nullptr;
+        m_renderer = nullptr;
+        m_window = nullptr;
+        m_opened = false;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+private:
+    static bool NoDisplay(const std::string& why) {
+        std::fprintf(stderr, "video: no display to open a window on (%s); run with --headless to play without one\n",
+                     why.c_str());
+        return false;
+    }
+
+    bool Fail(const char* what) {
+        std::fprintf(stderr, "video: %s (%s)\n", what, SDL_GetError());
+        Close();
+        return false;
+    }
+
+    void InitialSize(int& width, int& height) {
+        SDL_Rect usable{0, 0, kPictureWidth * 2, kPictureHeight * 2};
+        SDL_GetDisplayUsableBounds(0, &usable);
+        const int scale = DefaultWindowScale(usable.w, usable.h);
+        width = kPictureWidth * scale;
+        height = kPictureHeight * scale;
+        const std::string file = WindowSizeFile();
+        int w = 0, h = 0;
+        if (!file.empty() && ReadWindowSize(file, w, h)) {
+            width = std::min(w, std::max(usable.w, kMinWindowWidth));
+            height = std::min(h, std::max(usable.h, kMinWindowHeight));
+        }
+    }
+
+    void SetIcon() {
+        std::string path;
+        if (!ResolvePath(Osp::Base::String(L"/Res/tarvik.png"), path)) return;
+        // The icon is a nicety: without the file the window keeps the default one.
+        if (SDL_Surface* icon = IMG_Load(path.c_str())) {
+            SDL_SetWindowIcon(m_window, icon);
+            SDL_FreeSurface(icon);
+        }
+    }
+
+    void Render() {
+        if (!m_renderer || !m_texture) return;
+        const std::uint32_t* picture = m_background ? m_paused.data() : m_frame.data();
+        SDL_UpdateTexture(m_texture, nullptr, picture, kPicturePitchBytes);
+        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+        SDL_RenderClear(m_renderer);
+        int outW = 0, outH = 0;
+        SDL_GetRendererOutputSize(m_renderer, &outW, &outH);
+        const Viewport v = FitPicture(outW, outH);
+        const SDL_Rect dest{v.x, v.y, v.width, v.height};
+        SDL_RenderCopy(m_renderer, m_texture, nullptr, &dest);
+        SDL_RenderPresent(m_renderer);
+    }
+
+    Osp::Graphics::Point ToPicture(int windowX, int windowY) const {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(m_window, &w, &h);
+        return WindowToPicture(FitPicture(w, h), windowX, windowY);
+    }
+
+    // Moves the application to the background while any reason holds, and
+    // back when none does; it hears of a change only once.
+    void UpdateBackground(Runner& runner) {
+        const bool away = m_pausedByKey || m_minimized || m_unfocused;
+        if (away == m_background) return;
+        m_background = away;
+        InputEvent e;
+        e.kind = away ? InputKind::Background : InputKind::Foreground;
+        runner.Deliver(e);
+        if (away) {
+            // A touch held across the pause ends without a release: a release
+            // on return would shoot where the player no longer is.
+            m_touch = Touch::None;
+            MakePausedPicture(m_frame.data(), m_paused);
+        } else {
+            // The frame timer starts again with its long first period; the
+            // headless host spends one frame number on that wait, and so do we.
+            runner.SkipFrame();
+        }
+        Render();
+    }
+
+    void Touched(Runner& runner, InputKind kind, int windowX, int windowY) {
+        const Osp::Graphics::Point p = ToPicture(windowX, windowY);
+        if (kind == InputKind::Move && p.x == m_lastTouch.x && p.y == m_lastTouch.y) return;
+        m_lastTouch = p;
+        InputEvent e;
+        e.kind = kind;
+        e.x = p.x;
+        e.y = p.y;
+        runner.Deliver(e);
+    }
+
+    void ToggleFullscreen() {
+        const bool full = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        SDL_SetWindowFullscreen(m_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+
+    void HandleKey(Runner& runner, const SDL_KeyboardEvent& key) {
+        if (key.repeat) return;
+        const SDL_Keycode code = key.keysym.sym;
+        InputKind kind;
+        if (code == SDLK_ESCAPE) {
+            runner.RequestQuit();
+        } else if (code == SDLK_F11 || ((code == SDLK_RETURN || code == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT))) {
+            ToggleFullscreen();
+        } else if (code == SDLK_m) {
+            InputEvent e;
+            e.kind = GetSilentMode() ? InputKind::SilentOff : InputKind::SilentOn;
+            runner.Deliver(e);
+        } else if (code == SDLK_p) {
+            m_pausedByKey = !m_pausedByKey;
+            UpdateBackground(runner);
+        } else if (VolumeKey(code, kind) && !m_background) {
+            InputEvent e;
+            e.kind = kind;
+            runner.Deliver(e);
+        }
+    }
+
+    void HandleWindow(Runner& runner, const SDL_WindowEvent& w) {
+        switch (w.event) {
+            case SDL_WINDOWEVENT_MINIMIZED: m_minimized = true; break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED: m_minimized = false; break;
+            case SDL_WINDOWEVENT_FOCUS_LOST: m_unfocused = true; break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: m_unfocused = false; break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                if (!(SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP)) {
+                    m_windowedWidth = w.data1;
+                    m_windowedHeight = w.data2;
+                }
+                Render();
+                return;
+            case SDL_WINDOWEVENT_EXPOSED: Render(); return;
+            default: return;
+        }
+        UpdateBackground(runner);
+    }
+
+    void Handle(Runner& runner, const SDL_Event& event) {
+        switch (event.type) {
+            case SDL_QUIT: runner.RequestQuit(); break;
+            case SDL_KEYDOWN: HandleKey(runner, event.key); break;
+            case SDL_WINDOWEVENT: HandleWindow(runner, event.window); break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET: Render(); break;
+            case SDL_MOUSEBUTTONDOWN:
+                // Fingers arrive on their own below; SDL's mouse copies of them are dropped.
+                if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+                if (m_background || m_touch != Touch::None) break;
+                m_touch = Touch::Mouse;
+                Touched(runner, InputKind::Press, event.button.x, event.button.y);
+                break;
+            case SDL_MOUSEMOTION:
+                if (event.motion.which == SDL_TOUCH_MOUSEID || m_touch != Touch::Mouse) break;
+                Touched(runner, InputKind::Move, event.motion.x, event.motion.y);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+                if (m_touch != Touch::Mouse) break;
+                m_touch = Touch::None;
+                Touched(runner, InputKind::Release, event.button.x, event.button.y);
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: HandleFinger(runner, event.tfinger); break;
+            default: break;
+        }
+        // Whatever the event asked to be drawn is drawn before the next one.
+        runner.ServeFrame();
+    }
+
+    // One finger plays: the first one down, until it lifts.
+    void HandleFinger(Runner& runner, const SDL_TouchFingerEvent& f) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(m_window, &w, &h);
+        const int x = int(f.x * w);
+        const int y = int(f.y * h);
+        if (f.type == SDL_FINGERDOWN) {
+            if (m_background || m_touch != Touch::None) return;
+            m_touch = Touch::Finger;
+            m_finger = f.fingerId;
+            Touched(runner, InputKind::Press, x, y);
+        } else if (m_touch == Touch::Finger && f.fingerId == m_finger) {
+            if (f.type == SDL_FINGERUP) m_touch = Touch::None;
+            Touched(runner, f.type == SDL_FINGERUP ? InputKind::Release : InputKind::Move, x, y);
+        }
+    }
+
+    enum class Touch { None, Mouse, Finger };
+
+    bool m_opened = false;
+    SDL_Window* m_window = nullptr;
+    SDL_Renderer* m_renderer = nullptr;
+    SDL_Texture* m_texture = nullptr;
+    std::vector<std::uint32_t> m_frame;   // the last frame shown
+    std::vector<std::uint32_t> m_paused;  // m_frame dimmed, with PAUSED
+    int m_windowedWidth = 0;
+    int m_windowedHeight = 0;
+    bool m_background = false;
+    bool m_pausedByKey = false;
+    bool m_minimized = false;
+    bool m_unfocused = false;
+    Touch m_touch = Touch::None;
+    SDL_FingerID m_finger = 0;
+    Osp::Graphics::Point m_lastTouch;
+};
+
+}  // namespace
+
+std::unique_ptr<HostLoop> MakeWindowHost(const RunConfig&) { return std::make_unique<WindowHost>(); }
+
+}  // namespace Host
+}  // namespace Osp

@@ -1,0 +1,94 @@
+// HostWindowGeometry.cpp: picture placement, point mapping, the remembered
+// window size and the paused picture.
+#include <algorithm>
+#include <fstream>
+
+#include "HostWindow.h"
+#include "OspPaths.h"
+
+namespace Osp {
+namespace Host {
+namespace {
+
+// Sizes outside these bounds in the size file are taken as damage, not intent.
+constexpr int kMinRememberedSize = 100;
+constexpr int kMaxRememberedSize = 16384;
+constexpr int kMaxDefaultScale = 3;
+
+// Floor division that also rounds negative quotients down.
+long long FloorDiv(long long a, long long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+}  // namespace
+
+Viewport FitPicture(int windowWidth, int windowHeight) {
+    Viewport v;
+    const int scale = std::min(windowWidth / kPictureWidth, windowHeight / kPictureHeight);
+    if (scale >= 1) {
+        v.width = kPictureWidth * scale;
+        v.height = kPictureHeight * scale;
+    } else if (windowWidth * kPictureHeight <= windowHeight * kPictureWidth) {
+        v.width = std::max(1, windowWidth);
+        v.height = std::max(1, windowWidth * kPictureHeight / kPictureWidth);
+    } else {
+        v.height = std::max(1, windowHeight);
+        v.width = std::max(1, windowHeight * kPictureWidth / kPictureHeight);
+    }
+    v.x = (windowWidth - v.width) / 2;
+    v.y = (windowHeight - v.height) / 2;
+    return v;
+}
+
+Osp::Graphics::Point WindowToPicture(const Viewport& v, int windowX, int windowY) {
+    const long long px = FloorDiv((long long)(windowX - v.x) * kPictureWidth, v.width);
+    const long long py = FloorDiv((long long)(windowY - v.y) * kPictureHeight, v.height);
+    return Osp::Graphics::Point(int(std::clamp<long long>(px, 0, kPictureWidth - 1)),
+                                int(std::clamp<long long>(py, 0, kPictureHeight - 1)));
+}
+
+int DefaultWindowScale(int usableWidth, int usableHeight) {
+    const int fits = std::min(usableWidth / kPictureWidth, usableHeight / kPictureHeight);
+    return std::clamp(fits, 1, kMaxDefaultScale);
+}
+
+bool ReadWindowSize(const std::string& path, int& width, int& height) {
+    std::ifstream in(path);
+    long long w = 0, h = 0;
+    if (!(in >> w >> h)) return false;
+    if (w < kMinRememberedSize || h < kMinRememberedSize || w > kMaxRememberedSize || h > kMaxRememberedSize)
+        return false;
+    width = int(w);
+    height = int(h);
+    return true;
+}
+
+bool WriteWindowSize(const std::string& path, int width, int height) {
+    std::ofstream out(path, std::ios::trunc);
+    out << width << ' ' << height << '\n';
+    return bool(out.flush());
+}
+
+std::string WindowSizeFile() {
+    const std::string home = GetHomeFolder();
+    return home.empty() ? std::string() : home + "window-size.txt";
+}
+
+void MakePausedPicture(const std::uint32_t* frame, std::vector<std::uint32_t>& picture) {
+    using namespace Osp::Graphics;
+    const std::size_t count = std::size_t(kPictureWidth) * kPictureHeight;
+    picture.assign(frame, frame + count);
+    for (std::uint32_t& p : picture) p = 0xFF000000u | ((p >> 1) & 0x007F7F7Fu);
+
+    Canvas canvas;
+    if (canvas.Construct(picture.data(), kPictureWidth, kPictureHeight, kPictureWidth) != Osp::Base::E_SUCCESS) return;
+    Font font;
+    if (font.Construct(FONT_STYLE_BOLD, 40) != Osp::Base::E_SUCCESS || !font.GetFace()) return;
+    canvas.SetFont(font);
+    canvas.SetForegroundColor(Color::COLOR_WHITE);
+    const Osp::Base::String word(L"PAUSED");
+    const int x = (kPictureWidth - canvas.GetTextWidth(word)) / 2;
+    const int y = (kPictureHeight - font.GetFace()->GetLineHeight()) / 2;
+    canvas.DrawText(Point(x, y), word);
+}
+
+}  // namespace Host
+}  // namespace Osp
