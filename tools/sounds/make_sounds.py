@@ -394,10 +394,9 @@ def cheer_voice(rng, dur):
         onset = 0.05
     voiced = [(0.0, 0.0), (onset, 0.0), (onset + 0.06, 1.0),
               (dur - 0.18, 0.9), (dur, 0.0)]
-    v = voice(dur, f0_pts, vowels, voiced, breath, rng, tract_scale=tract,
-              vibrato_hz=rng.uniform(4.5, 6.5), vibrato_depth=rng.uniform(0.01, 0.025),
-              jitter=0.006)
-    return v
+    return voice(dur, f0_pts, vowels, voiced, breath, rng, tract_scale=tract,
+                 vibrato_hz=rng.uniform(4.5, 6.5), vibrato_depth=rng.uniform(0.01, 0.025),
+                 jitter=0.006)
 
 
 def make_basket():
@@ -407,12 +406,11 @@ def make_basket():
     sw = make_swish(0.45, rng, [(0.0, 2600.0), (0.12, 4200.0), (0.45, 3200.0)], 1.1,
                     [(0.0, 1.0, 0.025, 0.07), (0.09, 0.5, 0.03, 0.08)], 45.0, 9000.0)
     crowd = [0.0] * total
-    for k in range(9):
+    for _ in range(9):
         dur = rng.uniform(0.5, 0.72)
         start = 0.14 + rng.uniform(0.0, 0.1)
         v = cheer_voice(rng, dur)
-        level = rng.uniform(0.6, 1.0)
-        crowd = mix(total, (0.0, crowd, 1.0), (start, v, level))
+        crowd = mix(total, (0.0, crowd, 1.0), (start, v, rng.uniform(0.6, 1.0)))
     # A hush of the whole room under the voices.
     roar_env = curve([(0.0, 0.0), (0.15, 0.0), (0.3, 1.0), (0.75, 0.7), (1.0, 0.0)], total)
     roar = mul(svf_run(noise(total, rng), 1100.0, 0.6, "band"), roar_env)
@@ -420,8 +418,7 @@ def make_basket():
     crowd_peak = max(abs(v) for v in crowd) or 1.0
     crowd = reverb([v / crowd_peak for v in crowd], 0.35)
     sw_peak = max(abs(v) for v in sw) or 1.0
-    parts = [(0.0, [v / sw_peak for v in sw], 1.0), (0.0, crowd, 0.55)]
-    x = mix(total, *parts)
+    x = mix(total, (0.0, [v / sw_peak for v in sw], 1.0), (0.0, crowd, 0.55))
     return fade_edges(x, 0.002, 0.12)
 
 
