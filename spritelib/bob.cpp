@@ -2,7 +2,12 @@
 // point-in-rectangle test, plus the library globals they share.
 #include "spritelib.h"
 
+#include <cassert>
 #include <cstdlib>
+
+#include "spritelib_internal.h"
+
+using spritelib_detail::Trunc_Int;
 
 int screen_width = 400;
 int screen_height = 240;
@@ -42,21 +47,31 @@ int Create_BOB(BOB* bob, int x, int y, int width, int height, int frameCount, in
 
 int Load_Frame_BOB(BOB* bob, Osp::Graphics::Bitmap* image, int frame) {
     if (!bob) return 0;
+    assert(frame >= 0 && frame < BOB_MAX_FRAMES);
     bob->frames[frame] = image;
     bob->flags |= BOB_FLAG_FRAMES_LOADED;
     return 1;
 }
+
+namespace spritelib_detail {
+
+int Draw_Frame_At(BOB* bob, int left, int top) {
+    assert(pDestCanvas && "sprites are drawn only during a frame");
+    assert(bob->frameIndex >= 0 && bob->frameIndex < BOB_MAX_FRAMES && bob->frames[bob->frameIndex]);
+    const Osp::Base::result r =
+        pDestCanvas->DrawBitmap(Osp::Graphics::Point(left, top), *bob->frames[bob->frameIndex]);
+    return Osp::Base::IsFailed(r) ? 0 : 1;
+}
+
+}  // namespace spritelib_detail
 
 int Draw_BOB2(BOB* bob, Osp::Graphics::Bitmap* /*dest*/) {
     if (!bob) return 0;
     if (!(bob->flags & BOB_FLAG_VISIBLE)) return 1;
     const int halfW = bob->width / 2;
     const int halfH = bob->height / 2;
-    const int left = static_cast<int>(bob->x - static_cast<float>(halfW));
-    const int top = static_cast<int>(bob->y - static_cast<float>(halfH));
-    const Osp::Base::result r = pDestCanvas->DrawBitmap(Osp::Graphics::Point(left, top),
-                                             *bob->frames[bob->frameIndex]);
-    return Osp::Base::IsFailed(r) ? 0 : 1;
+    return spritelib_detail::Draw_Frame_At(bob, Trunc_Int(bob->x - static_cast<float>(halfW)),
+                                           Trunc_Int(bob->y - static_cast<float>(halfH)));
 }
 
 int Destroy_BOB(BOB* bob) {

@@ -1,0 +1,129 @@
+// spritelib_internal.h: helpers shared by the library's sources (and its
+// tests), not part of the public interface: float-to-int conversions that
+// cannot overflow, pixel addressing and block fills for 8- and 16-bit
+// buffers, the clip rectangle tests, the triangle splitter, the shrunken-box
+// overlap and the allocation seam.
+#pragma once
+
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "spritelib.h"
+
+namespace spritelib_detail {
+
+// Truncation toward zero, saturating at the int range (NaN gives 0). Equal
+// to a plain cast wherever the cast is defined.
+inline int Trunc_Int(double v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0) return INT_MAX;
+    if (v <= -2147483648.0) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+// The same into 64 bits, saturating at +-2^62 so that a few such values can
+// still be added without overflow.
+inline long long Trunc_Wide(double v) {
+    constexpr double kLimit = 4611686018427387904.0;  // 2^62
+    if (!(v == v)) return 0;
+    if (v >= kLimit) return 1LL << 62;
+    if (v <= -kLimit) return -(1LL << 62);
+    return static_cast<long long>(v);
+}
+
+// Truncation of a non-negative float to unsigned; values at or below -1
+// (undefined for a plain cast) give 0.
+inline unsigned Trunc_Unsigned(double v) {
+    if (!(v > -1.0)) return 0;
+    if (v >= 4294967295.0) return UINT_MAX;
+    return static_cast<unsigned>(v);
+}
+
+// A wide value clamped into the int range.
+inline int Clamp_Int(long long v) {
+    return static_cast<int>(std::min<long long>(INT_MAX, std::max<long long>(INT_MIN, v)));
+}
+
+// Pixels per row: the pitch is in bytes; a 16-bit row drops an odd last byte.
+template <typename Pixel>
+inline std::ptrdiff_t Row_Stride(int pitch) {
+    static_assert(sizeof(Pixel) == 1 || sizeof(Pixel) == 2, "8- or 16-bit pixels only");
+    return sizeof(Pixel) == 1 ? pitch : (pitch >> 1);
+}
+
+template <typename Pixel>
+inline Pixel* Pixel_At(unsigned char* buffer, int pitch, long long x, long long y) {
+    return reinterpret_cast<Pixel*>(buffer) + static_cast<std::ptrdiff_t>(y) * Row_Stride<Pixel>(pitch) +
+           static_cast<std::ptrdiff_t>(x);
+}
+
+inline void Fill_Run(std::uint8_t* first, std::size_t count, int color) {
+    std::memset(first, color & 0xFF, count);
+}
+inline void Fill_Run(std::uint16_t* first, std::size_t count, int color) {
+    std::fill_n(first, count, static_cast<std::uint16_t>(color));
+}
+
+// Columns left..right of row y, both included; the caller has clipped them.
+template <typename Pixel>
+inline void Fill_Span(unsigned char* buffer, int pitch, long long y, long long left, long long right,
+                      int color) {
+    Fill_Run(Pixel_At<Pixel>(buffer, pitch, left, y), static_cast<std::size_t>(right - left + 1), color);
+}
+
+inline bool Inside_Clip_X(long long x) { return min_clip_x <= x && x <= max_clip_x; }
+inline bool Inside_Clip_Y(long long y) { return min_clip_y <= y && y <= max_clip_y; }
+
+// Cuts the span left..right of one triangle row to the clip columns: false
+// when nothing of it is inside. The test order keeps the fillers' rule: a row
+// wholly left or wholly right of the rectangle is skipped.
+inline bool Clip_Row(long long& left, long long& right) {
+    if (left < min_clip_x) {
+        if (right < min_clip_x) return false;
+        left = min_clip_x;
+    }
+    if (right > max_clip_x) {
+        if (left > max_clip_x) return false;
+        right = max_clip_x;
+    }
+    // Edges that crossed through rounding would otherwise give a negative
+    // length.
+    return left <= right;
+}
+
+// A flat-triangle filler: (x1, y1), (x2, y2), (x3, y3), colour, buffer, pitch.
+using Tri_Filler = void (*)(int, int, int, int, int, int, int, unsigned char*, int);
+
+// The general triangle shared by the three families: rejects, sorts by y and
+// hands the flat parts to the family's fillers.
+void Split_Triangle(int x1, int y1, int x2, int y2, int x3, int y3, int color,
+                    unsigned char* buffer, int pitch, Tri_Filler top, Tri_Filler bottom);
+
+// The overlap of two boxes given by reference points and half-extents:
+// |cx2 - cx1| < hw1 + hw2 and |cy2 - cy1| < hh1 + hh2, in 64 bits.
+inline int Boxes_Overlap(long long cx1, long long cy1, long long hw1, long long hh1, long long cx2,
+                         long long cy2, long long hw2, long long hh2) {
+    const long long ddx = cx2 - cx1;
+    if ((ddx < 0 ? -ddx : ddx) >= hw1 + hw2) return 0;
+    const long long ddy = cy2 - cy1;
+    return (ddy < 0 ? -ddy : ddy) < hh1 + hh2 ? 1 : 0;
+}
+
+// Three eighths of a size, the shrunken box's half-extent.
+inline int Shrunk_Half(int size) { return (size >> 1) - (size >> 3); }
+
+// Draws the sprite's current frame with its top-left corner at (left, top)
+// on pDestCanvas: 1 when the canvas reports success, else 0.
+int Draw_Frame_At(BOB* bob, int left, int top);
+
+// Every allocation the library makes goes through here: std::malloc, unless
+// a test has asked for failures with Fail_Allocations_After.
+void* Lib_Malloc(std::size_t bytes);
+// The next `successes` allocations succeed and every one after them fails;
+// a negative count restores normal allocation.
+void Fail_Allocations_After(int successes);
+
+}  // namespace spritelib_detail

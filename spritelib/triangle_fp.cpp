@@ -1,0 +1,91 @@
+// triangle_fp.cpp: the 16.16 fixed-point triangle family.
+//
+// Edge positions and slopes are value * 65536; a column is the position plus
+// a half (0x8000) shifted right by 16. They are kept in 64 bits: a slope of
+// a wide triangle does not fit 16.16 in an int. Wherever the int forms would
+// not overflow the results are the same.
+#include <cstdint>
+
+#include "spritelib.h"
+#include "spritelib_internal.h"
+
+namespace {
+
+using spritelib_detail::Clip_Row;
+using spritelib_detail::Fill_Span;
+using spritelib_detail::Inside_Clip_X;
+
+constexpr long long kOne = 1LL << 16;
+constexpr long long kHalf = 0x8000;
+
+long long Column_Of(long long fixed) { return (fixed + kHalf) >> 16; }
+
+// Rows y1..y3 (cut to the clip rows) between a left edge at xs and a right
+// edge at xe on row y1, moving by dl and dr per row.
+void Fill_Rows(int y1, int y3, long long xs, long long xe, long long dl, long long dr, bool fast,
+               int color, unsigned char* buffer, int pitch) {
+    const long long first = y1 < min_clip_y ? min_clip_y : y1;
+    const long long last = y3 < max_clip_y ? y3 : max_clip_y;
+    if (first > last) return;
+    // The rows skipped above the clip rectangle never outnumber the
+    // triangle's height, so these products stay within 2^48.
+    xs += dl * (first - y1);
+    xe += dr * (first - y1);
+    for (long long y = first; y <= last; ++y, xs += dl, xe += dr) {
+        long long left = Column_Of(xs);
+        long long right;
+        if (fast) {
+            right = left + ((xe - xs + kHalf) >> 16);
+            // Rounding both the start and the width can reach one column
+            // past the right edge; it is cut only where that leaves the clip
+            // rectangle.
+            if (right > max_clip_x) right = max_clip_x;
+            if (left < min_clip_x) left = min_clip_x;
+            if (right < left) continue;
+        } else {
+            right = Column_Of(xe);
+            if (!Clip_Row(left, right)) continue;
+        }
+        Fill_Span<std::uint8_t>(buffer, pitch, y, left, right, color);
+    }
+}
+
+// (to - from) << 16 divided by the height, truncated toward zero.
+long long Slope(int from, int to, long long h) {
+    return (static_cast<long long>(to) - from) * kOne / h;
+}
+
+// A flat triangle as two edges running from (startLeft, startRight) on row
+// y1 to (endLeft, endRight) on row y3 (the caller has ruled out y1 == y3).
+void Fill_Flat(int y1, int y3, int startLeft, int startRight, int endLeft, int endRight,
+               int color, unsigned char* buffer, int pitch) {
+    const long long h = static_cast<long long>(y3) - y1;
+    const bool fast = Inside_Clip_X(startLeft) && Inside_Clip_X(startRight) &&
+                      Inside_Clip_X(endLeft) && Inside_Clip_X(endRight);
+    Fill_Rows(y1, y3, startLeft * kOne, startRight * kOne, Slope(startLeft, endLeft, h),
+              Slope(startRight, endRight, h), fast, color, buffer, pitch);
+}
+
+}  // namespace
+
+void Draw_Bottom_TriFP(int x1, int y1, int x2, int y2, int x3, int y3, int color,
+                       unsigned char* buffer, int pitch) {
+    if (y1 == y2 || y1 == y3) return;
+    const int left = x2 < x3 ? x2 : x3;
+    const int right = x2 < x3 ? x3 : x2;
+    Fill_Flat(y1, y3, x1, x1, left, right, color, buffer, pitch);
+}
+
+void Draw_Top_TriFP(int x1, int y1, int x2, int y2, int x3, int y3, int color,
+                    unsigned char* buffer, int pitch) {
+    if (y1 == y3 || y2 == y3) return;
+    const int left = x1 < x2 ? x1 : x2;
+    const int right = x1 < x2 ? x2 : x1;
+    Fill_Flat(y1, y3, left, right, x3, x3, color, buffer, pitch);
+}
+
+void Draw_TriangleFP_2D(int x1, int y1, int x2, int y2, int x3, int y3, int color,
+                        unsigned char* buffer, int pitch) {
+    spritelib_detail::Split_Triangle(x1, y1, x2, y2, x3, y3, color, buffer, pitch, Draw_Top_TriFP,
+                                     Draw_Bottom_TriFP);
+}
