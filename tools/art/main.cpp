@@ -1,0 +1,103 @@
+// Tarvik art generator: draws every image of the game from code and writes
+// them as RGBA PNG files. Run by hand, not by the build:
+//
+//   make -C tools/art && tools/art/make_art --out res [--preview DIR]
+//
+// --preview also writes a contact sheet and screen mock-ups (not part of
+// the game) so the pieces can be checked together. The output is the same
+// on every run: all noise comes from fixed seeds.
+#include "Art.h"
+#include "Preview.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const char* const kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+struct Output {
+    const char* name;
+    int w, h;  // fixed: the game's layout and hit areas depend on them
+    art::Image (*make)();
+};
+
+art::Image Score() { return art::MakeLabel("SCORE", 72, 20); }
+art::Image HighScore() { return art::MakeLabel("HIGH SCORE", 126, 20); }
+art::Image X2() { return art::MakeBadge(2); }
+art::Image X3() { return art::MakeBadge(3); }
+art::Image Ticked() { return art::MakeCheck(true); }
+art::Image Empty() { return art::MakeCheck(false); }
+
+const Output kOutputs[] = {
+    {"ball.png", 20, 20, art::MakeBall},
+    {"ballStart.png", 24, 24, art::MakeBallStart},
+    {"background1.png", 400, 240, art::MakeGym},
+    {"background2.png", 400, 240, art::MakeOutdoorCourt},
+    {"background3.png", 400, 240, art::MakeNightCourt},
+    {"background4.png", 400, 240, art::MakeBeachCourt},
+    {"basket.png", 24, 26, art::MakeBasket},
+    {"board.png", 70, 28, art::MakeBoard},
+    {"X2.png", 30, 22, X2},
+    {"X3.png", 30, 22, X3},
+    {"wow.png", 96, 40, art::MakeWow},
+    {"yehaa.png", 110, 40, art::MakeYehaa},
+    {"clean.png", 100, 36, art::MakeClean},
+    {"settings.png", 28, 28, art::MakeSettings},
+    {"back.png", 56, 22, art::MakeBack},
+    {"timeup.png", 200, 56, art::MakeTimeUp},
+    {"score.png", 72, 20, Score},
+    {"HighScore.png", 126, 20, HighScore},
+    {"playAgain.png", 112, 34, art::MakePlayAgain},
+    {"target.png", 17, 17, art::MakeTarget},
+    {"check_mark.png", 18, 18, Ticked},
+    {"check_unmark.png", 18, 18, Empty},
+    {"tarvik.png", 64, 64, art::MakeIcon},
+};
+
+int Usage() {
+    std::fprintf(stderr, "usage: make_art [--out DIR] [--preview DIR] [--font FILE]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string out = "res", preview, font = kDefaultFont;
+    for (int i = 1; i < argc; ++i) {
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(argv[i], "--out") == 0 && hasValue) {
+            out = argv[++i];
+        } else if (std::strcmp(argv[i], "--preview") == 0 && hasValue) {
+            preview = argv[++i];
+        } else if (std::strcmp(argv[i], "--font") == 0 && hasValue) {
+            font = argv[++i];
+        } else {
+            return Usage();
+        }
+    }
+    if (!art::TextInit(font)) return 1;
+
+    bool ok = true;
+    std::vector<std::pair<std::string, art::Image>> made;
+    for (const Output& o : kOutputs) {
+        art::Image img = o.make();
+        if (img.W() != o.w || img.H() != o.h) {
+            std::fprintf(stderr, "res: %s came out %dx%d, expected %dx%d\n", o.name, img.W(), img.H(), o.w, o.h);
+            ok = false;
+            continue;
+        }
+        ok = img.SavePng(out + "/" + o.name) && ok;
+        made.emplace_back(o.name, std::move(img));
+    }
+    if (ok && !preview.empty()) ok = art::WritePreviews(made, preview);
+    art::TextQuit();
+    std::printf("%s: %zu images in %s\n", ok ? "done" : "FAILED", made.size(), out.c_str());
+    return ok ? 0 : 1;
+}
