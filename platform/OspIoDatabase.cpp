@@ -160,10 +160,9 @@ result Database::Construct(const String& path, bool create) {
     // full syncing makes each commit durable before it reports success.
     sqlite3_db_config(conn->db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     bool extra = false;
+    // This pragma needs the schema, so it reads the file: garbage bytes or
+    // another connection's exclusive lock show here, not in the first query.
     rc = RunOne(conn->db, "PRAGMA synchronous = FULL", extra);
-    // Reading the schema version touches the file: garbage bytes or another
-    // connection's exclusive lock show here rather than in the first query.
-    if (rc == SQLITE_OK || rc == SQLITE_DONE) rc = RunOne(conn->db, "PRAGMA schema_version", extra);
     if (rc != SQLITE_DONE) {
         SayFailure("cannot read " + hostPath + ": " + SqliteMessage(conn->db, rc));
         return FromSqlite(rc);

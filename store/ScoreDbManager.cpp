@@ -1,9 +1,9 @@
 // ScoreDbManager.cpp: the best score and the background index in the table
 // Score of "/Home/Tarvik.Db", one row per type. Each operation opens its own
 // connection and closes it on return; nothing is cached, so what a reader
-// returns is what the file holds. An open and a read cost about a fifth of a
-// millisecond on a desktop, small beside a 34 ms frame, so the time-up
-// screen's read on every frame needs no cache.
+// returns is what the file holds. An open and a read cost 0.2 to 0.3 ms on
+// a desktop, under 1% of a 34 ms frame, so the time-up screen's read on
+// every frame needs no cache.
 #include "ScoreDbManager.h"
 
 #include "OspIo.h"

@@ -209,6 +209,8 @@ TEST_F(RowsTest, TransactionsCommitOrVanish) {
 }
 
 TEST_F(RowsTest, RowsOutlivingTheirDatabaseHoldNoLockAndServeNothing) {
+    ASSERT_EQ(m_db->BeginTransaction(), E_SUCCESS);
+    ASSERT_EQ(m_db->ExecuteSql(L"INSERT INTO r(a) VALUES (77)", true), E_SUCCESS);
     std::unique_ptr<DbEnumerator> rows(m_db->QueryN(L"SELECT a FROM r"));
     std::unique_ptr<DbStatement> statement(m_db->CreateStatementN(L"SELECT a FROM r"));
     ASSERT_NE(rows, nullptr);
@@ -216,9 +218,11 @@ TEST_F(RowsTest, RowsOutlivingTheirDatabaseHoldNoLockAndServeNothing) {
     ASSERT_EQ(rows->MoveNext(), E_SUCCESS);
     m_db.reset();
 
-    // With the reader's lock gone another connection can write at once.
+    // The uncommitted insert is gone, and with the locks gone another
+    // connection can write at once.
     RawDb raw(HostFile());
     EXPECT_TRUE(raw.Exec("INSERT INTO r(a) VALUES (99)"));
+    EXPECT_EQ(raw.QueryInt("SELECT count(*) FROM r WHERE a = 77"), 0);
     int v = -1;
     EXPECT_EQ(rows->MoveNext(), E_INVALID_STATE);
     EXPECT_EQ(rows->GetIntAt(0, v), E_INVALID_STATE);

@@ -138,6 +138,46 @@ TEST_F(StoreFolderTest, AFileThatCouldNotBeSetUpIsDeletedAndTheNextOperationStar
     EXPECT_EQ(index, 1);
 }
 
+// A read that fails is not "no row": inserting then would give the type a
+// second row. Here Score is a view whose stored best cannot be computed
+// (integer overflow), while inserts through it still land in ScoreRows.
+TEST_F(StoreFolderTest, AReadThatFailsNeverLeadsToASecondRow) {
+    Osp::Host::SetHomeFolder(m_dir.Path());
+    ASSERT_TRUE(ScoreDbManager::CreateDataBase());
+    {
+        RawDb raw(m_dir.File("Tarvik.Db"));
+        ASSERT_TRUE(raw.Exec("DROP TABLE Score"));
+        ASSERT_TRUE(raw.Exec("CREATE TABLE ScoreRows (keyId INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, "
+                             "type INTEGER, value INTEGER)"));
+        ASSERT_TRUE(raw.Exec("INSERT INTO ScoreRows(type, value) VALUES (1, 300)"));
+        ASSERT_TRUE(raw.Exec("CREATE VIEW Score AS SELECT keyId, type, "
+                             "CASE WHEN value = 300 THEN abs(-9223372036854775807 - 1) ELSE value END AS value "
+                             "FROM ScoreRows"));
+        ASSERT_TRUE(raw.Exec("CREATE TRIGGER add_row INSTEAD OF INSERT ON Score BEGIN "
+                             "INSERT INTO ScoreRows(type, value) VALUES (NEW.type, NEW.value); END"));
+    }
+    int best = 7;
+    EXPECT_FALSE(ScoreDbManager::GetHighestScore(best));
+    EXPECT_EQ(best, 7);
+    EXPECT_FALSE(ScoreDbManager::UpdateHighestScore(500));
+    RawDb raw(m_dir.File("Tarvik.Db"));
+    EXPECT_EQ(raw.QueryInt("SELECT count(*) FROM ScoreRows WHERE type = 1"), 1);
+}
+
+// An insert the database refuses is a failed write, not a stored value.
+TEST_F(StoreFolderTest, ARefusedInsertIsReportedAsAFailure) {
+    Osp::Host::SetHomeFolder(m_dir.Path());
+    ASSERT_TRUE(ScoreDbManager::CreateDataBase());
+    {
+        RawDb raw(m_dir.File("Tarvik.Db"));
+        ASSERT_TRUE(raw.Exec("CREATE TRIGGER refuse BEFORE INSERT ON Score BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    }
+    EXPECT_FALSE(ScoreDbManager::UpdateHighestScore(100));
+    EXPECT_FALSE(ScoreDbManager::UpdateIndexOfBg(2));
+    RawDb raw(m_dir.File("Tarvik.Db"));
+    EXPECT_EQ(raw.QueryInt("SELECT count(*) FROM Score"), 0);
+}
+
 // CreateDataBase is public; called on a file that is already there it must
 // not take that file for one of its own failures.
 TEST_F(StoreFolderTest, CreateDataBaseNeverDeletesAFileThatWasThere) {

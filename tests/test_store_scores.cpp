@@ -47,28 +47,46 @@ TEST_F(ScoreStoreTest, TheFirstTimeUpStoresEvenAScoreOfZero) {
     EXPECT_EQ(best, 0);
 }
 
-// Each offer in turn; "writes" says whether the file changes at all.
+// Each offer in turn; "writes" says whether the store ran an insert or an
+// update at all (an update to the same value leaves the bytes alone, so a
+// trigger counts them).
 struct Offer {
     int value;
     int storedAfter;
     bool writes;
 };
 
-void PlayOffers(const std::string& file, bool (*update)(int), bool (*read)(int&), const Offer* offers, int count) {
-    for (int i = 0; i < count; ++i) {
-        const Offer& o = offers[i];
-        SCOPED_TRACE(::testing::Message() << "offer " << i << ": " << o.value);
-        const std::string before = FileBytes(file);
-        EXPECT_TRUE(update(o.value));
-        int stored = -77;
-        EXPECT_TRUE(read(stored));
-        EXPECT_EQ(stored, o.storedAfter);
-        // Any write bumps the file's change counter, so equal bytes mean none.
-        EXPECT_EQ(FileBytes(file) != before, o.writes);
+class ScoreOfferTest : public ScoreStoreTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(ScoreDbManager::CreateDataBase());
+        RawDb raw(HostFile());
+        ASSERT_TRUE(raw.Exec("CREATE TABLE writes(n INTEGER)"));
+        ASSERT_TRUE(raw.Exec("CREATE TRIGGER w1 AFTER INSERT ON Score BEGIN INSERT INTO writes VALUES (1); END"));
+        ASSERT_TRUE(raw.Exec("CREATE TRIGGER w2 AFTER UPDATE ON Score BEGIN INSERT INTO writes VALUES (1); END"));
     }
-}
 
-TEST_F(ScoreStoreTest, TheBestScoreOnlyGoesUp) {
+    template <size_t N>
+    void Play(bool (*update)(int), bool (*read)(int&), const Offer (&offers)[N]) {
+        for (size_t i = 0; i < N; ++i) {
+            const Offer& o = offers[i];
+            SCOPED_TRACE(::testing::Message() << "offer " << i << ": " << o.value);
+            const long long writesBefore = Writes();
+            EXPECT_TRUE(update(o.value));
+            int stored = -77;
+            EXPECT_TRUE(read(stored));
+            EXPECT_EQ(stored, o.storedAfter);
+            EXPECT_EQ(Writes() - writesBefore, o.writes ? 1 : 0);
+        }
+    }
+
+    long long Writes() {
+        RawDb raw(HostFile());
+        return raw.QueryInt("SELECT count(*) FROM writes");
+    }
+};
+
+TEST_F(ScoreOfferTest, TheBestScoreOnlyGoesUp) {
     const Offer offers[] = {
         {300, 300, true},   // first time-up inserts
         {450, 450, true},   // higher
@@ -77,12 +95,11 @@ TEST_F(ScoreStoreTest, TheBestScoreOnlyGoesUp) {
         {0, 450, false},
         {451, 451, true},
     };
-    PlayOffers(HostFile(), ScoreDbManager::UpdateHighestScore, ScoreDbManager::GetHighestScore, offers,
-               static_cast<int>(std::size(offers)));
+    Play(ScoreDbManager::UpdateHighestScore, ScoreDbManager::GetHighestScore, offers);
     EXPECT_EQ(Rows("type = 1"), 1);
 }
 
-TEST_F(ScoreStoreTest, TheBackgroundIsWrittenOnlyWhenItChanges) {
+TEST_F(ScoreOfferTest, TheBackgroundIsWrittenOnlyWhenItChanges) {
     const Offer offers[] = {
         {2, 2, true},   // first save inserts
         {2, 2, false},  // same
@@ -90,8 +107,7 @@ TEST_F(ScoreStoreTest, TheBackgroundIsWrittenOnlyWhenItChanges) {
         {0, 0, true},   // lower
         {0, 0, false},
     };
-    PlayOffers(HostFile(), ScoreDbManager::UpdateIndexOfBg, ScoreDbManager::GetIndexOfBg, offers,
-               static_cast<int>(std::size(offers)));
+    Play(ScoreDbManager::UpdateIndexOfBg, ScoreDbManager::GetIndexOfBg, offers);
     EXPECT_EQ(Rows("type = 2"), 1);
 }
 
