@@ -1,0 +1,371 @@
+// The runner behind Execute, with a probe application that logs what
+// reaches it: lifecycle order, frame numbering and the virtual clock of a
+// headless run, scripted input, the window host's input mapping and record,
+// and the failures of a run.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "HostRunner.h"
+#include "HostWindow.h"
+#include "OspApp.h"
+#include "OspRuntime.h"
+#include "OspSystem.h"
+#include "OspUi.h"
+#include "Tarvik2Entry.h"
+#include "TestSupport.h"
+
+namespace {
+
+using namespace Osp;
+using Host::InputEvent;
+using Host::InputKind;
+
+std::vector<std::string> g_log;
+
+long long Now() {
+    long long t = 0;
+    System::SystemTime::GetTicks(t);
+    return t;
+}
+
+void Log(const std::string& what) { g_log.push_back(what + " @" + std::to_string(Now())); }
+
+// Paced like the game's form: 100 ms first, 34 ms after every expiry.
+class ProbeForm : public Ui::Controls::Form,
+                  public Base::Runtime::ITimerEventListener,
+                  public Ui::ITouchEventListener,
+                  public Ui::IKeyEventListener {
+public:
+    Base::result OnInitializing() override {
+        Log("form init");
+        AddTouchEventListener(*this);
+        AddKeyEventListener(*this);
+        m_timer.Construct(*this);
+        m_timer.Start(100);
+        return Base::E_SUCCESS;
+    }
+    Base::result OnTerminating() override {
+        Log("form end");
+        return Base::E_SUCCESS;
+    }
+    // Each frame fills the picture with a blue as bright as its number.
+    Base::result OnDraw() override {
+        Log("draw");
+        Graphics::Canvas* canvas = GetCanvasN();
+        canvas->Clear(Graphics::Color(0, 0, std::uint8_t(++m_draws * 10)));
+        delete canvas;
+        return Base::E_SUCCESS;
+    }
+    void OnTimerExpired(Base::Runtime::Timer& timer) override {
+        timer.Start(34);
+        RequestRedraw(true);
+    }
+    void OnTouchPressed(const Ui::Control&, const Graphics::Point& p, const Ui::TouchEventInfo&) override {
+        Touch("press", p);
+    }
+    void OnTouchReleased(const Ui::Control&, const Graphics::Point& p, const Ui::TouchEventInfo&) override {
+        Touch("release", p);
+    }
+    void OnTouchMoved(const Ui::Control&, const Graphics::Point& p, const Ui::TouchEventInfo&) override {
+        Touch("move", p);
+    }
+    void OnTouchLongPressed(const Ui::Control&, const Graphics::Point&, const Ui::TouchEventInfo&) override {}
+    void OnTouchDoublePressed(const Ui::Control&, const Graphics::Point&, const Ui::TouchEventInfo&) override {}
+    void OnTouchFocusIn(const Ui::Control&, const Graphics::Point&, const Ui::TouchEventInfo&) override {}
+    void OnTouchFocusOut(const Ui::Control&, const Graphics::Point&, const Ui::TouchEventInfo&) override {}
+    void OnKeyPressed(const Ui::Control&, Ui::KeyCode code) override { Log("key " + std::to_string(code)); }
+    void OnKeyReleased(const Ui::Control&, Ui::KeyCode) override {}
+    void OnKeyLongPressed(const Ui::Control&, Ui::KeyCode) override {}
+
+    Base::Runtime::Timer m_timer;
+    int m_draws = 0;
+
+private:
+    void Touch(const char* what, const Graphics::Point& p) {
+        Log(std::string(what) + " " + std::to_string(p.x) + " " + std::to_string(p.y));
+    }
+};
+
+// Set by a test before the run: what the probe does as it starts.
+bool g_initSucceeds = true;
+void (*g_onInit)() = nullptr;
+int g_quitAtFrame = 0;
+ProbeForm* g_form = nullptr;
+
+class ProbeApp : public App::Application {
+public:
+    ~ProbeApp() override { Log("app deleted"); }
+    bool OnAppInitializing(App::AppRegistry&) override {
+        Log("app init");
+        if (!g_initSucceeds) return false;
+        g_form = new ProbeForm();
+        g_form->Construct(Base::String(L"IDF_FORM1"));
+        Ui::Controls::Frame* frame = GetAppFrame()->GetFrame();
+        frame->AddControl(*g_form);
+        frame->SetCurrentForm(*g_form);
+        if (g_onInit) g_onInit();
+        return true;
+    }
+    bool OnAppTerminating(App::AppRegistry&, bool) override {
+        Log("app end");
+        return true;
+    }
+    void OnForeground() override {
+        Log("foreground");
+        g_form->m_timer.Start(100);
+    }
+    void OnBackground() override {
+        Log("background");
+        g_form->m_timer.Cancel();
+    }
+    static App::Application* Create() { return new ProbeApp(); }
+};
+
+class FrameLog : public Host::IFrameObserver {
+public:
+    void OnFrameStarting(int frame) override { Log("frame " + std::to_string(frame)); }
+    void OnFrameDrawn(int frame) override {
+        if (frame == g_quitAtFrame) App::Application::GetInstance()->Terminate();
+    }
+};
+
+InputEvent Event(int frame, InputKind kind, int x = 0, int y = 0) {
+    InputEvent e;
+    e.frame = frame;
+    e.kind = kind;
+    e.x = x;
+    e.y = y;
+    return e;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class RunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_log.clear();
+        g_initSucceeds = true;
+        g_onInit = nullptr;
+        g_quitAtFrame = 0;
+        g_form = nullptr;
+        Host::SetFrameObserver(&m_frames);
+        Host::SetSilentMode(false);
+    }
+    void TearDown() override {
+        Host::SetFrameObserver(nullptr);
+        Host::ConfigureRun(Host::RunConfig());
+        Host::SetSilentMode(false);
+    }
+
+    Base::result Run(const Host::RunConfig& config) {
+        Host::ConfigureRun(config);
+        return App::Application::Execute(&ProbeApp::Create, nullptr, 1);
+    }
+
+    FrameLog m_frames;
+    tarvik_test::ScopedHome m_home;
+};
+
+TEST_F(RunnerTest, HeadlessFramesComeAtTheTimerPeriodsWithScriptedEventsBeforeTheirFrame) {
+    Host::RunConfig config;
+    config.headless = true;
+    config.frames = 4;
+    config.script = {Event(2, InputKind::Press, 10, 20), Event(2, InputKind::Move, 11, 21),
+                     Event(3, InputKind::KeyUp), Event(3, InputKind::Release, 11, 21),
+                     Event(4, InputKind::KeyDown)};
+    ASSERT_EQ(Run(config), Base::E_SUCCESS);
+    const std::vector<std::string> expected = {
+        "app init @0",   "form init @0",     "frame 1 @100",    "draw @100",     "press 10 20 @134",
+        "move 11 21 @134", "frame 2 @134",   "draw @134",       "key 1 @168",    "release 11 21 @168",
+        "frame 3 @168",  "draw @168",        "key 2 @202",      "frame 4 @202",  "draw @202",
+        "app end @202",  "form end @202",    "app deleted @202",
+    };
+    EXPECT_EQ(g_log, expected);
+    EXPECT_FALSE(Host::IsVirtualClock()) << "the real clock is back after the run";
+}
+
+// The clock goes on at 34 ms per frame number while away; the frame of the
+// return is not drawn, and the next one comes 100 ms after it.
+TEST_F(RunnerTest, HeadlessBackgroundSkipsFramesButNotTime) {
+    Host::RunConfig config;
+    config.headless = true;
+    config.frames = 7;
+    config.script = {Event(2, InputKind::Background), Event(2, InputKind::Press, 1, 1),
+                     Event(4, InputKind::SilentOn), Event(5, InputKind::Foreground)};
+    ASSERT_EQ(Run(config), Base::E_SUCCESS);
+    const std::vector<std::string> expected = {
+        "app init @0",   "form init @0",  "frame 1 @100", "draw @100",     "background @134",
+        "foreground @236", "frame 6 @336", "draw @336",   "frame 7 @370",  "draw @370",
+        "app end @370",  "form end @370", "app deleted @370",
+    };
+    EXPECT_EQ(g_log, expected) << "no touch reaches an application in the background";
+    EXPECT_TRUE(Host::GetSilentMode());
+}
+
+TEST_F(RunnerTest, WithoutFramesAHeadlessRunEndsAfterTheLastScriptedFrame) {
+    const struct {
+        const char* name;
+        std::vector<InputEvent> script;
+        int lastFrame;
+    } cases[] = {
+        {"no script: one frame", {}, 1},
+        {"script up to frame 5", {Event(3, InputKind::KeyUp), Event(5, InputKind::KeyDown)}, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_log.clear();
+        Host::RunConfig config;
+        config.headless = true;
+        config.script = c.script;
+        ASSERT_EQ(Run(config), Base::E_SUCCESS);
+        int frames = 0;
+        for (const std::string& line : g_log) frames += line.rfind("frame ", 0) == 0;
+        EXPECT_EQ(frames, c.lastFrame);
+        EXPECT_EQ(g_log[g_log.size() - 5], "frame " + std::to_string(c.lastFrame) + " @" +
+                                               std::to_string(100 + 34 * (c.lastFrame - 1)));
+    }
+}
+
+TEST_F(RunnerTest, TheApplicationCanEndTheRunItself) {
+    Host::RunConfig config;
+    config.headless = true;
+    config.frames = 50;
+    g_quitAtFrame = 3;
+    ASSERT_EQ(Run(config), Base::E_SUCCESS);
+    EXPECT_EQ(g_log[g_log.size() - 4], "draw @168");
+    EXPECT_EQ(g_log[g_log.size() - 3], "app end @168");
+}
+
+TEST_F(RunnerTest, FailuresOfARunAreReportedAsFailures) {
+    Host::RunConfig headless;
+    headless.headless = true;
+    tarvik_test::TempDir dir;
+
+    g_initSucceeds = false;
+    EXPECT_NE(Run(headless), Base::E_SUCCESS) << "initialisation refused";
+    EXPECT_EQ(g_log, (std::vector<std::string>{"app init @0", "app deleted @0"}));
+    g_initSucceeds = true;
+
+    Host::ConfigureRun(headless);
+    EXPECT_NE(App::Application::Execute(nullptr, nullptr, 1), Base::E_SUCCESS) << "no factory";
+    EXPECT_NE(App::Application::Execute([]() -> App::Application* { return nullptr; }, nullptr, 1),
+              Base::E_SUCCESS)
+        << "a factory that makes nothing";
+
+    Host::RunConfig unwritableShot = headless;
+    unwritableShot.screenshotPath = dir.File("no/such/folder/shot.png");
+    EXPECT_NE(Run(unwritableShot), Base::E_SUCCESS);
+
+    g_log.clear();
+    Host::RunConfig unwritableRecord;
+    unwritableRecord.recordPath = dir.File("no/such/folder/record.txt");
+    EXPECT_NE(Run(unwritableRecord), Base::E_SUCCESS);
+    EXPECT_TRUE(g_log.empty()) << "refused before the application starts";
+}
+
+TEST_F(RunnerTest, OspMainReturnsTheLowHalfOfAFailure) {
+    // The failure comes before the game is made, so the game itself plays no part.
+    Host::RunConfig config;
+    tarvik_test::TempDir dir;
+    config.recordPath = dir.File("missing/record.txt");
+    Host::ConfigureRun(config);
+    char name[] = "tarvik";
+    char* argv[] = {name, nullptr};
+    EXPECT_EQ(OspMain(1, argv), int(Base::E_FAILURE & 0xFFFF));
+}
+
+TEST_F(RunnerTest, TheScreenshotIsTheLastFrame) {
+    Host::RunConfig config;
+    config.headless = true;
+    config.frames = 3;
+    tarvik_test::TempDir dir;
+    config.screenshotPath = dir.File("shot.png");
+    ASSERT_EQ(Run(config), Base::E_SUCCESS);
+    SDL_Surface* loaded = IMG_Load(config.screenshotPath.c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->w, 400);
+    EXPECT_EQ(shot->h, 240);
+    const auto* pixels = static_cast<const std::uint32_t*>(shot->pixels);
+    EXPECT_EQ(pixels[0], 0xFF00001Eu) << "the third frame's blue";
+    EXPECT_EQ(pixels[239 * (shot->pitch / 4) + 399], 0xFF00001Eu);
+    SDL_FreeSurface(shot);
+}
+
+// The window host on SDL's dummy video driver: pushed SDL events stand in
+// for the player. The window is 900 x 600 (remembered size), so the picture
+// sits at (50, 60) at scale 2.
+TEST_F(RunnerTest, AWindowRunMapsTheMouseAndRecordsWhatThePlayerDid) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_TRUE(Host::WriteWindowSize(m_home.Dir().File("window-size.txt"), 900, 600));
+    g_onInit = []() {
+        auto mouse = [](Uint32 type, int x, int y) {
+            SDL_Event e{};
+            e.type = type;
+            if (type == SDL_MOUSEMOTION) {
+                e.motion.x = x;
+                e.motion.y = y;
+            } else {
+                e.button.button = SDL_BUTTON_LEFT;
+                e.button.x = x;
+                e.button.y = y;
+            }
+            SDL_PushEvent(&e);
+        };
+        auto key = [](SDL_Keycode code) {
+            SDL_Event e{};
+            e.type = SDL_KEYDOWN;
+            e.key.keysym.sym = code;
+            SDL_PushEvent(&e);
+        };
+        mouse(SDL_MOUSEBUTTONDOWN, 290, 220);
+        mouse(SDL_MOUSEMOTION, 291, 221);  // the same picture point: no move
+        mouse(SDL_MOUSEMOTION, 2000, -40);  // outside: clamped to the edge
+        mouse(SDL_MOUSEBUTTONUP, 2000, -40);
+        key(SDLK_p);  // pause
+        mouse(SDL_MOUSEBUTTONDOWN, 290, 220);  // ignored while paused
+        key(SDLK_UP);                          // ignored while paused
+        key(SDLK_m);                           // the silent switch still works
+        key(SDLK_p);                           // resume
+        key(SDLK_KP_PLUS);
+        key(SDLK_MINUS);
+    };
+    Host::RunConfig config;
+    tarvik_test::TempDir dir;
+    config.frames = 3;
+    config.recordPath = dir.File("record.txt");
+    config.recordComments = {"seed 5"};
+    ASSERT_EQ(Run(config), Base::E_SUCCESS);
+
+    EXPECT_EQ(ReadFile(config.recordPath),
+              "# seed 5\n"
+              "1 press 120 80\n"
+              "1 move 399 0\n"
+              "1 release 399 0\n"
+              "1 background\n"
+              "1 silent on\n"
+              "1 foreground\n"
+              "2 key up\n"
+              "2 key down\n");
+    std::vector<std::string> frames;
+    for (const std::string& line : g_log)
+        if (line.rfind("frame ", 0) == 0) frames.push_back(line.substr(0, line.find(' ', 6)));
+    EXPECT_EQ(frames, (std::vector<std::string>{"frame 2", "frame 3"})) << "the return spends frame 1";
+    EXPECT_TRUE(Host::GetSilentMode());
+}
+
+}  // namespace
