@@ -180,4 +180,77 @@ TEST_F(PopupTest, PopupStoppedEarlyResumesFromItsCount) {
     EXPECT_EQ(frames, 36);
 }
 
+// Real baskets: balls dropped through the hoop score in the flight pass,
+// which feeds CheckX2 with the multiplier in force; a ball leaving play
+// feeds CheckX3.
+class BasketBadgeTest : public GameFixture {
+protected:
+    // Dropped from above the hoop, this ball goes in off the rim (x 55) or
+    // cleanly, touching nothing (x 57.5).
+    void Basket(int serial, float x = kOffTheRim) {
+        m_game->m_ballList.RemoveAll(true);  // nothing else in the air
+        AddBall(x, 30.0f, 0.0f, 0.0f, serial, 50);
+        const int before = m_game->m_nScore;
+        for (int i = 0; i < 40 && m_game->m_nScore == before; ++i) RunFrame();
+    }
+    void Leaves(int serial) {
+        m_game->m_ballList.RemoveAll(true);
+        AddBall(395.0f, 100.0f, 10.0f, 0.0f, serial, 50);  // out past the right edge
+        RunFrame();
+        ASSERT_EQ(BallCount(), 0);
+    }
+    static constexpr float kOffTheRim = 55.0f;
+    static constexpr float kClean = 57.5f;
+    tarvik_test::PlayRecorder m_sounds;
+};
+
+TEST_F(BasketBadgeTest, ConsecutiveBasketsEarnAndMultiply) {
+    m_game->m_nShotCount = 3;  // shots 0, 1 and 2 are in the air
+    Basket(0);
+    EXPECT_EQ(m_game->m_nScore, 50);
+    EXPECT_FALSE(m_game->m_bX2Active);
+    Basket(1);
+    EXPECT_EQ(m_game->m_nScore, 100);
+    EXPECT_TRUE(m_game->m_bX2Active);
+    EXPECT_TRUE(m_game->m_bShowWow);
+
+    Basket(2);  // the ball for X3 is the next one launched: shot 3
+    EXPECT_EQ(m_game->m_nScore, 200) << "x2";
+    EXPECT_FALSE(m_game->m_bX3Active);
+
+    m_game->m_nShotCount = 4;
+    Basket(3);
+    EXPECT_EQ(m_game->m_nScore, 300) << "x2 still: X3 comes with this basket";
+    EXPECT_TRUE(m_game->m_bX3Active);
+    EXPECT_TRUE(m_game->m_bShowYehaa);
+    EXPECT_FALSE(m_game->m_bShowWow);
+    EXPECT_EQ(m_sounds.Count("/Res/yehaa.wav"), 1);
+
+    m_game->m_nShotCount = 5;
+    Basket(4);
+    EXPECT_EQ(m_game->m_nScore, 450) << "x3";
+    EXPECT_EQ(m_sounds.Count("/Res/yehaa.wav"), 2);
+
+    Leaves(6);
+    EXPECT_FALSE(m_game->m_bX2Active);
+    EXPECT_FALSE(m_game->m_bX3Active);
+    Basket(7);
+    EXPECT_EQ(m_game->m_nScore, 500);
+}
+
+// Two clean baskets early in a game lift the clock above 100 s, and the
+// countdown draws three digits before the point.
+TEST_F(BasketBadgeTest, CleanBasketsGiveTimeBeyondTheFullGame) {
+    m_game->m_bClockRunning = true;
+    Osp::System::SystemTime::GetTicks(m_game->m_llLastTicks);
+    Basket(0, kClean);
+    Basket(5, kClean);
+    EXPECT_EQ(m_game->m_nScore, 100);
+    EXPECT_TRUE(m_game->m_bShowClean);
+    EXPECT_EQ(m_sounds.Count("/Res/clean.wav"), 2);
+    const long long remaining = 90000 - m_game->m_llElapsed;
+    EXPECT_GT(remaining, 100000);
+    EXPECT_LT(remaining, 106000);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // target marker's place and visibility.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -190,6 +191,30 @@ TEST_F(CurveTest, MarkerOffTheScreenIsPlacedButNotDrawn) {
         ASSERT_GT(DifferingPixels(*m_expected, *m_blank), 0) << "the marker would show here if it were drawn";
         EXPECT_EQ(DifferingPixels(*m_canvas, c.drawn ? *m_expected : *m_blank), 0);
     }
+}
+
+// The launched ball flies the previewed path: its x matches the curve's
+// point at t = n after n frames, and it runs n / 2 pixels higher (gravity is
+// added after each step), peaking about 48.2 above the ball for a tap.
+TEST_F(CurveTest, FlightFollowsThePreviewAndRisesHalfAPixelPerFrameAbove) {
+    m_game->TouchPressed(int(kBallX), int(kBallY));
+    m_canvas->Clear(kBlank);
+    m_game->DrawCurve();
+    const float endX = m_game->m_target.x, endY = m_game->m_target.y;  // t = 9
+    m_game->TouchReleased(int(kBallX), int(kBallY));
+    ASSERT_EQ(BallCount(), 1);
+
+    float highest = kBallY;
+    for (int n = 1; n <= 9; ++n) {
+        RunFrame();
+        ASSERT_EQ(BallCount(), 1);
+        highest = std::min(highest, BallAt(0)->y);
+    }
+    EXPECT_NEAR(BallAt(0)->x, endX, 1e-3);
+    EXPECT_NEAR(BallAt(0)->y, endY - 4.5, 1e-3);
+    RunFrame();
+    highest = std::min(highest, BallAt(0)->y);
+    EXPECT_NEAR(kBallY - highest, 48.2, 0.05);
 }
 
 }  // namespace
