@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -75,6 +76,57 @@ private:
     sqlite3* m_db = nullptr;
 };
 
+// Another process that holds an exclusive lock on a database file for the
+// object's lifetime, as a second copy of the game in the middle of a write
+// would. Locks of another process are the ones the file itself shows;
+// those of a connection in this process only SQLite knows about.
+class LockHolderProcess {
+public:
+    explicit LockHolderProcess(const std::string& path) {
+        int ready[2], release[2];
+        if (pipe(ready) != 0) return;
+        if (pipe(release) != 0) {
+            close(ready[0]);
+            close(ready[1]);
+            return;
+        }
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(ready[0]);
+            close(release[1]);
+            sqlite3* db = nullptr;
+            char ok = 0;
+            if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+                ok = 1;
+            }
+            if (write(ready[1], &ok, 1) != 1) _exit(1);
+            char byte;
+            while (read(release[0], &byte, 1) > 0) {
+            }
+            _exit(0);  // the lock goes with the process
+        }
+        close(ready[1]);
+        close(release[0]);
+        m_release = release[1];
+        char ok = 0;
+        m_bReady = m_pid > 0 && read(ready[0], &ok, 1) == 1 && ok == 1;
+        close(ready[0]);
+    }
+    ~LockHolderProcess() {
+        if (m_release >= 0) close(m_release);
+        if (m_pid > 0) waitpid(m_pid, nullptr, 0);
+    }
+    LockHolderProcess(const LockHolderProcess&) = delete;
+    LockHolderProcess& operator=(const LockHolderProcess&) = delete;
+    bool Ready() const { return m_bReady; }
+
+private:
+    pid_t m_pid = -1;
+    int m_release = -1;
+    bool m_bReady = false;
+};
+
 // Root may write anywhere, which would hide a read-only file or folder. For
 // its lifetime this drops the effective user to "nobody" when running as
 // root (the saved id lets the destructor take root back). Active() is false
@@ -104,7 +156,7 @@ private:
 
 // A database file made unusable in one of the ways a player's disk can: for
 // the scene's lifetime the file at `file` (inside `folder`) is garbage,
-// locked by another connection, read-only, or in a read-only folder. The
+// locked by another process, read-only, or in a read-only folder. The
 // read-only kinds need ScopedUnprivileged around the code under test when the
 // tests run as root. The destructor lifts the fault (but leaves garbage).
 enum class DbFault { Garbage, Locked, ReadOnlyFile, ReadOnlyFolder };
@@ -112,7 +164,7 @@ enum class DbFault { Garbage, Locked, ReadOnlyFile, ReadOnlyFolder };
 inline const char* DbFaultName(DbFault fault) {
     switch (fault) {
     case DbFault::Garbage: return "garbage bytes";
-    case DbFault::Locked: return "exclusive lock held by another connection";
+    case DbFault::Locked: return "exclusive lock held by another process";
     case DbFault::ReadOnlyFile: return "read-only file";
     case DbFault::ReadOnlyFolder: return "read-only folder";
     }
@@ -145,8 +197,8 @@ public:
             m_bReady = WriteFileBytes(file, GarbageBytes());
             break;
         case DbFault::Locked:
-            m_pLock = std::make_unique<RawDb>(file);
-            m_bReady = m_pLock->Exec("BEGIN EXCLUSIVE");
+            m_pLock = std::make_unique<LockHolderProcess>(file);
+            m_bReady = m_pLock->Ready();
             break;
         case DbFault::ReadOnlyFile:
             // The folder stays writable for everyone: only the file refuses.
@@ -158,7 +210,7 @@ public:
         }
     }
     ~DbFaultScene() {
-        if (m_pLock) m_pLock->Exec("ROLLBACK");
+        m_pLock.reset();
         chmod(m_folder.c_str(), 0700);
         if (PathExists(m_file)) chmod(m_file.c_str(), 0644);
     }
@@ -169,7 +221,7 @@ public:
 private:
     std::string m_folder;
     std::string m_file;
-    std::unique_ptr<RawDb> m_pLock;
+    std::unique_ptr<LockHolderProcess> m_pLock;
     bool m_bReady = false;
 };
 

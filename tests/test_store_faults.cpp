@@ -42,6 +42,11 @@ TEST_P(StoreFaultTest, AnUnusableFileRefusesEverythingAndKeepsItsBytes) {
     // A store the player has used: best score 450, background 2.
     ASSERT_TRUE(ScoreDbManager::UpdateHighestScore(450));
     ASSERT_TRUE(ScoreDbManager::UpdateIndexOfBg(2));
+    // The time-up screen has shown the best already, so the store may be
+    // holding on to it when the fault comes.
+    int shown = 0;
+    ASSERT_TRUE(ScoreDbManager::GetHighestScore(shown));
+    ASSERT_EQ(shown, 450);
     {
         DbFaultScene scene(GetParam(), Folder(), HostFile());
         ASSERT_TRUE(scene.Ready());
