@@ -161,6 +161,25 @@ TEST_F(InputTest, LaunchedBallCarriesTheShotAndTheWaitingBallMoves) {
     EXPECT_EQ(DragPoint(), std::make_pair(60, 60)) << "the launch leaves the drag point";
 }
 
+// Nothing clears the drag point, not a launch and not a new game: a release
+// that follows no press of its own throws toward whatever it holds.
+TEST_F(InputTest, DragPointOutlivesLaunchesAndGamesAndABareReleaseThrowsTowardIt) {
+    PlaceBall(290.0f, 159.0f);
+    m_game->TouchPressed(250, 110);
+    m_game->TouchReleased(250, 110);
+    ASSERT_EQ(BallCount(), 1);
+    const float vx = BallAt(0)->vx, vy = BallAt(0)->vy;
+
+    m_game->GoToGameMain();
+    EXPECT_EQ(DragPoint(), std::make_pair(250, 110));
+    PlaceBall(290.0f, 159.0f);
+    m_game->TouchReleased(200, 60);  // no press since the new game began
+    ASSERT_EQ(BallCount(), 1);
+    EXPECT_EQ(BallAt(0)->vx, vx);
+    EXPECT_EQ(BallAt(0)->vy, vy);
+    EXPECT_TRUE(m_game->m_bClockRunning);
+}
+
 // The waiting ball lands on one of the 19 spots with that spot's value, any
 // spot can follow any other, and the serials count 0, 1, 2, ... per game.
 TEST_F(InputTest, ShotsAreNumberedAndEachMovesTheWaitingBallToAStartSpot) {

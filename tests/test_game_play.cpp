@@ -3,6 +3,8 @@
 // play again and a trip through the settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,8 @@ using tarvik_test::GameFixture;
 class PlayTest : public GameFixture {
 protected:
     int Plays(const char* path) const { return m_sounds.Count(path); }
+    // Every basket plays one of these two.
+    int Baskets() const { return Plays("/Res/GoBasket.mp3") + Plays("/Res/clean.wav"); }
     void Tap(int x, int y) {
         m_game->TouchPressed(x, y);
         m_game->TouchReleased(x, y);
@@ -102,6 +106,79 @@ TEST_F(PlayTest, FromTheFirstTouchToTimeUpAndPlayAgain) {
     EXPECT_FALSE(m_game->m_bClockRunning);
     RunFrames(30);
     EXPECT_EQ(m_game->m_llElapsed, 0) << "the new game waits for its first shot";
+}
+
+// For each of the 19 start spots, a drag (relative to the ball) whose lob
+// scores when nothing else is in the air; those from the low spots at
+// (298, 186), (99, 186) and (134, 186) go in clean.
+struct ScoringDrag {
+    int x, y, dx, dy;
+};
+const ScoringDrag kScoringDrags[] = {
+    {290, 159, -196, -40}, {342, 124, -134, -30}, {380, 127, -182, -16}, {355, 159, -164, -52},
+    {298, 186, -174, -64}, {324, 167, -132, -56}, {282, 128, -140, -18}, {191, 171, -48, -42},
+    {99, 186, -14, -32},   {99, 120, -14, -16},   {188, 113, -18, -14},  {134, 176, -22, -32},
+    {298, 141, -186, -26}, {134, 186, -26, -36},  {182, 135, -30, -16},  {220, 174, -82, -48},
+    {267, 134, -128, -18}, {268, 164, -98, -50},  {265, 190, -102, -68},
+};
+
+// Every shot scores, one ball at a time. A ball that rattles in the hoop
+// may score again; each of its baskets is counted with the badges then in
+// force. Shot 0 counts once throughout; shot 1's first basket once (it
+// earns X2), its later ones twice; shot 2's first twice (it earns X3), its
+// later ones three times; every later shot three times.
+TEST_F(PlayTest, AGameOfBasketsEarnsTheStreakAndItsMultipliers) {
+    struct Multipliers {
+        int first, later;
+    };
+    const Multipliers kByShot[] = {{1, 1}, {1, 2}, {2, 3}, {3, 3}};
+    long long start = 0;  // the tick count of the first launch
+    int shots = 0;
+    while (m_game->m_nGameState == GAME_STATE_PLAY) {
+        const int bx = static_cast<int>(m_game->m_ballStart.x);
+        const int by = static_cast<int>(m_game->m_ballStart.y);
+        const int points = m_game->m_ballStart.userInt[BALL_POINTS];
+        std::size_t spot = 0;
+        while (spot < std::size(kScoringDrags) && (kScoringDrags[spot].x != bx || kScoringDrags[spot].y != by)) ++spot;
+        ASSERT_LT(spot, std::size(kScoringDrags)) << "no start spot at " << bx << ", " << by;
+        SCOPED_TRACE(testing::Message() << "shot " << shots << " from (" << bx << ", " << by << ")");
+
+        const int before = m_game->m_nScore;
+        const int basketsBefore = Baskets();
+        const int yehaasBefore = Plays("/Res/yehaa.wav");
+        Shoot(kScoringDrags[spot].dx, kScoringDrags[spot].dy);
+        ASSERT_EQ(BallCount(), 1);
+        if (shots == 0) Osp::System::SystemTime::GetTicks(start);
+        for (int frames = 0; BallCount() > 0 && frames < 600; ++frames) RunFrame();
+        ASSERT_EQ(BallCount(), 0) << "the ball leaves play";
+        if (m_game->m_nGameState != GAME_STATE_PLAY) break;  // time ran out in flight
+
+        const int baskets = Baskets() - basketsBefore;
+        ASSERT_GE(baskets, 1);
+        const Multipliers m = kByShot[std::min(shots, 3)];
+        EXPECT_EQ(m_game->m_nScore - before, points * (m.first + m.later * (baskets - 1)));
+        EXPECT_EQ(m_game->m_bX2Active, shots >= 1);
+        EXPECT_EQ(m_game->m_bX3Active, shots >= 2);
+        EXPECT_EQ(Plays("/Res/yehaa.wav") - yehaasBefore, shots >= 2 ? 1 : 0) << "the target's first basket";
+        ++shots;
+    }
+    ASSERT_GT(shots, 10);
+    EXPECT_GT(Plays("/Res/clean.wav"), 0) << "the drags from the low spots go in clean";
+
+    // Each clean basket gave 8 s back.
+    long long end = 0;
+    Osp::System::SystemTime::GetTicks(end);
+    EXPECT_EQ((end - start) - m_game->m_llElapsed, 8000LL * Plays("/Res/clean.wav"));
+    EXPECT_EQ(Plays("/Res/airhorn.wav"), 1);
+    int best = -1;
+    ASSERT_TRUE(ScoreDbManager::GetHighestScore(best));
+    EXPECT_EQ(best, m_game->m_nScore);
+
+    TapCentre(219, 155, m_game->m_pPlayAgainBitmap);
+    ASSERT_EQ(m_game->m_nGameState, GAME_STATE_PLAY);
+    EXPECT_FALSE(m_game->m_bX2Active) << "a new game starts without badges";
+    EXPECT_FALSE(m_game->m_bX3Active);
+    EXPECT_EQ(m_game->m_nScore, 0);
 }
 
 TEST_F(PlayTest, SettingsTripAbandonsTheGameAndKeepsTheChosenBackground) {
