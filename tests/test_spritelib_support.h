@@ -122,6 +122,13 @@ public:
     ScopedClip()
         : m_minX(min_clip_x), m_minY(min_clip_y), m_maxX(max_clip_x), m_maxY(max_clip_y),
           m_width(screen_width), m_height(screen_height) {}
+    // Restores as above and meanwhile clips to minX..maxX x minY..maxY.
+    ScopedClip(int minX, int minY, int maxX, int maxY) : ScopedClip() {
+        min_clip_x = minX;
+        min_clip_y = minY;
+        max_clip_x = maxX;
+        max_clip_y = maxY;
+    }
     ~ScopedClip() {
         min_clip_x = m_minX;
         min_clip_y = m_minY;
