@@ -54,11 +54,20 @@ public:
     }
 
     bool Open() override {
+        // Without either variable no desktop can be reached, and probing the
+        // drivers would only add their own complaints to ours.
+        const char* wanted = std::getenv("SDL_VIDEODRIVER");
+        const bool x11 = NonEmpty(std::getenv("DISPLAY"));
+        const bool wayland = NonEmpty(std::getenv("WAYLAND_DISPLAY"));
+        if (!NonEmpty(wanted)) {
+            if (!x11 && !wayland) return NoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
+            // Only the desktop that was named is tried, for the same reason.
+            if (x11 != wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 ? "x11" : "wayland");
+        }
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return NoDisplay(SDL_GetError());
         // Without a display SDL falls back to drivers that show nothing; they
         // count only when asked for by name (as the tests do).
         const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-        const char* wanted = std::getenv("SDL_VIDEODRIVER");
         if ((driver == "offscreen" || driver == "dummy") && !(wanted && driver == wanted)) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             return NoDisplay("only the " + driver + " video driver is available");
@@ -124,6 +133,8 @@ public:
     }
 
 private:
+    static bool NonEmpty(const char* text) { return text && *text; }
+
     static bool NoDisplay(const std::string& why) {
         std::fprintf(stderr, "video: no display to open a window on (%s); run with --headless to play without one\n",
                      why.c_str());

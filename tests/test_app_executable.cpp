@@ -1,0 +1,476 @@
+// The real tarvik executable, run as a player or a bug report would run it:
+// headless runs with scripts, traces and screenshots, the mistakes it must
+// refuse, the machine without a display or an audio device, and a game
+// recorded in a window replayed headless frame for frame.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "Form1.h"
+#include "HostRunner.h"
+#include "HostWindow.h"
+#include "OspSystem.h"
+#include "Tarvik2Entry.h"
+#include "TarvikGame.h"
+#include "TestSupport.h"
+#include "TraceWriter.h"
+
+extern char** environ;
+
+namespace {
+
+using tarvik_test::TempDir;
+
+const std::string kTarvik = std::string(TARVIK_TEST_BINARY_DIR) + "/app/tarvik";
+// A run that takes longer than this is hung, not slow.
+constexpr auto kRunLimit = std::chrono::seconds(120);
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::trunc) << text; }
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+struct Outcome {
+    int status = -1;  // exit status; -1 when it did not exit by itself
+    std::string out;
+    std::string err;
+};
+
+struct EnvChange {
+    std::vector<std::string> unset;
+    std::vector<std::pair<std::string, std::string>> set;
+};
+
+// Runs the executable with its output caught in files; the environment is
+// this process's, less `env.unset`, plus `env.set`.
+Outcome RunTarvik(const std::vector<std::string>& args, const EnvChange& env = {}) {
+    Outcome outcome;
+    TempDir dir;
+    const std::string outFile = dir.File("stdout"), errFile = dir.File("stderr");
+
+    std::vector<std::string> envText;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        bool drop = false;
+        for (const std::string& u : env.unset) drop = drop || u == name;
+        for (const auto& s : env.set) drop = drop || s.first == name;
+        if (!drop) envText.push_back(entry);
+    }
+    for (const auto& s : env.set) envText.push_back(s.first + "=" + s.second);
+    std::vector<char*> envp;
+    for (std::string& e : envText) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    std::vector<std::string> argText = {kTarvik};
+    argText.insert(argText.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argText) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, kTarvik.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot start " << kTarvik << ": " << std::strerror(spawned);
+        return outcome;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
+    int wstatus = 0;
+    while (waitpid(pid, &wstatus, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &wstatus, 0);
+            ADD_FAILURE() << "the run did not end within its time limit";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (WIFEXITED(wstatus)) outcome.status = WEXITSTATUS(wstatus);
+    outcome.out = ReadFile(outFile);
+    outcome.err = ReadFile(errFile);
+    return outcome;
+}
+
+// One line of a trace, read back.
+struct Ball {
+    float x, y, vx, vy;
+    int serial;
+};
+
+struct Frame {
+    std::string line;
+    int frame = 0;
+    long long ticks = 0;
+    int state = 0;
+    int score = 0;
+    long long elapsed = 0;
+    bool clockRunning = false;
+    float waitingX = 0, waitingY = 0;
+    std::vector<Ball> balls;
+    std::string sounds;   // the JSON array's inside
+    std::string volumes;  // likewise
+    bool silent = false;
+};
+
+std::string After(const std::string& line, const std::string& key) {
+    const std::size_t at = line.find("\"" + key + "\":");
+    return at == std::string::npos ? std::string() : line.substr(at + key.size() + 3);
+}
+
+std::string ArrayOf(const std::string& line, const std::string& key) {
+    const std::string rest = After(line, key);
+    return rest.empty() ? rest : rest.substr(1, rest.find(']') - 1);
+}
+
+Frame ParseFrame(const std::string& line) {
+    Frame f;
+    f.line = line;
+    f.frame = std::atoi(After(line, "frame").c_str());
+    f.ticks = std::atoll(After(line, "ticks").c_str());
+    f.state = std::atoi(After(line, "state").c_str());
+    f.score = std::atoi(After(line, "score").c_str());
+    f.elapsed = std::atoll(After(line, "elapsed").c_str());
+    f.clockRunning = After(line, "clock_running").rfind("true", 0) == 0;
+    f.silent = After(line, "silent").rfind("true", 0) == 0;
+    const std::string waiting = After(line, "waiting");
+    f.waitingX = std::strtof(After(waiting, "x").c_str(), nullptr);
+    f.waitingY = std::strtof(After(waiting, "y").c_str(), nullptr);
+    f.sounds = ArrayOf(line, "sounds");
+    f.volumes = ArrayOf(line, "volumes");
+    std::string balls = After(line, "balls");
+    for (std::size_t at = balls.find("{\"x\""); at != std::string::npos && at < balls.find(']');
+         at = balls.find("{\"x\"", at + 1)) {
+        Ball b{};
+        if (std::sscanf(balls.c_str() + at, "{\"x\":%f,\"y\":%f,\"vx\":%f,\"vy\":%f,\"serial\":%d}", &b.x, &b.y,
+                        &b.vx, &b.vy, &b.serial) == 5)
+            f.balls.push_back(b);
+    }
+    return f;
+}
+
+std::vector<Frame> ReadTrace(const std::string& path) {
+    std::vector<Frame> frames;
+    for (const std::string& line : Lines(ReadFile(path))) frames.push_back(ParseFrame(line));
+    return frames;
+}
+
+const Frame* FrameNumbered(const std::vector<Frame>& trace, int number) {
+    for (const Frame& f : trace)
+        if (f.frame == number) return &f;
+    return nullptr;
+}
+
+std::string SixOf(int volume) {
+    std::string v = std::to_string(volume);
+    return v + "," + v + "," + v + "," + v + "," + v + "," + v;
+}
+
+// Every headless run of these tests: the committed art, a fresh data folder.
+class Executable : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(std::filesystem::exists(kTarvik)) << "build the tarvik target first: " << kTarvik;
+    }
+
+    // Runs headless with `script` (when not empty) and a trace; returns the trace.
+    std::vector<Frame> Headless(const std::string& script, int frames, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {"--headless", "--seed", "5", "--frames", std::to_string(frames),
+                                         "--res", TARVIK_TEST_RES, "--home", m_home.Path(),
+                                         "--trace", m_dir.File("trace.json")};
+        if (!script.empty()) {
+            WriteFile(m_dir.File("script.txt"), script);
+            args.push_back("--input");
+            args.push_back(m_dir.File("script.txt"));
+        }
+        args.insert(args.end(), extra.begin(), extra.end());
+        const Outcome run = RunTarvik(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        return ReadTrace(m_dir.File("trace.json"));
+    }
+
+    // The waiting ball of the first frame with seed 5, as "X Y".
+    std::string WaitingBall() {
+        const std::vector<Frame> first = Headless("", 1);
+        if (first.empty()) return "0 0";
+        return std::to_string(int(first[0].waitingX)) + " " + std::to_string(int(first[0].waitingY));
+    }
+
+    TempDir m_dir;
+    TempDir m_home;
+};
+
+TEST_F(Executable, AShotFromTheWaitingBallLaunchesTheLobAndStartsTheClock) {
+    const std::string ball = WaitingBall();
+    const std::vector<Frame> trace = Headless("3 press " + ball + "\n3 release " + ball + "\n", 6);
+    ASSERT_EQ(trace.size(), 6u);
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(trace[i].line);
+        EXPECT_EQ(trace[i].frame, i + 1);
+        EXPECT_EQ(trace[i].ticks, 100 + 34 * i) << "frame N at 100 + 34 (N - 1) ms";
+    }
+    EXPECT_FALSE(trace[1].clockRunning);
+    EXPECT_TRUE(trace[1].balls.empty());
+
+    const Frame& shot = trace[2];
+    SCOPED_TRACE(shot.line);
+    ASSERT_EQ(shot.balls.size(), 1u);
+    EXPECT_TRUE(shot.clockRunning) << "the first shot starts the clock";
+    EXPECT_EQ(shot.elapsed, 0);
+    EXPECT_EQ(trace[5].elapsed, 3 * 34) << "and it counts the frames' real time from then on";
+    // The frame that launched the ball has already moved it once and added gravity.
+    const Ball& b = shot.balls[0];
+    EXPECT_NEAR(b.vx, -4.66f, 0.005f);
+    EXPECT_NEAR(b.vy - 1.0f, -9.32f, 0.005f);
+    EXPECT_NEAR(b.x - trace[1].waitingX, b.vx, 1e-4f);
+    EXPECT_NEAR(b.y - trace[1].waitingY, b.vy - 1.0f, 1e-4f);
+    EXPECT_TRUE(shot.waitingX != trace[1].waitingX || shot.waitingY != trace[1].waitingY)
+        << "the waiting ball moved to a new spot";
+}
+
+TEST_F(Executable, AWholeGameReachesTimeUpAndPlayAgainStartsAFreshOne) {
+    const std::string ball = WaitingBall();
+    // 90 s of play is about 2650 frames; the play-again button's corner is (219, 155).
+    const std::vector<Frame> trace =
+        Headless("3 press " + ball + "\n3 release " + ball + "\n2800 press 260 170\n2800 release 260 170\n", 2801);
+    ASSERT_EQ(trace.size(), 2801u);
+    std::size_t end = 0;
+    while (end < trace.size() && trace[end].state == GAME_STATE_PLAY) ++end;
+    ASSERT_LT(end, trace.size()) << "time never ran out";
+    const Frame& timeUp = trace[end];
+    SCOPED_TRACE(timeUp.line);
+    EXPECT_EQ(timeUp.state, GAME_STATE_TIME_UP);
+    EXPECT_GE(timeUp.elapsed, 90000);
+    EXPECT_LT(trace[end - 1].elapsed, 90000);
+    EXPECT_NE(timeUp.sounds.find("\"airhorn\""), std::string::npos);
+    int pips = 0;
+    for (const Frame& f : trace) pips += f.sounds.find("\"pip\"") != std::string::npos;
+    EXPECT_GT(pips, 0) << "the last seconds are counted down aloud";
+
+    for (std::size_t i = end; i < 2799; ++i) ASSERT_EQ(trace[i].state, GAME_STATE_TIME_UP) << trace[i].line;
+    const Frame& again = trace[2799];
+    SCOPED_TRACE(again.line);
+    EXPECT_EQ(again.state, GAME_STATE_PLAY);
+    EXPECT_EQ(again.score, 0);
+    EXPECT_FALSE(again.clockRunning) << "a new game waits for its first shot";
+    EXPECT_EQ(again.elapsed, 0);
+}
+
+TEST_F(Executable, TwentySecondsAwayLeaveTheRemainingTimeAsItWas) {
+    const std::string ball = WaitingBall();
+    // Away from frame 50 to frame 639: 589 frame numbers of 34 ms.
+    const std::vector<Frame> trace =
+        Headless("3 press " + ball + "\n3 release " + ball + "\n50 background\n639 foreground\n", 645);
+    const Frame* before = FrameNumbered(trace, 49);
+    const Frame* after = FrameNumbered(trace, 640);
+    ASSERT_NE(before, nullptr);
+    ASSERT_NE(after, nullptr);
+    for (int n = 50; n <= 639; ++n) ASSERT_EQ(FrameNumbered(trace, n), nullptr) << "frame " << n << " drawn while away";
+    EXPECT_GE(after->ticks - before->ticks, 20000);
+    EXPECT_TRUE(after->clockRunning);
+    EXPECT_GE(after->elapsed, before->elapsed);
+    EXPECT_LE(after->elapsed - before->elapsed, 34) << "within one frame of where it left";
+    EXPECT_EQ(FrameNumbered(trace, 641)->elapsed - after->elapsed, 34) << "and the clock goes on";
+}
+
+TEST_F(Executable, TheScreenshotShowsThePlayScreen) {
+    const std::string shotFile = m_dir.File("shot.png");
+    const std::vector<Frame> trace = Headless("", 3, {"--screenshot", shotFile});
+    ASSERT_EQ(trace.size(), 3u);
+    SDL_Surface* loaded = IMG_Load(shotFile.c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> shot(
+        SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0), SDL_FreeSurface);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(shot, nullptr);
+    ASSERT_EQ(shot->w, 400);
+    ASSERT_EQ(shot->h, 240);
+    auto pixel = [&](int x, int y) {
+        return static_cast<const std::uint32_t*>(shot->pixels)[y * (shot->pitch / 4) + x];
+    };
+    auto image = [](const std::string& name) {
+        return std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)>(
+            SDL_ConvertSurfaceFormat(IMG_Load((std::string(TARVIK_TEST_RES) + "/" + name).c_str()),
+                                     SDL_PIXELFORMAT_ARGB8888, 0),
+            SDL_FreeSurface);
+    };
+    const auto court = image("background1.png");
+    const auto waiting = image("ballStart.png");
+    ASSERT_NE(court, nullptr);
+    ASSERT_NE(waiting, nullptr);
+    auto at = [](const SDL_Surface* s, int x, int y) {
+        return static_cast<const std::uint32_t*>(s->pixels)[y * (s->pitch / 4) + x];
+    };
+    // Where nothing covers the court at the start of a game.
+    for (const auto& p : {std::pair{200, 30}, {230, 60}, {390, 230}, {150, 225}, {10, 230}, {250, 100}}) {
+        SCOPED_TRACE(testing::Message() << "(" << p.first << ", " << p.second << ")");
+        EXPECT_EQ(pixel(p.first, p.second), at(court.get(), p.first, p.second));
+    }
+    // The waiting ball is drawn centred on its spot; its middle is opaque.
+    const int cx = int(trace[2].waitingX), cy = int(trace[2].waitingY);
+    const std::uint32_t middle = at(waiting.get(), waiting->w / 2, waiting->h / 2);
+    ASSERT_EQ(middle >> 24, 0xFFu);
+    EXPECT_EQ(pixel(cx, cy), middle);
+    EXPECT_NE(pixel(cx, cy), at(court.get(), cx, cy));
+}
+
+// Volumes start at 50 (0 with --silent). The silent switch mutes the six
+// volumes at start and at each return to the foreground, unless the last key
+// press came while it was on.
+TEST_F(Executable, VolumeKeysAndTheSilentSwitchFollowTheRule) {
+    const struct {
+        const char* name;
+        bool startSilent;
+        std::string script;
+        std::vector<std::pair<int, int>> volumeAt;  // frame, each of the six volumes
+    } cases[] = {
+        {"steps of 5 up to 95 and down to 0", false,
+         "2 key up\n3 key up\n3 key up\n3 key up\n3 key up\n3 key up\n3 key up\n3 key up\n3 key up\n"
+         "3 key up\n3 key up\n4 key down\n5 key down\n5 key down\n5 key down\n5 key down\n5 key down\n"
+         "5 key down\n5 key down\n5 key down\n5 key down\n5 key down\n5 key down\n5 key down\n5 key down\n"
+         "5 key down\n5 key down\n5 key down\n5 key down\n5 key down\n5 key down\n5 key down\n6 key up\n",
+         {{1, 50}, {2, 55}, {3, 95}, {4, 90}, {5, 0}, {6, 5}}},
+        {"silent at start mutes; a key in silent mode keeps its volume across the background", true,
+         "2 key up\n3 background\n4 foreground\n", {{1, 0}, {2, 5}, {5, 5}}},
+        {"turned silent after a key press: the return to the foreground mutes", false,
+         "2 key up\n3 silent on\n4 background\n6 foreground\n8 key up\n9 background\n10 foreground\n",
+         {{3, 55}, {7, 0}, {8, 5}, {11, 5}}},
+        {"silent off again: the return leaves the volumes alone", false,
+         "2 silent on\n3 key down\n4 silent off\n5 background\n6 foreground\n", {{3, 45}, {7, 45}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int last = 0;
+        for (const auto& v : c.volumeAt) last = std::max(last, v.first);
+        std::vector<std::string> extra;
+        if (c.startSilent) extra.push_back("--silent");
+        const std::vector<Frame> trace = Headless(c.script, last, extra);
+        for (const auto& v : c.volumeAt) {
+            SCOPED_TRACE(testing::Message() << "frame " << v.first);
+            const Frame* f = FrameNumbered(trace, v.first);
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(f->volumes, SixOf(v.second));
+        }
+    }
+}
+
+TEST_F(Executable, ABadScriptLineStopsTheRunBeforeAnyFrame) {
+    const struct {
+        const char* script;
+        const char* error;
+    } cases[] = {
+        {"2 key up\n# fine so far\n3 press 400 10\n4 key up\n", "line 3: expected X from 0 to 399 after 'press'"},
+        {"5 key up\n4 key up\n", "line 2: frame 4 comes after frame 5"},
+        {"1 shoot\n", "line 1: expected press, move, release, key"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const std::string script = m_dir.File("bad.txt"), trace = m_dir.File("bad-trace.json"),
+                          shot = m_dir.File("bad-shot.png");
+        WriteFile(script, c.script);
+        const Outcome run = RunTarvik({"--headless", "--input", script, "--trace", trace, "--screenshot", shot,
+                                       "--res", TARVIK_TEST_RES, "--home", m_home.Path()});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+        EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(trace)) << "nothing ran";
+        EXPECT_FALSE(std::filesystem::exists(shot));
+    }
+}
+
+TEST_F(Executable, TheCommandLineIsCheckedBeforeAnythingRuns) {
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* stdoutHas;
+        const char* stderrHas;
+    } cases[] = {
+        {{"--help"}, 0, "--headless", ""},
+        {{"--frames", "3", "--help"}, 0, "--record FILE", ""},
+        {{"--bounce"}, 2, "", "unknown option '--bounce'"},
+        {{"--headless", "--frames", "0"}, 2, "", "--frames must be a whole number"},
+        {{"--headless", "--res", "/nonexistent/tarvik-res"}, 2, "", "--res: there is no folder"},
+        {{"--headless", "--input", "/nonexistent/script.txt"}, 2, "", "cannot read /nonexistent/script.txt"},
+        {{"--input", "script.txt"}, 2, "", "only with --headless"},
+    };
+    for (const auto& c : cases) {
+        std::string joined;
+        for (const std::string& a : c.args) joined += a + " ";
+        SCOPED_TRACE(joined);
+        const Outcome run = RunTarvik(c.args);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.out.find(c.stdoutHas), std::string::npos) << run.out;
+        EXPECT_NE(run.err.find(c.stderrHas), std::string::npos) << run.err;
+        if (c.status != 0) {
+            EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+        }
+    }
+}
+
+TEST_F(Executable, AMissingResourceIsNamedAndTheRunFails) {
+    TempDir res;
+    for (const auto& entry : std::filesystem::directory_iterator(TARVIK_TEST_RES))
+        if (entry.path().filename() != "playAgain.png")
+            std::filesystem::create_symlink(entry.path(), res.File(entry.path().filename().string()));
+    const Outcome run = RunTarvik({"--headless", "--res", res.Path(), "--home", m_home.Path()});
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.err.find("playAgain.png"), std::string::npos) << run.err;
+}
+
+TEST_F(Executable, WithoutADisplayTheWindowedGameSaysSoInOneLine) {
+    const Outcome run = RunTarvik({"--frames", "3", "--res", TARVIK_TEST_RES, "--home", m_home.Path()},
+                                  {{"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, {}});
+    EXPECT_EQ(run.status, 1);
+    ASSERT_EQ(Lines(run.err).size(), 1u) << run.err;
+    EXPECT_NE(run.err.find("--headless"), std::string::npos) << run.err;
+}
+
+TEST_F(Executable, WithoutAnAudioDeviceTheWindowedGamePlaysSilentlyAndSaysSoOnce) {
+    const std::string trace = m_dir.File("trace.json");
+    const Outcome run = RunTarvik({"--frames", "5", "--seed", "5", "--trace", trace, "--res", TARVIK_TEST_RES,
+                                   "--home", m_home.Path()},
+                                  {{}, {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "no-such-device"}}});
+    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(Lines(run.err).size(), 1u) << run.err;
+    EXPECT_NE(run.err.find("audio: no audio device"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("silently"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadTrace(trace).size(), 5u) << "the game ran its frames";
+}
+
+}  // namespace
