@@ -32,6 +32,13 @@ double Results::Seconds(const std::string& name) const {
     return m ? m->seconds : -1.0;
 }
 
+int Results::FailedCount() const {
+    int failed = 0;
+    for (const auto& [name, m] : m_runs)
+        if (m.failed) ++failed;
+    return failed;
+}
+
 void CollectingReporter::ReportRuns(const std::vector<Run>& reports) {
     ConsoleReporter::ReportRuns(reports);
     for (const Run& run : reports) {
@@ -107,6 +114,7 @@ int RatioTable::Print(const Results& results, std::FILE* out) const {
     lines.push_back({{"what", "figure", "yardstick", "ratio", "goal", "result"}});
     int notMet = 0;
     for (const Ratio& row : m_rows) {
+        if (!results.Ran(row.figure) && (row.yardstick.empty() || !results.Ran(row.yardstick))) continue;
         Line line;
         line.cells[0] = row.what;
         line.cells[4] = row.goalText.empty() ? "reported" : row.goalText;
@@ -115,8 +123,8 @@ int RatioTable::Print(const Results& results, std::FILE* out) const {
                                                   : Figure(results, row.yardstick, row.quantity);
         const std::string yardName = row.yardstickText.empty() ? row.yardstick : row.yardstickText;
         if (figure <= 0.0 || yard <= 0.0) {
-            line.cells[1] = figure <= 0.0 ? "not run" : Show(figure, row.quantity);
-            line.cells[2] = yardName + (yard <= 0.0 ? ": not run" : "");
+            line.cells[1] = figure <= 0.0 ? "failed or not run" : Show(figure, row.quantity);
+            line.cells[2] = yardName + (yard <= 0.0 ? ": failed or not run" : "");
             line.cells[3] = "-";
             line.cells[5] = row.goalText.empty() ? "-" : "not measured";
             if (!row.goalText.empty()) ++notMet;

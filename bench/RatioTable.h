@@ -30,11 +30,15 @@ struct Measured {
 class Results {
 public:
     void Store(const std::string& name, const Measured& m, bool isMedian);
+    // Whether the benchmark ran at all, with or without an error.
+    bool Ran(const std::string& name) const { return m_runs.count(name) != 0; }
     // Null when the benchmark did not run (filtered out) or failed.
     const Measured* Find(const std::string& name) const;
     // The counter, or a negative value when the benchmark or counter is missing.
     double Counter(const std::string& name, const std::string& counter) const;
     double Seconds(const std::string& name) const;  // negative when missing
+    // Benchmarks that reported an error instead of a figure.
+    int FailedCount() const;
 
 private:
     std::map<std::string, Measured> m_runs;
@@ -79,6 +83,8 @@ public:
     // are left out).
     void AddNote(std::function<std::string(const Results&)> note) { m_notes.push_back(note); }
     // Prints the table and the notes; returns the number of goals not met.
+    // Rows whose benchmarks were all filtered out are left out; a row whose
+    // benchmark failed shows so and counts as not met.
     int Print(const Results& results, std::FILE* out) const;
 
 private:

@@ -1,0 +1,35 @@
+// Bench.h: what the benchmark files share. Each file registers its
+// benchmarks and the table rows that read them, so that a figure and its
+// yardstick are defined side by side.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "RatioTable.h"
+
+namespace tarvik_bench {
+
+// The frame period of the game's timer: the yardstick of every per-frame cost.
+constexpr double kFramePeriodSeconds = 0.034;
+
+void RegisterMemoryBenchmarks(RatioTable& table);
+void RegisterRasterBenchmarks(RatioTable& table);
+void RegisterFrameBenchmarks(RatioTable& table);
+void RegisterStoreBenchmarks(RatioTable& table);
+void RegisterStartupBenchmarks(RatioTable& table);
+
+// Registers a benchmark that memsets blocks of the given sizes into one
+// 400 x 240 8-bit buffer (the yardstick of a filler that writes the same
+// number of bytes in pieces of those sizes); items are bytes. Every size
+// must be at most 96000.
+void RegisterMemsetOf(const std::string& name, const std::vector<std::size_t>& sizes);
+
+// The 400 x 240 8-bit and 16-bit frame buffers the rasterisers draw into.
+constexpr int kScreenWidth = 400;
+constexpr int kScreenHeight = 240;
+
+}  // namespace tarvik_bench

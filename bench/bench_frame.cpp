@@ -1,0 +1,254 @@
+// bench_frame.cpp: whole frames of the game, and its motion pass alone,
+// against the 34 ms frame period.
+//
+// The game runs on the committed art with a virtual clock, drawing on a
+// 400 x 240 canvas, as the form runs it. A shot has started the clock and the
+// player is aiming again, so a frame draws everything a play frame can: the
+// court, the panels with the countdown and the score, the balls, the hoop and
+// the aim curve. Before every frame (outside the timing) the balls are put
+// back where they were, so that each frame moves the same n balls in flight.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Bench.h"
+#include "BenchHome.h"
+#include "OspGraphics.h"
+#include "OspSystem.h"
+#include "TarvikGame.h"
+#include "spritelib.h"
+
+namespace tarvik_bench {
+namespace {
+
+constexpr long long kFramePeriodMs = 34;
+constexpr unsigned int kSeed = 12345;
+constexpr int kBallCounts[] = {0, 10, 50, 200};
+constexpr int kMotionBallCounts[] = {50, 200};
+
+struct BallState {
+    float x, y, vx, vy;
+};
+
+// Balls spread over the field with velocities of a lob in mid-flight; none
+// leaves play in one step. A fixed generator, so every run sees the same.
+std::vector<BallState> BallsInFlight(int n) {
+    std::vector<BallState> balls;
+    std::uint32_t r = 2463534242u;
+    auto next = [&r](float low, float high) {
+        r ^= r << 13;
+        r ^= r >> 17;
+        r ^= r << 5;
+        return low + (high - low) * static_cast<float>(r % 10000) / 10000.0f;
+    };
+    for (int i = 0; i < n; ++i) {
+        const float x = next(70.0f, 380.0f), y = next(20.0f, 185.0f);
+        const float vx = next(-5.0f, 3.0f), vy = next(-7.0f, 3.0f);
+        balls.push_back({x, y, vx, vy});
+    }
+    return balls;
+}
+
+class FrameFixture {
+public:
+    explicit FrameFixture(int balls) : m_start(BallsInFlight(balls)) {
+        if (!m_folders.Ok()) {
+            m_error = "no temporary folder";
+            return;
+        }
+        Osp::Host::UseVirtualClock(1000);
+        m_canvas = std::make_unique<Osp::Graphics::Canvas>();
+        if (m_canvas->Construct(Osp::Graphics::Rectangle(0, 0, kScreenWidth, kScreenHeight)) !=
+            Osp::Base::E_SUCCESS) {
+            m_error = "canvas";
+            return;
+        }
+        pDestCanvas = m_canvas.get();
+        m_game = std::make_unique<TarvikGame>();
+        if (!m_game->Game_Init(kSeed)) {
+            m_error = "Game_Init failed (is the art in " TARVIK_TEST_RES "?)";
+            return;
+        }
+        // A first shot starts the clock; then the player takes aim again and
+        // holds it, so every frame draws the aim curve too.
+        const int bx = static_cast<int>(m_game->m_ballStart.x), by = static_cast<int>(m_game->m_ballStart.y);
+        m_game->TouchPressed(bx, by);
+        m_game->TouchMoved(bx - 60, by - 40);
+        m_game->TouchReleased(bx - 60, by - 40);
+        m_game->TouchPressed(bx, by);
+        m_game->TouchMoved(bx - 50, by - 50);
+        if (!m_game->m_bClockRunning || !m_game->m_bAiming) {
+            m_error = "the game did not start its clock or aim";
+            return;
+        }
+        Restore();
+    }
+
+    ~FrameFixture() {
+        m_game.reset();
+        pDestCanvas = nullptr;
+        m_canvas.reset();
+        Osp::Host::UseRealClock();
+    }
+
+    const std::string& Error() const { return m_error; }
+    TarvikGame& Game() { return *m_game; }
+
+    // The balls back to their start; the clock back to the start of the game,
+    // so that no run reaches the time-up screen.
+    void Restore() {
+        ArrayListOfBalls& list = m_game->m_ballList;
+        if (list.GetCount() != static_cast<int>(m_start.size())) {
+            while (list.GetCount() > 0) list.RemoveAt(0, true);
+            for (std::size_t i = 0; i < m_start.size(); ++i) AddBall(static_cast<int>(i));
+        }
+        for (std::size_t i = 0; i < m_start.size(); ++i) {
+            BOB* ball = static_cast<BOB*>(list.GetAt(static_cast<int>(i)));
+            ball->x = m_start[i].x;
+            ball->y = m_start[i].y;
+            ball->vx = m_start[i].vx;
+            ball->vy = m_start[i].vy;
+            for (int& c : ball->counter) c = 0;
+            ball->userInt[BALL_UPPER_GATE] = 0;
+            ball->userInt[BALL_LOWER_GATE] = 0;
+            ball->userInt[BALL_TOUCHED] = 0;
+        }
+        m_game->m_llElapsed = 0;
+    }
+
+    // One frame as the form runs it: the clock moves by one timer period (not
+    // timed), then Game_Main draws on the canvas.
+    void AdvanceClock() { Osp::Host::AdvanceVirtualClock(kFramePeriodMs); }
+    void Frame() {
+        pDestCanvas = m_canvas.get();
+        m_game->Game_Main();
+    }
+
+private:
+    using ArrayListOfBalls = Osp::Base::Collection::ArrayList;
+
+    void AddBall(int serial) {
+        // As a launch makes it: the 20 x 20 ball image, mass 10.
+        BOB* ball = new BOB();
+        Create_BOB(ball, 0, 0, m_game->m_pBallBitmap->GetWidth(), m_game->m_pBallBitmap->GetHeight(), 1,
+                   BOB_FLAG_SINGLE_FRAME | BOB_FLAG_VISIBLE | BOB_FLAG_BOUNCE, 0, 0, 8);
+        Load_Frame_BOB(ball, m_game->m_pBallBitmap, 0);
+        ball->userFloat[BALL_MASS] = 10.0f;
+        ball->userInt[BALL_SERIAL] = serial;
+        ball->userInt[BALL_POINTS] = 50;
+        m_game->m_ballList.Add(*ball);
+    }
+
+    BenchFolders m_folders;
+    std::vector<BallState> m_start;
+    std::unique_ptr<Osp::Graphics::Canvas> m_canvas;
+    std::unique_ptr<TarvikGame> m_game;
+    std::string m_error;
+};
+
+// Runs `step` on the fixture once per iteration, each time from the same
+// balls and one timer period later (neither timed).
+template <typename Step>
+void RepeatFromStart(benchmark::State& state, Step step) {
+    FrameFixture fixture(static_cast<int>(state.range(0)));
+    if (!fixture.Error().empty()) {
+        state.SkipWithError(fixture.Error().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        fixture.Restore();
+        fixture.AdvanceClock();
+        state.ResumeTiming();
+        step(fixture);
+    }
+}
+
+void BM_Frame(benchmark::State& state) {
+    RepeatFromStart(state, [](FrameFixture& fixture) { fixture.Frame(); });
+}
+
+void BM_MotionPass(benchmark::State& state) {
+    RepeatFromStart(state, [](FrameFixture& fixture) {
+        int count = fixture.Game().m_ballList.GetCount();
+        fixture.Game().MotionPass(count);
+    });
+}
+
+// One pair test of the motion pass on two balls apart: what every one of the
+// n(n-1)/2 pairs costs at the least.
+void BM_BallPairApart(benchmark::State& state) {
+    FrameFixture fixture(2);
+    if (!fixture.Error().empty()) {
+        state.SkipWithError(fixture.Error().c_str());
+        return;
+    }
+    TarvikGame& game = fixture.Game();
+    BOB* a = static_cast<BOB*>(game.m_ballList.GetAt(0));
+    BOB* b = static_cast<BOB*>(game.m_ballList.GetAt(1));
+    a->x = 100.0f, a->y = 100.0f, b->x = 300.0f, b->y = 150.0f;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(game.Compute_Collisions(a, b));
+        benchmark::ClobberMemory();
+    }
+}
+
+std::string FrameName(const char* base, int balls) { return std::string(base) + "/" + std::to_string(balls); }
+
+double Pairs(int n) { return n * (n - 1) / 2.0; }
+
+}  // namespace
+
+void RegisterFrameBenchmarks(RatioTable& table) {
+    auto* frame = benchmark::RegisterBenchmark("BM_Frame", BM_Frame);
+    for (int n : kBallCounts) frame->Arg(n);
+    frame->Unit(benchmark::kMicrosecond);
+    auto* motion = benchmark::RegisterBenchmark("BM_MotionPass", BM_MotionPass);
+    for (int n : kMotionBallCounts) motion->Arg(n);
+    motion->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_BallPairApart", BM_BallPairApart);
+
+    for (int n : kBallCounts) {
+        Ratio r;
+        r.what = "whole frame (Game_Main), " + std::to_string(n) + " balls in flight";
+        r.figure = FrameName("BM_Frame", n);
+        r.fixedYardstick = kFramePeriodSeconds;
+        r.yardstickText = "frame period";
+        if (n == 50) {
+            r.goalText = "<= 0.03";
+            r.met = RatioAtMost(0.03);
+        }
+        table.Add(r);
+    }
+    for (int n : kMotionBallCounts) {
+        Ratio r;
+        r.what = "motion pass alone, " + std::to_string(n) + " balls (" + std::to_string(n * (n - 1) / 2) + " pairs)";
+        r.figure = FrameName("BM_MotionPass", n);
+        r.fixedYardstick = kFramePeriodSeconds;
+        r.yardstickText = "frame period";
+        table.Add(r);
+    }
+
+    table.AddNote([](const Results& results) {
+        const double t0 = results.Seconds("BM_Frame/0"), t10 = results.Seconds("BM_Frame/10");
+        const double t50 = results.Seconds("BM_Frame/50"), t200 = results.Seconds("BM_Frame/200");
+        if (t0 <= 0 || t10 <= 0 || t50 <= 0 || t200 <= 0) return std::string();
+        return "Frame cost per ball in flight: " + FormatSeconds((t10 - t0) / 10) + " from 0 to 10 balls, " +
+               FormatSeconds((t50 - t10) / 40) + " from 10 to 50, " + FormatSeconds((t200 - t50) / 150) +
+               " from 50 to 200 (the pair tests make it grow with n).";
+    });
+    table.AddNote([](const Results& results) {
+        const double m50 = results.Seconds("BM_MotionPass/50"), m200 = results.Seconds("BM_MotionPass/200");
+        const double pair = results.Seconds("BM_BallPairApart");
+        if (m50 <= 0 || m200 <= 0) return std::string();
+        std::string text = "Motion pass: " + FormatSeconds(m50 / 50) + " per ball at 50, " +
+                           FormatSeconds(m200 / 200) + " per ball at 200; " +
+                           FormatSeconds((m200 - m50) / (Pairs(200) - Pairs(50))) +
+                           " per added ball pair between 50 and 200 balls";
+        if (pair > 0) text += "; one pair test of two balls apart alone: " + FormatSeconds(pair);
+        return text + ".";
+    });
+}
+
+}  // namespace tarvik_bench
