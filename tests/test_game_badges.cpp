@@ -118,6 +118,17 @@ TEST_F(BadgeTest, EarningX2ShowsWowAndX3SwapsItForYehaa) {
     m_game->CheckX2(b3);
     EXPECT_EQ(m_game->m_nYehaaTicks, 40);
     EXPECT_EQ(YehaaPlays(), 2);
+
+    // Once yehaa has run its course, the target's next basket (here the same
+    // ball scoring again) starts it over.
+    m_game->m_bShowYehaa = false;
+    m_game->m_nYehaaTicks = 0;
+    m_game->m_nShotCount = 4;
+    m_game->CheckX2(b3);
+    EXPECT_TRUE(m_game->m_bShowYehaa);
+    EXPECT_TRUE(m_game->m_bX3Active);
+    EXPECT_EQ(m_game->m_nStreakSerial, 4);
+    EXPECT_EQ(YehaaPlays(), 3);
 }
 
 // Popups pulse: full size on ticks 0-5 of each ten, shrunk by 4 pixels on
