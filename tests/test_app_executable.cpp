@@ -473,4 +473,204 @@ TEST_F(Executable, WithoutAnAudioDeviceTheWindowedGamePlaysSilentlyAndSaysSoOnce
     EXPECT_EQ(ReadTrace(trace).size(), 5u) << "the game ran its frames";
 }
 
+// A display of our own for the window tests: Xvfb on the first free display
+// number, stopped with the object.
+class ScopedXvfb {
+public:
+    ~ScopedXvfb() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+    // The display name (":N"), or empty with `why` when there is none to be had.
+    std::string Start(std::string& why) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            why = "no pipe";
+            return "";
+        }
+        std::string fd = std::to_string(fds[1]);
+        std::vector<std::string> text = {"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (std::string& t : text) argv.push_back(t.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const int spawned = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (spawned != 0) {
+            m_pid = 0;
+            close(fds[0]);
+            why = "Xvfb is not installed";
+            return "";
+        }
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (number.empty()) why = "Xvfb did not start";
+        return number.empty() ? "" : ":" + number;
+    }
+
+private:
+    pid_t m_pid = 0;
+};
+
+// Sets an environment variable for the object's lifetime.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old, m_had = true;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (m_had)
+            setenv(m_name.c_str(), m_old.c_str(), 1);
+        else
+            unsetenv(m_name.c_str());
+    }
+
+private:
+    std::string m_name, m_old;
+    bool m_had = false;
+};
+
+// Plays in the window: at chosen frames it pushes the mouse and key events a
+// player would make, aimed at where the waiting ball is, and traces every frame.
+class WindowPlayer : public Osp::Host::IFrameObserver {
+public:
+    explicit WindowPlayer(TraceWriter& trace) : m_trace(trace) {}
+
+    void OnFrameStarting(int frame) override { m_trace.OnFrameStarting(frame); }
+
+    void OnFrameDrawn(int frame) override {
+        m_trace.OnFrameDrawn(frame);
+        if (!pForm1) return;
+        // The picture sits at (50, 60) at scale 2 in the 900 x 600 window.
+        const BOB& ball = pForm1->m_game.m_ballStart;
+        const int bx = 50 + 2 * int(ball.x), by = 60 + 2 * int(ball.y);
+        switch (frame) {
+            case 3: Mouse(SDL_MOUSEBUTTONDOWN, bx, by); break;
+            case 5: Mouse(SDL_MOUSEMOTION, bx - 80, by - 60); break;
+            case 7: Mouse(SDL_MOUSEBUTTONUP, bx - 80, by - 60); break;  // a lob toward the hoop
+            case 12: Key(SDLK_UP); break;
+            case 14:  // pause and resume at once
+                Key(SDLK_p);
+                Key(SDLK_p);
+                break;
+            case 20: Mouse(SDL_MOUSEBUTTONDOWN, bx, by); break;
+            case 21: Mouse(SDL_MOUSEBUTTONUP, bx, by); break;  // the short lob off the ball
+            case 30: Key(SDLK_m); break;
+            case 31: Key(SDLK_MINUS); break;
+            default: break;
+        }
+    }
+
+private:
+    static void Mouse(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        SDL_PushEvent(&e);
+    }
+
+    static void Key(SDL_Keycode code) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = code;
+        SDL_PushEvent(&e);
+    }
+
+    TraceWriter& m_trace;
+};
+
+// The real clock of a window shows only in the ticks and the elapsed play
+// time; everything else of a frame must replay exactly.
+std::vector<std::string> WithoutTime(const std::vector<Frame>& trace) {
+    std::vector<std::string> lines;
+    for (const Frame& f : trace) {
+        std::string line = f.line;
+        for (const char* key : {"\"ticks\":", "\"elapsed\":"}) {
+            const std::size_t at = line.find(key);
+            if (at != std::string::npos) line.erase(at, line.find(',', at) + 1 - at);
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+class WindowReplay : public Executable, public testing::WithParamInterface<const char*> {};
+
+TEST_P(WindowReplay, AGameRecordedInAWindowReplaysHeadlessFrameForFrame) {
+    const std::string driver = GetParam();
+    ScopedXvfb xvfb;
+    std::string display = ":0";
+    if (driver == "x11") {
+        std::string why;
+        display = xvfb.Start(why);
+        if (display.empty()) GTEST_SKIP() << why;
+    }
+    const ScopedEnv videoDriver("SDL_VIDEODRIVER", driver);
+    const ScopedEnv displayName("DISPLAY", display);
+    const std::string windowTrace = m_dir.File("window.json"), record = m_dir.File("record.txt"),
+                      replayTrace = m_dir.File("replay.json");
+
+    tarvik_test::UseCommittedResources();
+    Osp::Host::SetHomeFolder(m_home.Path());
+    ASSERT_TRUE(Osp::Host::WriteWindowSize(m_home.File("window-size.txt"), 900, 600));
+    Osp::Host::RunConfig config;
+    config.frames = 45;
+    config.recordPath = record;
+    config.recordComments = {"seed 11"};
+    Osp::Host::ConfigureRun(config);
+    gameSeed = {true, 11};
+    TraceWriter trace;
+    ASSERT_TRUE(trace.Open(windowTrace));
+    WindowPlayer player(trace);
+    Osp::Host::SetFrameObserver(&player);
+    char name[] = "tarvik";
+    char* argv[] = {name, nullptr};
+    const int status = OspMain(1, argv);
+    Osp::Host::SetFrameObserver(nullptr);
+    ASSERT_TRUE(trace.Close());
+    Osp::Host::ConfigureRun(Osp::Host::RunConfig());
+    gameSeed = {};
+    Osp::Host::SetSilentMode(false);
+    ASSERT_EQ(status, 0);
+
+    const std::string recorded = ReadFile(record);
+    for (const char* kind : {"# seed 11\n", " press ", " move ", " release ", " key up\n", " background\n",
+                             " foreground\n", " silent on\n", " key down\n"}) {
+        EXPECT_NE(recorded.find(kind), std::string::npos) << kind << " missing from\n" << recorded;
+    }
+    const std::vector<Frame> played = ReadTrace(windowTrace);
+    ASSERT_FALSE(played.empty());
+    EXPECT_EQ(played.back().frame, 45);
+    bool twoInFlight = false;
+    for (const Frame& f : played) twoInFlight = twoInFlight || f.balls.size() == 2;
+    EXPECT_TRUE(twoInFlight) << "both shots flew";
+
+    TempDir replayHome;
+    const Outcome replay = RunTarvik({"--headless", "--frames", "45", "--input", record, "--trace", replayTrace,
+                                      "--res", TARVIK_TEST_RES, "--home", replayHome.Path()});
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(WithoutTime(ReadTrace(replayTrace)), WithoutTime(played)) << "record:\n" << recorded;
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, WindowReplay, testing::Values("dummy", "x11"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
 }  // namespace
