@@ -19,11 +19,25 @@ using Osp::Io::Database;
 using Osp::Io::DbEnumerator;
 using Osp::Io::DbStatement;
 
+// A kill between the creation of the file and that of its table leaves an
+// empty database behind, and every later operation would fail on it for
+// good; it is set up as CreateDataBase would have. A file that holds
+// anything at all is someone's data and is left as it is.
+bool SetUpIfEmpty(Database& db) {
+    DbEnumerator* rows = db.QueryN(count_SchemaObjects_sql);
+    if (!rows) return false;
+    int objects = -1;
+    const bool counted = !IsFailed(rows->MoveNext()) && !IsFailed(rows->GetIntAt(0, objects));
+    delete rows;
+    if (!counted) return false;
+    return objects > 0 || !IsFailed(db.ExecuteSql(table_DownLoaderItem, true));
+}
+
 // Every operation but CreateDataBase starts here: a missing file is created
 // with its table first.
 bool OpenForWork(Database& db) {
     if (!Database::Exists(m_strDBName) && !ScoreDbManager::CreateDataBase()) return false;
-    return !IsFailed(db.Construct(m_strDBName, false));
+    return !IsFailed(db.Construct(m_strDBName, false)) && SetUpIfEmpty(db);
 }
 
 enum class Read { Found, NoRow, Failed };

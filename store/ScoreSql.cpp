@@ -4,6 +4,7 @@
 const wchar_t* const m_strDBName = L"/Home/Tarvik.Db";
 const wchar_t* const table_DownLoaderItem =
     L"CREATE TABLE IF NOT EXISTS Score ( keyId INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, type INTEGER, value INTEGER)";
+const wchar_t* const count_SchemaObjects_sql = L"SELECT count(*) FROM sqlite_master";
 const wchar_t* const select_HighestScore_sql = L"select * from Score where type = 1";
 const wchar_t* const select_IndexOfBg_sql = L"select * from Score where type = 2";
 const wchar_t* const add_HighestScore_sql = L"INSERT INTO Score(keyId, type, value) VALUES (?, ?, ?)";

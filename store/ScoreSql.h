@@ -9,6 +9,9 @@
 extern const wchar_t* const m_strDBName;
 // Creates the table Score (keyId, type, value) unless it exists.
 extern const wchar_t* const table_DownLoaderItem;
+// How many tables, indexes, views and triggers the file holds: 0 for an
+// empty database.
+extern const wchar_t* const count_SchemaObjects_sql;
 // Rows of type 1 (best score) and type 2 (background index).
 extern const wchar_t* const select_HighestScore_sql;
 extern const wchar_t* const select_IndexOfBg_sql;

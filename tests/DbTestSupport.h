@@ -72,6 +72,18 @@ public:
         return value;
     }
 
+    // The first column of the first row as text, or fallback.
+    std::string QueryText(const std::string& sql, const std::string& fallback = "<none>") {
+        sqlite3_stmt* stmt = nullptr;
+        std::string value = fallback;
+        if (m_db && sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) != SQLITE_NULL) {
+            value = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        }
+        sqlite3_finalize(stmt);
+        return value;
+    }
+
 private:
     sqlite3* m_db = nullptr;
 };

@@ -183,6 +183,41 @@ TEST_F(StoreFolderTest, ARefusedInsertIsReportedAsAFailure) {
     EXPECT_EQ(raw.QueryInt("SELECT count(*) FROM Score"), 0);
 }
 
+// A kill between the creation of the file and that of its table leaves an
+// empty database, which must not keep the store from ever working again.
+TEST_F(StoreFolderTest, AnEmptyDatabaseLeftByAKillIsSetUpByTheNextOperation) {
+    Osp::Host::SetHomeFolder(m_dir.Path());
+    ASSERT_TRUE(WriteFileBytes(m_dir.File("Tarvik.Db"), ""));
+    int index = 0;
+    EXPECT_FALSE(ScoreDbManager::GetIndexOfBg(index));  // no row yet, but a table now
+    EXPECT_EQ(index, 0);
+    EXPECT_TRUE(ScoreDbManager::UpdateHighestScore(100));
+    int best = 0;
+    EXPECT_TRUE(ScoreDbManager::GetHighestScore(best));
+    EXPECT_EQ(best, 100);
+}
+
+// A database without the table Score is not one a kill left: it is someone
+// else's, and nothing is added to it.
+TEST_F(StoreFolderTest, ADatabaseOfSomethingElseIsLeftAlone) {
+    Osp::Host::SetHomeFolder(m_dir.Path());
+    ASSERT_TRUE(ScoreDbManager::CreateDataBase());
+    {
+        RawDb raw(m_dir.File("Tarvik.Db"));
+        ASSERT_TRUE(raw.Exec("DROP TABLE Score"));
+        ASSERT_TRUE(raw.Exec("CREATE TABLE notes(text TEXT)"));
+    }
+    const std::string before = FileBytes(m_dir.File("Tarvik.Db"));
+    int best = 7, index = 7;
+    EXPECT_FALSE(ScoreDbManager::GetHighestScore(best));
+    EXPECT_FALSE(ScoreDbManager::GetIndexOfBg(index));
+    EXPECT_FALSE(ScoreDbManager::UpdateHighestScore(900));
+    EXPECT_FALSE(ScoreDbManager::UpdateIndexOfBg(3));
+    EXPECT_EQ(best, 7);
+    EXPECT_EQ(index, 7);
+    EXPECT_EQ(FileBytes(m_dir.File("Tarvik.Db")), before);
+}
+
 // CreateDataBase is public; called on a file that is already there it must
 // not take that file for one of its own failures.
 TEST_F(StoreFolderTest, CreateDataBaseNeverDeletesAFileThatWasThere) {

@@ -1,0 +1,128 @@
+// The store killed in the middle of its writes: a helper program stores
+// ever higher best scores and is killed with SIGKILL at a random moment,
+// over and over. After every kill the file must pass SQLite's integrity
+// check, hold at most one row per type, keep every best the helper saw
+// stored, never go below the best before the run, and still take writes.
+// The seed is fixed; TARVIK_KILL_SEED picks another.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "DbTestSupport.h"
+#include "OspIo.h"
+#include "ScoreDbManager.h"
+#include "TestSupport.h"
+
+namespace {
+
+using namespace tarvik_test;
+
+constexpr int kKills = 200;
+constexpr int kFreshInstallEvery = 20;  // runs that start with no file at all
+constexpr int kLongestWaitUs = 4000;    // some dozen writes at most
+
+unsigned Seed() {
+    const char* text = std::getenv("TARVIK_KILL_SEED");
+    return text ? static_cast<unsigned>(std::strtoul(text, nullptr, 10)) : 20261222u;
+}
+
+// One run of the helper: started, given waitUs after it says it is about to
+// write, then killed. lastStored is the last best it reported stored, or -1.
+struct KilledRun {
+    bool started = false;
+    bool killed = false;
+    int lastStored = -1;
+};
+
+KilledRun RunAndKill(const std::string& home, int firstScore, int waitUs) {
+    KilledRun run;
+    int out[2];
+    if (pipe(out) != 0) return run;
+    const std::string first = std::to_string(firstScore);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        execl(TARVIK_STORE_KILLER, TARVIK_STORE_KILLER, home.c_str(), first.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    if (pid < 0) {
+        close(out[0]);
+        return run;
+    }
+    char byte = 0;
+    run.started = read(out[0], &byte, 1) == 1 && byte == 'S';
+    std::this_thread::sleep_for(std::chrono::microseconds(waitUs));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    int value = 0;
+    while (read(out[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value)) run.lastStored = value;
+    close(out[0]);
+    return run;
+}
+
+TEST(StoreKillTest, AKillAtAnyMomentLeavesASoundFileAndNeverLowersTheBest) {
+    ScopedHome home;
+    const std::string file = home.Dir().File("Tarvik.Db");
+    const unsigned seed = Seed();
+    SCOPED_TRACE(::testing::Message() << "TARVIK_KILL_SEED=" << seed);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> waitUs(0, kLongestWaitUs);
+
+    int bestBefore = -1;  // -1: no best stored yet
+    int runsThatStored = 0;
+    for (int i = 0; i < kKills; ++i) {
+        SCOPED_TRACE(::testing::Message() << "kill " << i);
+        if (i % kFreshInstallEvery == 0) {
+            Osp::Io::Database::Delete(L"/Home/Tarvik.Db");
+            bestBefore = -1;
+        }
+        const int first = bestBefore < 0 ? 25 : bestBefore + 25;
+        const KilledRun run = RunAndKill(home.Dir().Path(), first, waitUs(random));
+        ASSERT_TRUE(run.started);
+        ASSERT_TRUE(run.killed);
+        if (run.lastStored >= 0) ++runsThatStored;
+
+        int best = -1;
+        if (PathExists(file)) {
+            RawDb raw(file);
+            ASSERT_TRUE(raw.IsOpen());
+            ASSERT_EQ(raw.QueryText("PRAGMA integrity_check"), "ok");
+            const bool hasTable = raw.QueryInt("SELECT count(*) FROM sqlite_master WHERE name = 'Score'") == 1;
+            if (hasTable) {
+                EXPECT_LE(raw.QueryInt("SELECT count(*) FROM Score WHERE type = 1"), 1);
+                EXPECT_LE(raw.QueryInt("SELECT count(*) FROM Score WHERE type = 2"), 1);
+                best = static_cast<int>(raw.QueryInt("SELECT value FROM Score WHERE type = 1", -1));
+            }
+        }
+        EXPECT_GE(best, bestBefore) << "the stored best went down";
+        EXPECT_GE(best, run.lastStored) << "a best reported stored was lost";
+        if (best != bestBefore) {
+            EXPECT_EQ((best - first) % 25, 0) << "a best nobody wrote: " << best;
+        }
+
+        // Whatever the kill left, the game must still be able to store.
+        const int offer = best < 0 ? 0 : best;
+        ASSERT_TRUE(ScoreDbManager::UpdateHighestScore(offer));
+        int read = -1;
+        ASSERT_TRUE(ScoreDbManager::GetHighestScore(read));
+        ASSERT_EQ(read, offer);
+        bestBefore = offer;
+    }
+    // The waits are long enough for most runs to store something; if none
+    // did, the kills all came before any write and proved nothing.
+    EXPECT_GT(runsThatStored, kKills / 4);
+}
+
+}  // namespace
