@@ -33,6 +33,7 @@
 #include "Tarvik2Entry.h"
 #include "TarvikGame.h"
 #include "TestSupport.h"
+#include "test_app_events.h"
 #include "TraceWriter.h"
 
 extern char** environ;
@@ -573,26 +574,8 @@ public:
     }
 
 private:
-    static void Mouse(Uint32 type, int x, int y) {
-        SDL_Event e{};
-        e.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            e.motion.x = x;
-            e.motion.y = y;
-        } else {
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.x = x;
-            e.button.y = y;
-        }
-        SDL_PushEvent(&e);
-    }
-
-    static void Key(SDL_Keycode code) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.sym = code;
-        SDL_PushEvent(&e);
-    }
+    static void Mouse(Uint32 type, int x, int y) { tarvik_test::PushMouse(type, x, y); }
+    static void Key(SDL_Keycode code) { tarvik_test::PushKey(code); }
 
     TraceWriter& m_trace;
 };

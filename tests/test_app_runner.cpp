@@ -20,6 +20,7 @@
 #include "OspUi.h"
 #include "Tarvik2Entry.h"
 #include "TestSupport.h"
+#include "test_app_events.h"
 
 namespace {
 
@@ -313,25 +314,8 @@ TEST_F(RunnerTest, AWindowRunMapsTheMouseAndRecordsWhatThePlayerDid) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     ASSERT_TRUE(Host::WriteWindowSize(m_home.Dir().File("window-size.txt"), 900, 600));
     g_onInit = []() {
-        auto mouse = [](Uint32 type, int x, int y) {
-            SDL_Event e{};
-            e.type = type;
-            if (type == SDL_MOUSEMOTION) {
-                e.motion.x = x;
-                e.motion.y = y;
-            } else {
-                e.button.button = SDL_BUTTON_LEFT;
-                e.button.x = x;
-                e.button.y = y;
-            }
-            SDL_PushEvent(&e);
-        };
-        auto key = [](SDL_Keycode code) {
-            SDL_Event e{};
-            e.type = SDL_KEYDOWN;
-            e.key.keysym.sym = code;
-            SDL_PushEvent(&e);
-        };
+        auto mouse = tarvik_test::PushMouse;
+        auto key = tarvik_test::PushKey;
         mouse(SDL_MOUSEBUTTONDOWN, 290, 220);
         mouse(SDL_MOUSEMOTION, 291, 221);  // the same picture point: no move
         mouse(SDL_MOUSEMOTION, 2000, -40);  // outside: clamped to the edge
