@@ -17,17 +17,22 @@ namespace {
 
 using namespace tarvik_test;
 
-// All five operations against a store that must refuse them; the readers'
-// variables start at 7 and must stay there.
-void ExpectEveryOperationRefused() {
+// The two readers and the two writers against a store that must refuse
+// them; the readers' variables start at 7 and must stay there.
+void ExpectReadsAndWritesRefused() {
     int best = 7, index = 7;
     EXPECT_FALSE(ScoreDbManager::GetHighestScore(best));
     EXPECT_FALSE(ScoreDbManager::GetIndexOfBg(index));
     EXPECT_FALSE(ScoreDbManager::UpdateHighestScore(900));
     EXPECT_FALSE(ScoreDbManager::UpdateIndexOfBg(3));
-    EXPECT_FALSE(ScoreDbManager::CreateDataBase());
     EXPECT_EQ(best, 7);
     EXPECT_EQ(index, 7);
+}
+
+// All five operations.
+void ExpectEveryOperationRefused() {
+    ExpectReadsAndWritesRefused();
+    EXPECT_FALSE(ScoreDbManager::CreateDataBase());
 }
 
 class StoreFaultTest : public ::testing::TestWithParam<DbFault> {
@@ -208,13 +213,7 @@ TEST_F(StoreFolderTest, ADatabaseOfSomethingElseIsLeftAlone) {
         ASSERT_TRUE(raw.Exec("CREATE TABLE notes(text TEXT)"));
     }
     const std::string before = FileBytes(m_dir.File("Tarvik.Db"));
-    int best = 7, index = 7;
-    EXPECT_FALSE(ScoreDbManager::GetHighestScore(best));
-    EXPECT_FALSE(ScoreDbManager::GetIndexOfBg(index));
-    EXPECT_FALSE(ScoreDbManager::UpdateHighestScore(900));
-    EXPECT_FALSE(ScoreDbManager::UpdateIndexOfBg(3));
-    EXPECT_EQ(best, 7);
-    EXPECT_EQ(index, 7);
+    ExpectReadsAndWritesRefused();
     EXPECT_EQ(FileBytes(m_dir.File("Tarvik.Db")), before);
 }
 
