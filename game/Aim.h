@@ -70,8 +70,9 @@ inline AimSolution ComputeAim(float ballX, float ballY, int dragX, int dragY) {
             aim.vy = -aim.s;
             aim.vx = (aim.pointX - ballX) / aim.s;
         } else {
-            // Only a ball centre far from whole pixels could round the height
-            // away; an apex on the ball's own level cannot be thrown to.
+            // Only far below the screen, where floats lie further apart than
+            // the apex is high, can the height round to 0. A throw of height
+            // 0 would need an infinite speed, so it is no throw at all.
             aim.hasApex = false;
         }
     }

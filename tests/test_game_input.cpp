@@ -161,6 +161,24 @@ TEST_F(InputTest, LaunchedBallCarriesTheShotAndTheWaitingBallMoves) {
     EXPECT_EQ(DragPoint(), std::make_pair(60, 60)) << "the launch leaves the drag point";
 }
 
+// Far enough down, a pull-back's apex less than a quarter pixel above the
+// ball rounds onto the ball's own level: a throw of height 0 would divide by
+// a rise time of 0 and send the ball off with an infinite speed. It throws
+// nothing, and the preview draws no curve.
+TEST_F(InputTest, ApexRoundedOntoTheBallsLevelThrowsNothing) {
+    const float bx = 290.0f, by = 8388608.0f;  // 2^23: floats here are half a pixel apart
+    PlaceBall(bx, by);
+    m_game->TouchPressed(200, 60);
+    SetDragPoint(290 + 10, 8388608 + 59);  // t1 about 0.16
+    m_game->DrawCurve();
+    EXPECT_EQ(m_game->m_target.y, by) << "the marker at the apex";
+    EXPECT_LT(m_game->m_target.x, bx);
+    ReleaseOnField();
+    EXPECT_FALSE(m_game->m_bAiming);
+    EXPECT_EQ(BallCount(), 0);
+    EXPECT_FALSE(m_game->m_bClockRunning);
+}
+
 // Nothing clears the drag point, not a launch and not a new game: a release
 // that follows no press of its own throws toward whatever it holds.
 TEST_F(InputTest, DragPointOutlivesLaunchesAndGamesAndABareReleaseThrowsTowardIt) {
