@@ -22,11 +22,15 @@ void RegisterFrameBenchmarks(RatioTable& table);
 void RegisterStoreBenchmarks(RatioTable& table);
 void RegisterStartupBenchmarks(RatioTable& table);
 
-// Registers a benchmark that memsets blocks of the given sizes into one
-// 400 x 240 8-bit buffer (the yardstick of a filler that writes the same
-// number of bytes in pieces of those sizes); items are bytes. Every size
-// must be at most 96000.
-void RegisterMemsetOf(const std::string& name, const std::vector<std::size_t>& sizes);
+// A run of bytes in the 400 x 240 8-bit buffer.
+struct Block {
+    std::size_t offset;
+    std::size_t size;
+};
+// Registers a benchmark that memsets the blocks, in order, into one 400 x 240
+// 8-bit buffer with the C library's memset; items are bytes. Every block
+// must lie inside the 96000 bytes.
+void RegisterMemsetOf(const std::string& name, const std::vector<Block>& blocks);
 
 // The 400 x 240 8-bit and 16-bit frame buffers the rasterisers draw into.
 constexpr int kScreenWidth = 400;

@@ -156,13 +156,19 @@ void RepeatFromStart(benchmark::State& state, Step step) {
         state.SkipWithError(fixture.Error().c_str());
         return;
     }
+    const int balls = static_cast<int>(state.range(0));
+    long long left = 0;
     for (auto _ : state) {
         state.PauseTiming();
         fixture.Restore();
         fixture.AdvanceClock();
         state.ResumeTiming();
         step(fixture);
+        left += balls - fixture.Game().m_ballList.GetCount();
     }
+    // Balls that left play in the step: a check that the step really moved
+    // n balls in flight (expected near 0).
+    state.counters["left_per_step"] = benchmark::Counter(static_cast<double>(left), benchmark::Counter::kAvgIterations);
 }
 
 void BM_Frame(benchmark::State& state) {

@@ -1,7 +1,6 @@
 // bench_memory.cpp: the yardsticks that do nothing but write bytes with
 // memset into a 400 x 240 8-bit buffer.
 #include <cstring>
-#include <numeric>
 #include <vector>
 
 #include "Bench.h"
@@ -14,27 +13,19 @@ std::vector<unsigned char>& Buffer() {
     return buffer;
 }
 
-// Whole 400-byte rows, one memset each: the yardstick of HLine.
-void BM_MemsetRows(benchmark::State& state) {
-    unsigned char* buffer = Buffer().data();
-    int value = 0;
-    for (auto _ : state) {
-        for (int y = 0; y < kScreenHeight; ++y) std::memset(buffer + y * kScreenWidth, value, kScreenWidth);
-        value = (value + 1) & 0xff;
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kScreenWidth * kScreenHeight);
-}
-
 }  // namespace
 
-void RegisterMemsetOf(const std::string& name, const std::vector<std::size_t>& sizes) {
-    const std::size_t total = std::accumulate(sizes.begin(), sizes.end(), std::size_t{0});
-    benchmark::RegisterBenchmark(name.c_str(), [sizes, total](benchmark::State& state) {
+// The sizes are known only at run time, so the compiler cannot replace the
+// calls with inline stores of its own (such as rep stos, much slower on short
+// rows than the C library): the yardstick is the C library's memset.
+void RegisterMemsetOf(const std::string& name, const std::vector<Block>& blocks) {
+    std::size_t total = 0;
+    for (const Block& b : blocks) total += b.size;
+    benchmark::RegisterBenchmark(name.c_str(), [blocks, total](benchmark::State& state) {
         unsigned char* buffer = Buffer().data();
         int value = 0;
         for (auto _ : state) {
-            for (std::size_t n : sizes) std::memset(buffer, value, n);
+            for (const Block& b : blocks) std::memset(buffer + b.offset, value, b.size);
             value = (value + 1) & 0xff;
             benchmark::ClobberMemory();
         }
@@ -43,7 +34,11 @@ void RegisterMemsetOf(const std::string& name, const std::vector<std::size_t>& s
 }
 
 void RegisterMemoryBenchmarks(RatioTable&) {
-    benchmark::RegisterBenchmark("BM_MemsetRows", BM_MemsetRows);
+    // Whole 400-byte rows, one memset each: the yardstick of HLine.
+    std::vector<Block> rows;
+    for (int y = 0; y < kScreenHeight; ++y)
+        rows.push_back({static_cast<std::size_t>(y) * kScreenWidth, static_cast<std::size_t>(kScreenWidth)});
+    RegisterMemsetOf("BM_MemsetRows", rows);
 }
 
 }  // namespace tarvik_bench

@@ -134,6 +134,38 @@ std::vector<std::size_t> CountEach(const std::vector<Shape>& shapes, Draw draw) 
     return counts;
 }
 
+// The same counts as single blocks from the buffer's start: memset of the
+// same number of bytes, each shape's in one call.
+std::vector<Block> WholeBlocks(const std::vector<std::size_t>& counts) {
+    std::vector<Block> blocks;
+    for (std::size_t n : counts) blocks.push_back({0, n});
+    return blocks;
+}
+
+// What each shape fills, row by row, from the first to the last pixel it
+// sets on the row: memset of these is the least a filler that writes one
+// span per row can take.
+template <typename Shape, typename Draw>
+std::vector<Block> RowSpans(const std::vector<Shape>& shapes, Draw draw) {
+    std::vector<Block> spans;
+    Buffers& buffers = TheBuffers();
+    for (const Shape& s : shapes) {
+        buffers.Clear();
+        draw(s);
+        for (int y = 0; y < kScreenHeight; ++y) {
+            const std::uint8_t* row = buffers.pixels8.data() + y * kScreenWidth;
+            int first = 0, last = kScreenWidth - 1;
+            while (first < kScreenWidth && row[first] == 0) ++first;
+            while (last >= first && row[last] == 0) --last;
+            if (first <= last)
+                spans.push_back({static_cast<std::size_t>(y * kScreenWidth + first),
+                                 static_cast<std::size_t>(last - first + 1)});
+        }
+    }
+    buffers.Clear();
+    return spans;
+}
+
 std::int64_t Sum(const std::vector<std::size_t>& v) {
     std::int64_t s = 0;
     for (std::size_t n : v) s += static_cast<std::int64_t>(n);
@@ -270,10 +302,14 @@ void RegisterTriangles(RatioTable& table) {
             const std::string name = std::string("BM_") + filler.name + "/" + set.name;
             const std::string memsetName = std::string("BM_Memset/") + filler.name + "/" + set.name;
             RegisterLibrary(name, set.triangles, draw);
-            RegisterMemsetOf(memsetName, CountEach(set.triangles, draw));
+            RegisterMemsetOf(memsetName, WholeBlocks(CountEach(set.triangles, draw)));
             const std::string what = std::string(filler.name) + ", " + set.text;
             table.Add(RateRow(what, name, memsetName, "memset of the same bytes",
                               set.memsetGoal ? ">= 0.7" : "", RatioAtLeast(0.7)));
+            // What a filler that writes one span per row could reach at best.
+            const std::string spansName = std::string("BM_MemsetSpans/") + filler.name + "/" + set.name;
+            RegisterMemsetOf(spansName, RowSpans(set.triangles, draw));
+            table.Add(RateRow(what, name, spansName, "memset of the same rows, one call each", "", nullptr));
             table.Add(RateRow(what, name, sdlName, "SDL_RenderGeometry, " + DepthText(bpp) + " surface",
                               "> 1", RatioAbove(1.0)));
         }
@@ -313,9 +349,13 @@ void RegisterPolygon(RatioTable& table) {
     auto draw = [octagon](const int&) { Draw_Filled_Polygon2D(&octagon->poly, TheBuffers().Bytes8(), kPitch8); };
     const std::vector<int> one = {0};
     RegisterLibrary("BM_Draw_Filled_Polygon2D/octagon", one, draw);
-    RegisterMemsetOf("BM_Memset/Draw_Filled_Polygon2D/octagon", CountEach(one, draw));
-    table.Add(RateRow("Draw_Filled_Polygon2D, 8-vertex polygon of radius 100", "BM_Draw_Filled_Polygon2D/octagon",
-                      "BM_Memset/Draw_Filled_Polygon2D/octagon", "memset of the same bytes", "", nullptr));
+    RegisterMemsetOf("BM_Memset/Draw_Filled_Polygon2D/octagon", WholeBlocks(CountEach(one, draw)));
+    RegisterMemsetOf("BM_MemsetSpans/Draw_Filled_Polygon2D/octagon", RowSpans(one, draw));
+    const char* what = "Draw_Filled_Polygon2D, 8-vertex polygon of radius 100";
+    table.Add(RateRow(what, "BM_Draw_Filled_Polygon2D/octagon", "BM_Memset/Draw_Filled_Polygon2D/octagon",
+                      "memset of the same bytes", "", nullptr));
+    table.Add(RateRow(what, "BM_Draw_Filled_Polygon2D/octagon", "BM_MemsetSpans/Draw_Filled_Polygon2D/octagon",
+                      "memset of the same rows, one call each", "", nullptr));
 }
 
 }  // namespace
