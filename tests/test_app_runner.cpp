@@ -352,4 +352,75 @@ TEST_F(RunnerTest, AWindowRunMapsTheMouseAndRecordsWhatThePlayerDid) {
     EXPECT_TRUE(Host::GetSilentMode());
 }
 
+SDL_Event WindowChange(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    return e;
+}
+
+SDL_Event KeyPress(SDL_Keycode code) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = code;
+    return e;
+}
+
+SDL_Event Quit() {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    return e;
+}
+
+std::vector<SDL_Event> g_startEvents;
+
+// Minimising, leaving the window and the pause key each hold the application
+// in the background; it hears of the change only when the first reason
+// starts and when the last one ends. Escape and closing the window end it.
+TEST_F(RunnerTest, WindowChangesBecomeOneBackgroundAndOneForegroundAndEscapeEnds) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const struct {
+        const char* name;
+        std::vector<SDL_Event> events;  // then Escape, unless it ends by itself
+        const char* record;
+    } cases[] = {
+        {"focus lost and regained",
+         {WindowChange(SDL_WINDOWEVENT_FOCUS_LOST), WindowChange(SDL_WINDOWEVENT_FOCUS_GAINED)},
+         "1 background\n1 foreground\n"},
+        {"minimised and restored",
+         {WindowChange(SDL_WINDOWEVENT_MINIMIZED), WindowChange(SDL_WINDOWEVENT_RESTORED)},
+         "1 background\n1 foreground\n"},
+        {"minimised and left, then restored: still away",
+         {WindowChange(SDL_WINDOWEVENT_MINIMIZED), WindowChange(SDL_WINDOWEVENT_FOCUS_LOST),
+          WindowChange(SDL_WINDOWEVENT_RESTORED)},
+         "1 background\n"},
+        {"paused, then left and back: still paused",
+         {KeyPress(SDLK_p), WindowChange(SDL_WINDOWEVENT_FOCUS_LOST), WindowChange(SDL_WINDOWEVENT_FOCUS_GAINED)},
+         "1 background\n"},
+        {"paused and resumed", {KeyPress(SDLK_p), KeyPress(SDLK_p)}, "1 background\n1 foreground\n"},
+        {"escape alone", {}, ""},
+        {"the window closed", {Quit()}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_log.clear();
+        g_startEvents = c.events;
+        g_startEvents.push_back(KeyPress(SDLK_ESCAPE));
+        g_onInit = []() {
+            for (SDL_Event e : g_startEvents) SDL_PushEvent(&e);
+        };
+        Host::RunConfig config;
+        tarvik_test::TempDir dir;
+        config.frames = 1000;  // far more than the run may last
+        config.recordPath = dir.File("record.txt");
+        ASSERT_EQ(Run(config), Base::E_SUCCESS);
+        EXPECT_EQ(ReadFile(config.recordPath), c.record);
+        ASSERT_GE(g_log.size(), 3u);
+        EXPECT_EQ(g_log[g_log.size() - 3].substr(0, 7), "app end") << "ended through the lifecycle";
+        for (const std::string& line : g_log)
+            EXPECT_NE(line.rfind("frame ", 0), 0u) << "nothing drawn after the end was asked for: " << line;
+    }
+    g_onInit = nullptr;
+}
+
 }  // namespace
