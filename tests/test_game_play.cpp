@@ -154,7 +154,7 @@ TEST_F(PlayTest, AGameOfBasketsEarnsTheStreakAndItsMultipliers) {
         if (m_game->m_nGameState != GAME_STATE_PLAY) break;  // time ran out in flight
 
         const int baskets = Baskets() - basketsBefore;
-        ASSERT_GE(baskets, 1);
+        ASSERT_GE(baskets, 1) << "this spot's drag no longer scores";
         const Multipliers m = kByShot[std::min(shots, 3)];
         EXPECT_EQ(m_game->m_nScore - before, points * (m.first + m.later * (baskets - 1)));
         EXPECT_EQ(m_game->m_bX2Active, shots >= 1);
