@@ -26,22 +26,26 @@ using namespace tarvik_test;
 
 constexpr int kKills = 200;
 constexpr int kFreshInstallEvery = 20;  // runs that start with no file at all
-constexpr int kLongestWaitUs = 4000;    // some dozen writes at most
+// The kill comes after 0 to kMostWritesSeen stored bests and then a wait of
+// up to about one write (a read, a commit with its syncs, a second commit),
+// so that it falls anywhere in a write whatever the machine's speed.
+constexpr int kMostWritesSeen = 2;
+constexpr int kLongestWaitUs = 5000;
 
 unsigned Seed() {
     const char* text = std::getenv("TARVIK_KILL_SEED");
     return text ? static_cast<unsigned>(std::strtoul(text, nullptr, 10)) : 20261222u;
 }
 
-// One run of the helper: started, given waitUs after it says it is about to
-// write, then killed. lastStored is the last best it reported stored, or -1.
+// One run of the helper: started, let store writesSeen bests, given waitUs
+// more, then killed. lastStored is the last best it reported stored, or -1.
 struct KilledRun {
     bool started = false;
     bool killed = false;
     int lastStored = -1;
 };
 
-KilledRun RunAndKill(const std::string& home, int firstScore, int waitUs) {
+KilledRun RunAndKill(const std::string& home, int firstScore, int writesSeen, int waitUs) {
     KilledRun run;
     int out[2];
     if (pipe(out) != 0) return run;
@@ -61,12 +65,15 @@ KilledRun RunAndKill(const std::string& home, int firstScore, int waitUs) {
     }
     char byte = 0;
     run.started = read(out[0], &byte, 1) == 1 && byte == 'S';
+    int value = 0;
+    for (int i = 0; run.started && i < writesSeen; ++i) {
+        if (read(out[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value)) run.lastStored = value;
+    }
     std::this_thread::sleep_for(std::chrono::microseconds(waitUs));
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
     run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-    int value = 0;
     while (read(out[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value)) run.lastStored = value;
     close(out[0]);
     return run;
@@ -78,10 +85,11 @@ TEST(StoreKillTest, AKillAtAnyMomentLeavesASoundFileAndNeverLowersTheBest) {
     const unsigned seed = Seed();
     SCOPED_TRACE(::testing::Message() << "TARVIK_KILL_SEED=" << seed);
     std::mt19937 random(seed);
+    std::uniform_int_distribution<int> writesSeen(0, kMostWritesSeen);
     std::uniform_int_distribution<int> waitUs(0, kLongestWaitUs);
 
     int bestBefore = -1;  // -1: no best stored yet
-    int runsThatStored = 0;
+    int killsInAWrite = 0;  // kills that left a journal to roll back
     for (int i = 0; i < kKills; ++i) {
         SCOPED_TRACE(::testing::Message() << "kill " << i);
         if (i % kFreshInstallEvery == 0) {
@@ -89,10 +97,11 @@ TEST(StoreKillTest, AKillAtAnyMomentLeavesASoundFileAndNeverLowersTheBest) {
             bestBefore = -1;
         }
         const int first = bestBefore < 0 ? 25 : bestBefore + 25;
-        const KilledRun run = RunAndKill(home.Dir().Path(), first, waitUs(random));
+        const int seen = writesSeen(random);
+        const KilledRun run = RunAndKill(home.Dir().Path(), first, seen, waitUs(random));
         ASSERT_TRUE(run.started);
         ASSERT_TRUE(run.killed);
-        if (run.lastStored >= 0) ++runsThatStored;
+        if (PathExists(file + "-journal")) ++killsInAWrite;
 
         int best = -1;
         if (PathExists(file)) {
@@ -120,9 +129,8 @@ TEST(StoreKillTest, AKillAtAnyMomentLeavesASoundFileAndNeverLowersTheBest) {
         ASSERT_EQ(read, offer);
         bestBefore = offer;
     }
-    // The waits are long enough for most runs to store something; if none
-    // did, the kills all came before any write and proved nothing.
-    EXPECT_GT(runsThatStored, kKills / 4);
+    // Had the kills all fallen between writes, they would prove nothing.
+    EXPECT_GT(killsInAWrite, kKills / 10);
 }
 
 }  // namespace

@@ -1,0 +1,78 @@
+// A whole game on a store that cannot be used: it starts with the first
+// background, plays to time-up and shows the time-up screen, and the
+// player's file keeps every byte. Once the fault goes, what was stored
+// before is all still there.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "DbTestSupport.h"
+#include "GameFixture.h"
+#include "OspPaths.h"
+#include "OspSystem.h"
+#include "ScoreDbManager.h"
+
+namespace {
+
+using namespace tarvik_test;
+
+class BrokenStoreGame : public GameFixture {
+protected:
+    std::string HostFile() const { return m_home.Dir().File("Tarvik.Db"); }
+
+    // Starts a new game object, plays it until the clock runs out with
+    // `score` points and shows the time-up screen for a few frames.
+    void PlayAGameTo(int score) {
+        m_game = std::make_unique<TarvikGame>();
+        ASSERT_TRUE(m_game->Game_Init(kSeed));
+        EXPECT_EQ(m_game->m_nBackgroundIndex, 0);
+        EXPECT_EQ(m_game->m_pBackgroundBitmap, m_game->m_pBackground1Bitmap);
+        RunFrames(2);
+        m_game->m_nScore = score;
+        m_game->m_bClockRunning = true;
+        m_game->m_llElapsed = 90000;
+        Osp::System::SystemTime::GetTicks(m_game->m_llLastTicks);
+        RunFrames(4);
+        EXPECT_EQ(m_game->m_nGameState, GAME_STATE_TIME_UP);
+    }
+};
+
+class GameOnBrokenStoreTest : public BrokenStoreGame, public ::testing::WithParamInterface<DbFault> {};
+
+TEST_P(GameOnBrokenStoreTest, TheGamePlaysOnWithItsDefaultsAndTheFileKeepsItsBytes) {
+    m_game.reset();
+    ASSERT_TRUE(ScoreDbManager::UpdateHighestScore(450));
+    ASSERT_TRUE(ScoreDbManager::UpdateIndexOfBg(2));
+    {
+        DbFaultScene scene(GetParam(), m_home.Dir().Path(), HostFile());
+        ASSERT_TRUE(scene.Ready());
+        const std::string before = FileBytes(HostFile());
+        {
+            const auto user = UserFor(GetParam());
+            if (user && !user->Active()) GTEST_SKIP() << "cannot drop root, so nothing is read-only";
+            PlayAGameTo(900);
+            m_game.reset();
+        }
+        EXPECT_EQ(FileBytes(HostFile()), before);
+    }
+    if (GetParam() == DbFault::Garbage) return;
+    int best = 0, index = 0;
+    EXPECT_TRUE(ScoreDbManager::GetHighestScore(best));
+    EXPECT_TRUE(ScoreDbManager::GetIndexOfBg(index));
+    EXPECT_EQ(best, 450);
+    EXPECT_EQ(index, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, GameOnBrokenStoreTest, AllDbFaults(), DbFaultTestName);
+
+class GameWithoutADataFolderTest : public BrokenStoreGame {};
+
+TEST_F(GameWithoutADataFolderTest, AFolderThatCannotBeMadeLeavesTheGameOnItsDefaults) {
+    ASSERT_TRUE(WriteFileBytes(m_home.Dir().File("plain"), "x"));
+    Osp::Host::SetHomeFolder(m_home.Dir().File("plain") + "/home");
+    PlayAGameTo(900);
+    EXPECT_EQ(FileBytes(m_home.Dir().File("plain")), "x");
+}
+
+}  // namespace
