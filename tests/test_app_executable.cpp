@@ -38,6 +38,10 @@
 
 extern char** environ;
 
+// SDL's desktop video drivers open D-Bus, and libdbus keeps what it
+// allocated until the process ends; that is theirs to free, not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace {
 
 using tarvik_test::TempDir;
@@ -326,10 +330,11 @@ TEST_F(Executable, TheScreenshotShowsThePlayScreen) {
         return static_cast<const std::uint32_t*>(shot->pixels)[y * (shot->pitch / 4) + x];
     };
     auto image = [](const std::string& name) {
-        return std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)>(
-            SDL_ConvertSurfaceFormat(IMG_Load((std::string(TARVIK_TEST_RES) + "/" + name).c_str()),
-                                     SDL_PIXELFORMAT_ARGB8888, 0),
-            SDL_FreeSurface);
+        SDL_Surface* file = IMG_Load((std::string(TARVIK_TEST_RES) + "/" + name).c_str());
+        std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> converted(
+            file ? SDL_ConvertSurfaceFormat(file, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr, SDL_FreeSurface);
+        SDL_FreeSurface(file);
+        return converted;
     };
     const auto court = image("background1.png");
     const auto waiting = image("ballStart.png");
@@ -600,14 +605,15 @@ class WindowReplay : public Executable, public testing::WithParamInterface<const
 TEST_P(WindowReplay, AGameRecordedInAWindowReplaysHeadlessFrameForFrame) {
     const std::string driver = GetParam();
     ScopedXvfb xvfb;
-    std::string display = ":0";
+    std::string display;
     if (driver == "x11") {
         std::string why;
         display = xvfb.Start(why);
         if (display.empty()) GTEST_SKIP() << why;
     }
     const ScopedEnv videoDriver("SDL_VIDEODRIVER", driver);
-    const ScopedEnv displayName("DISPLAY", display);
+    std::unique_ptr<ScopedEnv> displayName;
+    if (!display.empty()) displayName = std::make_unique<ScopedEnv>("DISPLAY", display);
     const std::string windowTrace = m_dir.File("window.json"), record = m_dir.File("record.txt"),
                       replayTrace = m_dir.File("replay.json");
 
@@ -648,7 +654,8 @@ TEST_P(WindowReplay, AGameRecordedInAWindowReplaysHeadlessFrameForFrame) {
 
     TempDir replayHome;
     const Outcome replay = RunTarvik({"--headless", "--frames", "45", "--input", record, "--trace", replayTrace,
-                                      "--res", TARVIK_TEST_RES, "--home", replayHome.Path()});
+                                      "--res", TARVIK_TEST_RES, "--home", replayHome.Path()},
+                                     {{"DISPLAY", "SDL_VIDEODRIVER"}, {}});  // headless needs no display
     ASSERT_EQ(replay.status, 0) << replay.err;
     EXPECT_EQ(WithoutTime(ReadTrace(replayTrace)), WithoutTime(played)) << "record:\n" << recorded;
 }
