@@ -1,6 +1,8 @@
 // RatioTable.cpp: collecting the runs and printing the table of ratios.
 #include "RatioTable.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -38,6 +40,9 @@ int Results::FailedCount() const {
         if (m.failed) ++failed;
     return failed;
 }
+
+CollectingReporter::CollectingReporter(Results& results)
+    : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular), m_results(results) {}
 
 void CollectingReporter::ReportRuns(const std::vector<Run>& reports) {
     ConsoleReporter::ReportRuns(reports);

@@ -45,10 +45,11 @@ private:
     std::map<std::string, bool> m_fromMedian;
 };
 
-// The console reporter, keeping every run it prints.
+// The console reporter, keeping every run it prints. Colours only on a
+// terminal, so that a saved run reads as plain text.
 class CollectingReporter : public benchmark::ConsoleReporter {
 public:
-    explicit CollectingReporter(Results& results) : m_results(results) {}
+    explicit CollectingReporter(Results& results);
     void ReportRuns(const std::vector<Run>& reports) override;
 
 private:
