@@ -243,4 +243,32 @@ inline std::unique_ptr<ScopedUnprivileged> UserFor(DbFault fault) {
     return DbFaultNeedsUnprivileged(fault) ? std::make_unique<ScopedUnprivileged>() : nullptr;
 }
 
+// Runs body with fault in place over file (inside folder), as the user the
+// fault needs, then checks that the file's bytes came through unchanged.
+// False when the fault cannot be made real here (root could not be
+// dropped): the caller skips.
+template <class Body>
+bool RunUnderFault(DbFault fault, const std::string& folder, const std::string& file, Body body) {
+    DbFaultScene scene(fault, folder, file);
+    if (!scene.Ready()) {
+        ADD_FAILURE() << "could not set up: " << DbFaultName(fault);
+        return true;
+    }
+    const std::string before = FileBytes(file);
+    {
+        const auto user = UserFor(fault);
+        if (user && !user->Active()) return false;
+        body();
+    }
+    EXPECT_EQ(FileBytes(file), before) << "the file changed under " << DbFaultName(fault);
+    return true;
+}
+
+// A reader that must succeed with the value stored before a fault.
+inline void ExpectStillStored(bool (*read)(int&), int expected) {
+    int value = expected - 1;
+    EXPECT_TRUE(read(value));
+    EXPECT_EQ(value, expected);
+}
+
 }  // namespace tarvik_test

@@ -52,24 +52,13 @@ TEST_P(StoreFaultTest, AnUnusableFileRefusesEverythingAndKeepsItsBytes) {
     int shown = 0;
     ASSERT_TRUE(ScoreDbManager::GetHighestScore(shown));
     ASSERT_EQ(shown, 450);
-    {
-        DbFaultScene scene(GetParam(), Folder(), HostFile());
-        ASSERT_TRUE(scene.Ready());
-        const std::string before = FileBytes(HostFile());
-        {
-            const auto user = UserFor(GetParam());
-            if (user && !user->Active()) GTEST_SKIP() << "cannot drop root, so nothing is read-only";
-            ExpectEveryOperationRefused();
-        }
-        EXPECT_EQ(FileBytes(HostFile()), before);
+    if (!RunUnderFault(GetParam(), Folder(), HostFile(), ExpectEveryOperationRefused)) {
+        GTEST_SKIP() << "cannot drop root, so nothing is read-only";
     }
     if (GetParam() == DbFault::Garbage) return;
     // Once the fault is lifted the player's values are all still there.
-    int best = 0, index = 0;
-    EXPECT_TRUE(ScoreDbManager::GetHighestScore(best));
-    EXPECT_TRUE(ScoreDbManager::GetIndexOfBg(index));
-    EXPECT_EQ(best, 450);
-    EXPECT_EQ(index, 2);
+    ExpectStillStored(ScoreDbManager::GetHighestScore, 450);
+    ExpectStillStored(ScoreDbManager::GetIndexOfBg, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, StoreFaultTest, AllDbFaults(), DbFaultTestName);

@@ -44,24 +44,14 @@ TEST_P(GameOnBrokenStoreTest, TheGamePlaysOnWithItsDefaultsAndTheFileKeepsItsByt
     m_game.reset();
     ASSERT_TRUE(ScoreDbManager::UpdateHighestScore(450));
     ASSERT_TRUE(ScoreDbManager::UpdateIndexOfBg(2));
-    {
-        DbFaultScene scene(GetParam(), m_home.Dir().Path(), HostFile());
-        ASSERT_TRUE(scene.Ready());
-        const std::string before = FileBytes(HostFile());
-        {
-            const auto user = UserFor(GetParam());
-            if (user && !user->Active()) GTEST_SKIP() << "cannot drop root, so nothing is read-only";
-            PlayAGameTo(900);
-            m_game.reset();
-        }
-        EXPECT_EQ(FileBytes(HostFile()), before);
-    }
+    const bool ran = RunUnderFault(GetParam(), m_home.Dir().Path(), HostFile(), [this] {
+        PlayAGameTo(900);
+        m_game.reset();
+    });
+    if (!ran) GTEST_SKIP() << "cannot drop root, so nothing is read-only";
     if (GetParam() == DbFault::Garbage) return;
-    int best = 0, index = 0;
-    EXPECT_TRUE(ScoreDbManager::GetHighestScore(best));
-    EXPECT_TRUE(ScoreDbManager::GetIndexOfBg(index));
-    EXPECT_EQ(best, 450);
-    EXPECT_EQ(index, 2);
+    ExpectStillStored(ScoreDbManager::GetHighestScore, 450);
+    ExpectStillStored(ScoreDbManager::GetIndexOfBg, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, GameOnBrokenStoreTest, AllDbFaults(), DbFaultTestName);
