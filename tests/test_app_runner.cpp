@@ -423,4 +423,41 @@ TEST_F(RunnerTest, WindowChangesBecomeOneBackgroundAndOneForegroundAndEscapeEnds
     g_onInit = nullptr;
 }
 
+SDL_Event Finger(Uint32 type, SDL_FingerID id, int windowX, int windowY) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    // Fingers come in window fractions; the +0.5 keeps them inside their pixel.
+    e.tfinger.x = (windowX + 0.5f) / 900.0f;
+    e.tfinger.y = (windowY + 0.5f) / 600.0f;
+    return e;
+}
+
+// One finger plays, the first one down; SDL's mouse copies of fingers are
+// dropped, so no touch arrives twice. The picture sits at (50, 60) at scale 2.
+TEST_F(RunnerTest, TheFirstFingerDownPlaysAndMouseCopiesOfFingersAreDropped) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_TRUE(Host::WriteWindowSize(m_home.Dir().File("window-size.txt"), 900, 600));
+    SDL_Event copy{};
+    copy.type = SDL_MOUSEBUTTONDOWN;
+    copy.button.which = SDL_TOUCH_MOUSEID;
+    copy.button.button = SDL_BUTTON_LEFT;
+    copy.button.x = 700;
+    copy.button.y = 500;
+    g_startEvents = {Finger(SDL_FINGERDOWN, 1, 290, 220),   Finger(SDL_FINGERDOWN, 2, 700, 500),
+                     Finger(SDL_FINGERMOTION, 2, 710, 510), copy,
+                     Finger(SDL_FINGERMOTION, 1, 250, 200), Finger(SDL_FINGERUP, 2, 710, 510),
+                     Finger(SDL_FINGERUP, 1, 250, 200),     KeyPress(SDLK_ESCAPE)};
+    g_onInit = []() {
+        for (SDL_Event e : g_startEvents) SDL_PushEvent(&e);
+    };
+    Host::RunConfig config;
+    tarvik_test::TempDir dir;
+    config.frames = 1000;
+    config.recordPath = dir.File("record.txt");
+    ASSERT_EQ(Run(config), Base::E_SUCCESS);
+    g_onInit = nullptr;
+    EXPECT_EQ(ReadFile(config.recordPath), "1 press 120 80\n1 move 100 70\n1 release 100 70\n");
+}
+
 }  // namespace
