@@ -1,8 +1,10 @@
 // ScoreDbManager.h: the best score and the chosen background, kept in one
 // small SQL table in "/Home/Tarvik.Db". Every operation opens the database,
-// does its work and closes it; nothing is kept in memory between calls.
-// Readers leave the caller's int untouched when no value is stored, so every
-// caller presets its default.
+// does its work and closes it. The best-score reader alone may answer from
+// its last read while the file shows no commit since; a best stored by
+// anyone shows on the next call. Readers leave the caller's int untouched
+// when no value is stored, so every caller presets its default. All calls
+// come from one thread.
 #pragma once
 
 class ScoreDbManager {
@@ -10,14 +12,18 @@ public:
     virtual ~ScoreDbManager() {}
 
     // Creates the file and the table; deletes the file again if it cannot set
-    // it up. Called by the others when the file does not exist.
+    // it up, unless the file was there before the call. Called by the others
+    // when the file does not exist.
     static bool CreateDataBase();
     // Reads the best score / background index into the caller's int; false
     // (int untouched) when nothing is stored or the store cannot be read.
     static bool GetHighestScore(int& score);
     static bool GetIndexOfBg(int& index);
-    // Stores score when it beats the stored best (never lowers it).
+    // Stores score when it beats the stored best (never lowers it); true
+    // also when there was nothing to store. False when the store cannot be
+    // read or the write is not committed: nothing is inserted after a failed
+    // read, so a type never gets a second row.
     static bool UpdateHighestScore(int score);
-    // Stores index when it differs from the stored one.
+    // Stores index when it differs from the stored one; otherwise as above.
     static bool UpdateIndexOfBg(int index);
 };
