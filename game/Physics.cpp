@@ -113,11 +113,19 @@ int TarvikGame::Compute_Collisions3(BOB* ball, float x1, float y1, float x2, flo
     float iy;
     if (Compute_LineToLine(ball->x, ball->y, p0x, p0y, x1, y1, x2, y2, ix, iy)) {
         // Tunnelled through the obstacle this frame: put the centre back on
-        // its path, a radius short of the crossing. A ball that started on the
-        // obstacle (P0 == I) gives no direction to back off in and stays.
-        const float ex = p0x - ix;
-        const float ey = p0y - iy;
-        const float len = Length(ex, ey);
+        // its path, a radius short of the crossing, on the side it came from.
+        float ex = p0x - ix;
+        float ey = p0y - iy;
+        float len = Length(ex, ey);
+        if (len == 0.0f) {
+            // The path started on the obstacle (P0 == I): P0 - I gives no
+            // direction, but it always points back along the path, P0 - P,
+            // which a crossing guarantees is not zero. Backing off along it is
+            // what the general case tends to as P0 nears the obstacle.
+            ex = p0x - ball->x;
+            ey = p0y - ball->y;
+            len = Length(ex, ey);
+        }
         if (len != 0.0f) {
             const float s = static_cast<float>(static_cast<double>(Radius(ball)) / static_cast<double>(len));
             ball->x = ix + s * ex;

@@ -184,6 +184,10 @@ TEST_F(PhysicsTest, BallGrazingTheRimTipIsSweptBackAndDeflected) {
     EXPECT_NEAR(ball.vy, -14.65f, 0.005f);
     // 2 pixels of clearance beyond the radius, from the tip.
     EXPECT_NEAR(std::hypot(ball.x - 68.0f, ball.y - 93.0f), 12.0f, 1e-4f);
+    // And to the bit: each step in single precision, the roots, the 0.6 and
+    // the two scale factors in double, rounded back. A reordered expression
+    // or a fused multiply-add moves at least one of these.
+    ExpectBall(ball, 0x1.cf9c06p+5f, 0x1.59c386p+6f, -0x1.384894p+1f, -0x1.d4b2f4p+3f);
 }
 
 TEST_F(PhysicsTest, BallMovingAwayWhileWithinReachIsStillReflected) {
@@ -250,17 +254,31 @@ TEST_F(PhysicsTest, ResponseOfABallAtRestOnTheContactPointIsNoContact) {
     ExpectBall(ball, 50.0f, 50.0f, 0.0f, 0.0f);
 }
 
-TEST_F(PhysicsTest, PathStartingOnTheObstacleIsNotPushedBack) {
-    // P0 lies on the floor: the crossing point is P0 itself, so there is no
-    // direction to back off in. The ball stays where it is, 13 below the
-    // floor and out of reach of it.
-    BOB ball;
-    MakeBall(ball, 0, 0, 0, 13);
-    SetPath(ball, 100, 202, 100, 215);
-    EXPECT_EQ(game.Compute_Collisions3(&ball, 0, 202, 400, 202), 0);
-    EXPECT_EQ(ball.x, 100.0f);
-    EXPECT_EQ(ball.y, 215.0f);
-    EXPECT_EQ(ball.vy, 13.0f);
+TEST_F(PhysicsTest, PathStartingOnTheObstacleBacksOffAlongThePath) {
+    // P0 lies on the floor, so the crossing point is P0 itself and P0 - I
+    // has no length. The ball is backed off along its path instead, a
+    // radius above the crossing, and bounces there as any tunnelled ball.
+    struct Case {
+        const char* name;
+        float p0x, p0y, px, py, vx, vy;
+        float x, y, vxAfter, vyAfter;
+    };
+    const Case cases[] = {
+        {"straight down", 100, 202, 100, 215, 0, 13, 100, 190, 0, -7.8f},
+        {"slanting, 3-4-5", 100, 202, 106, 210, 6, 8, 94, 190, 6, -4.8f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BOB ball;
+        MakeBall(ball, 0, 0, c.vx, c.vy);
+        SetPath(ball, c.p0x, c.p0y, c.px, c.py);
+        EXPECT_EQ(game.Compute_Collisions3(&ball, 0, 202, 400, 202), 1);
+        for (float v : {ball.x, ball.y, ball.vx, ball.vy}) EXPECT_TRUE(std::isfinite(v));
+        EXPECT_FLOAT_EQ(ball.x, c.x);
+        EXPECT_FLOAT_EQ(ball.y, c.y);
+        EXPECT_FLOAT_EQ(ball.vx, c.vxAfter);
+        EXPECT_FLOAT_EQ(ball.vy, c.vyAfter);
+    }
 }
 
 TEST_F(PhysicsTest, BallAtRestExactlyOneRadiusFromThePointTouchesIt) {
@@ -309,6 +327,28 @@ TEST_F(PhysicsTest, BallAgainstBallCases) {
         EXPECT_NEAR(b.vy, c.bvyAfter, c.tolerance);
         EXPECT_EQ(b.x, c.bx);  // the second ball never moves
         EXPECT_EQ(b.y, c.by);
+    }
+}
+
+// Off the axes, to the bit: single precision but for the roots and the
+// exchange, whose products with 1.6 and 0.6, sums and division are double.
+// The 9-12-15 case has b's new velocity differ in its last bits when the
+// exchange runs in float.
+TEST_F(PhysicsTest, BallAgainstBallOffTheAxesToTheBit) {
+    const BallPairCase cases[] = {
+        {"diagonal", 100, 100, 0, 5, 110, 110, 0, 0, 1, 0x1.79c64cp+6f, 0x1.79c64cp+6f, -2, 3, 0x1.fffffep+0f,
+         0x1.fffffep+0f, 0},
+        {"both moving, 9-12-15", 100, 100, 3, 7, 112, 109, -1, 2, 1, 0x1.79999ap+6f, 0x1.7f3334p+6f,
+         -0x1.ef9dacp-1f, 0x1.018936p+2f, 0x1.7be76cp+1f, 0x1.3e76cap+2f, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BOB a, b;
+        MakeBall(a, c.ax, c.ay, c.avx, c.avy);
+        MakeBall(b, c.bx, c.by, c.bvx, c.bvy);
+        EXPECT_EQ(game.Compute_Collisions(&a, &b), c.result);
+        ExpectBall(a, c.axAfter, c.ayAfter, c.avxAfter, c.avyAfter);
+        ExpectBall(b, c.bx, c.by, c.bvxAfter, c.bvyAfter);
     }
 }
 
