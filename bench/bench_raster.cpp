@@ -182,6 +182,7 @@ void RegisterLibrary(const std::string& name, const std::vector<Shape>& shapes, 
             benchmark::ClobberMemory();
         }
         state.SetItemsProcessed(state.iterations() * pixels);
+        state.counters["pixels"] = static_cast<double>(pixels);
     });
 }
 
@@ -240,6 +241,8 @@ void RegisterSdl(const std::string& name, int bpp, const std::vector<Shape>& sha
             SDL_RenderFlush(target.Renderer());
         }
         state.SetItemsProcessed(state.iterations() * pixels);
+        // What it filled per batch, to set beside the library's count.
+        state.counters["pixels"] = static_cast<double>(pixels);
     });
 }
 
