@@ -301,45 +301,24 @@ struct BallPairCase {
     int result;
     float axAfter, ayAfter, avxAfter, avyAfter;
     float bvxAfter, bvyAfter;
-    float tolerance;  // 0: exact
 };
 
 TEST_F(PhysicsTest, BallAgainstBallCases) {
     const BallPairCase cases[] = {
-        {"b at rest", 100, 100, 10, 0, 118, 100, 0, 0, 1, 96, 100, 2, 0, 8, 0, 0},
-        {"head-on", 100, 100, 10, 0, 118, 100, -10, 0, 1, 96, 100, -6, 0, 6, 0, 0},
-        {"touching counts", 100, 100, 10, 0, 120, 100, 0, 0, 1, 98, 100, 2, 0, 8, 0, 0},
-        {"just out of reach", 100, 100, 10, 0, 120.5f, 100, 0, 0, 0, 100, 100, 10, 0, 0, 0, 0},
-        {"diagonal", 100, 100, 0, 5, 110, 110, 0, 0, 1, 94.44f, 94.44f, -2, 3, 2, 2, 0.005f},
-        {"head-on, arguments swapped", 118, 100, -10, 0, 100, 100, 10, 0, 1, 122, 100, 6, 0, -6, 0, 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        BOB a, b;
-        MakeBall(a, c.ax, c.ay, c.avx, c.avy);
-        MakeBall(b, c.bx, c.by, c.bvx, c.bvy);
-        EXPECT_EQ(game.Compute_Collisions(&a, &b), c.result);
-        EXPECT_NEAR(a.x, c.axAfter, c.tolerance);
-        EXPECT_NEAR(a.y, c.ayAfter, c.tolerance);
-        EXPECT_NEAR(a.vx, c.avxAfter, c.tolerance);
-        EXPECT_NEAR(a.vy, c.avyAfter, c.tolerance);
-        EXPECT_NEAR(b.vx, c.bvxAfter, c.tolerance);
-        EXPECT_NEAR(b.vy, c.bvyAfter, c.tolerance);
-        EXPECT_EQ(b.x, c.bx);  // the second ball never moves
-        EXPECT_EQ(b.y, c.by);
-    }
-}
-
-// Off the axes, to the bit: single precision but for the roots and the
-// exchange, whose products with 1.6 and 0.6, sums and division are double.
-// The 9-12-15 case has b's new velocity differ in its last bits when the
-// exchange runs in float.
-TEST_F(PhysicsTest, BallAgainstBallOffTheAxesToTheBit) {
-    const BallPairCase cases[] = {
+        {"b at rest", 100, 100, 10, 0, 118, 100, 0, 0, 1, 96, 100, 2, 0, 8, 0},
+        {"head-on", 100, 100, 10, 0, 118, 100, -10, 0, 1, 96, 100, -6, 0, 6, 0},
+        {"touching counts", 100, 100, 10, 0, 120, 100, 0, 0, 1, 98, 100, 2, 0, 8, 0},
+        {"just out of reach", 100, 100, 10, 0, 120.5f, 100, 0, 0, 0, 100, 100, 10, 0, 0, 0},
+        // Off the axes, to the bit: single precision but for the roots and
+        // the exchange, whose products with 1.6 and 0.6, sums and division
+        // are double (about (94.44, 94.44), (-2, 3) and (2, 2) here). In the
+        // 9-12-15 case b's new velocity differs in its last bits when the
+        // exchange runs in float.
         {"diagonal", 100, 100, 0, 5, 110, 110, 0, 0, 1, 0x1.79c64cp+6f, 0x1.79c64cp+6f, -2, 3, 0x1.fffffep+0f,
-         0x1.fffffep+0f, 0},
+         0x1.fffffep+0f},
         {"both moving, 9-12-15", 100, 100, 3, 7, 112, 109, -1, 2, 1, 0x1.79999ap+6f, 0x1.7f3334p+6f,
-         -0x1.ef9dacp-1f, 0x1.018936p+2f, 0x1.7be76cp+1f, 0x1.3e76cap+2f, 0},
+         -0x1.ef9dacp-1f, 0x1.018936p+2f, 0x1.7be76cp+1f, 0x1.3e76cap+2f},
+        {"head-on, arguments swapped", 118, 100, -10, 0, 100, 100, 10, 0, 1, 122, 100, 6, 0, -6, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -348,7 +327,7 @@ TEST_F(PhysicsTest, BallAgainstBallOffTheAxesToTheBit) {
         MakeBall(b, c.bx, c.by, c.bvx, c.bvy);
         EXPECT_EQ(game.Compute_Collisions(&a, &b), c.result);
         ExpectBall(a, c.axAfter, c.ayAfter, c.avxAfter, c.avyAfter);
-        ExpectBall(b, c.bx, c.by, c.bvxAfter, c.bvyAfter);
+        ExpectBall(b, c.bx, c.by, c.bvxAfter, c.bvyAfter);  // the second ball never moves
     }
 }
 
