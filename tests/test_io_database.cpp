@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "DbTestSupport.h"
@@ -121,16 +122,27 @@ TEST_P(DatabaseFaultTest, AnUnusableFileFailsToOpenAndKeepsItsBytes) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, DatabaseFaultTest, AllDbFaults(), DbFaultTestName);
 
-TEST_F(DatabaseTest, AFileLockedByAnotherConnectionOpensOnceTheLockGoes) {
+// Whoever holds the lock, the open fails at once and works once it goes.
+TEST_F(DatabaseTest, ALockedFileOpensOnceTheLockGoes) {
     ASSERT_NO_FATAL_FAILURE(MakeDatabase());
-    {
-        DbFaultScene scene(DbFault::Locked, Folder(), HostFile());
-        ASSERT_TRUE(scene.Ready());
+    for (bool otherProcess : {false, true}) {
+        SCOPED_TRACE(otherProcess ? "another process" : "another connection of this process");
+        {
+            std::unique_ptr<RawDb> connection;
+            std::unique_ptr<LockHolderProcess> process;
+            if (otherProcess) {
+                process = std::make_unique<LockHolderProcess>(HostFile());
+                ASSERT_TRUE(process->Ready());
+            } else {
+                connection = std::make_unique<RawDb>(HostFile());
+                ASSERT_TRUE(connection->Exec("BEGIN EXCLUSIVE"));
+            }
+            Database db;
+            EXPECT_NE(db.Construct(kPath, false), E_SUCCESS);
+        }
         Database db;
-        EXPECT_NE(db.Construct(kPath, false), E_SUCCESS);
+        EXPECT_EQ(db.Construct(kPath, false), E_SUCCESS);
     }
-    Database db;
-    EXPECT_EQ(db.Construct(kPath, false), E_SUCCESS);
 }
 
 // Callers retry a failing store on every frame; the message must not repeat.
