@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "OspGraphics.h"
 #include "OspSystem.h"
@@ -64,6 +66,12 @@ protected:
         ball->userInt[BALL_POINTS] = points;
         m_game->m_ballList.Add(*ball);
         return ball;
+    }
+
+    // The canvas as it stands, row by row.
+    std::vector<std::uint32_t> Snapshot() const {
+        const std::uint32_t* p = m_canvas->GetPixels();
+        return std::vector<std::uint32_t>(p, p + std::size_t(m_canvas->GetPitchPixels()) * m_canvas->GetHeight());
     }
 
     BOB* BallAt(int index) { return static_cast<BOB*>(m_game->m_ballList.GetAt(index)); }

@@ -31,6 +31,8 @@ public:
         for (const std::string& p : Clips()) n += p == path;
         return n;
     }
+    // How many clips were started in all.
+    int Total() const { return static_cast<int>(Clips().size()); }
     void Clear() { Clips().clear(); }
 
 private:

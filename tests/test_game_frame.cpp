@@ -98,11 +98,6 @@ std::vector<Layer> Without(std::vector<Layer> layers, const std::string& name) {
 
 class FrameTest : public GameFixture {
 protected:
-    std::vector<std::uint32_t> Snapshot() const {
-        const std::uint32_t* p = m_canvas->GetPixels();
-        return std::vector<std::uint32_t>(p, p + std::size_t(m_canvas->GetPitchPixels()) * m_canvas->GetHeight());
-    }
-
     // The frame on the canvas, apart from the panel texts, is exactly the
     // composition of `layers`; and every layer shows in it, so that a
     // missing or misplaced element cannot pass unseen.
