@@ -4,7 +4,13 @@ SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 
-.PHONY: all deps configure build run test test-sanitize bench clean install
+# The sanitizer build optimises a little: AddressSanitizer's checks stay the
+# same, and the suite runs several times faster than at -O0.
+SANITIZE_FLAGS ?= -g -O1
+SOAK_FRAMES ?= 100000
+FUZZ_SECONDS ?= 60
+
+.PHONY: all deps configure build run test test-sanitize configure-sanitize soak fuzz bench clean install
 
 all: build
 
@@ -23,10 +29,26 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-test-sanitize: deps
-	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTARVIK_SANITIZE=ON -DTARVIK_BUILD_BENCH=OFF > /dev/null
+SANITIZE_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+configure-sanitize: deps
+	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTARVIK_SANITIZE=ON -DTARVIK_BUILD_BENCH=OFF \
+	  "-DCMAKE_C_FLAGS_DEBUG=$(SANITIZE_FLAGS)" "-DCMAKE_CXX_FLAGS_DEBUG=$(SANITIZE_FLAGS)" > /dev/null
+
+test-sanitize: configure-sanitize
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
+
+# About an hour of play (SOAK_FRAMES frames) by the seeded random player,
+# under the sanitizers; TARVIK_FUZZ_SEED=N picks another player.
+soak: configure-sanitize
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target tests_app
+	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) TARVIK_SOAK_FRAMES=$(SOAK_FRAMES) SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy \
+	  ./tests/tests_app --gtest_filter='Soak.*'
+
+# The raster fuzz targets under clang's libFuzzer, FUZZ_SECONDS each (see fuzz/README.md).
+fuzz:
+	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) bash fuzz/run.sh $(FUZZ_ARGS)
 
 bench: build
 	./$(BUILD)/bench/tarvik_bench $(BENCH_ARGS)
@@ -35,4 +57,4 @@ install: build
 	cmake --install $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) build-fuzz

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets, then runs each for FUZZ_SECONDS (default 60) on
+# its corpus in build-fuzz/corpus/NAME (kept between runs). Extra arguments
+# go to libFuzzer, e.g. -seed=N or -jobs=2.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${FUZZ_BUILD:-build-fuzz}
+bash fuzz/build.sh
+for target in "$BUILD"/fuzz_*; do
+  [ -x "$target" ] || continue
+  name=$(basename "$target")
+  mkdir -p "$BUILD/corpus/$name"
+  echo "fuzzing $name for ${FUZZ_SECONDS:-60} s"
+  "$target" -max_total_time="${FUZZ_SECONDS:-60}" -print_final_stats=1 "$@" "$BUILD/corpus/$name"
+done
