@@ -259,20 +259,83 @@ TEST_F(FlightTest, FloorIsTestedAfterAWallContactInTheSameFrame) {
     EXPECT_EQ(ball->counter[BALL_FLOOR_BOUNCES], 1);
 }
 
-TEST_F(FlightTest, EachBallMeetsTheLaterBallsBeforeTheyMove) {
-    // a moves to (110, 100) and meets b where b still stands, (125, 100);
-    // only a is pushed out. b then moves with its new velocity.
-    BOB* a = AddBall(100, 100, 10, 0);
-    BOB* b = AddBall(125, 100, -5, 0);
+TEST_F(FlightTest, EachBallMeetsTheLaterBallsBeforeTheyMoveAndBeforeGravity) {
+    struct Case {
+        const char* name;
+        float ax, ay, avx, avy, bx, by, bvx, bvy;
+        float axAfter, ayAfter, avxAfter, avyAfter;
+        float bxAfter, byAfter, bvxAfter, bvyAfter;
+    };
+    const Case cases[] = {
+        // a moves to (110, 100) and meets b where b still stands, (125, 100);
+        // only a is pushed out. b then moves with its new velocity.
+        {"b not yet moved", 100, 100, 10, 0, 125, 100, -5, 0, 103, 100, -2, 1, 132, 100, 7, 1},
+        // b ends 20 from a, within reach, but b is not tested against the
+        // balls before it.
+        {"no second contact for b", 100, 100, 0, 0, 115, 100, -10, 0, 93, 100, -8, 1, 113, 100, -2, 1},
+        // Off the axis, touching along (0.6, 0.8): gravity is not yet in
+        // a's velocity, or b would get part of it.
+        {"before gravity", 100, 100, 10, 0, 122, 116, 0, 0, 108.8f, 98.4f, 7.12f, -2.84f, 124.88f, 119.84f, 2.88f,
+         4.84f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_game->GoToGameMain();
+        BOB* a = AddBall(c.ax, c.ay, c.avx, c.avy);
+        BOB* b = AddBall(c.bx, c.by, c.bvx, c.bvy);
+        RunFrame();
+        ASSERT_EQ(BallCount(), 2);
+        EXPECT_FLOAT_EQ(a->x, c.axAfter);
+        EXPECT_FLOAT_EQ(a->y, c.ayAfter);
+        EXPECT_FLOAT_EQ(a->vx, c.avxAfter);
+        EXPECT_FLOAT_EQ(a->vy, c.avyAfter);
+        EXPECT_FLOAT_EQ(b->x, c.bxAfter);
+        EXPECT_FLOAT_EQ(b->y, c.byAfter);
+        EXPECT_FLOAT_EQ(b->vx, c.bvxAfter);
+        EXPECT_FLOAT_EQ(b->vy, c.bvyAfter);
+    }
+}
+
+TEST_F(FlightTest, RimGrazeInAFrameTouchesAndSoundsOnce) {
+    // The grazing example: the tip deflects the ball to about (57.95, 86.44)
+    // with about (-2.44, -14.65), and gravity follows; nothing else is met.
+    BOB* ball = AddBall(50, 88, 20, 0);
     RunFrame();
-    EXPECT_EQ(a->x, 103.0f);
-    EXPECT_EQ(a->y, 100.0f);
-    EXPECT_EQ(a->vx, -2.0f);
-    EXPECT_EQ(a->vy, 1.0f);
-    EXPECT_EQ(b->x, 132.0f);
-    EXPECT_EQ(b->y, 100.0f);
-    EXPECT_EQ(b->vx, 7.0f);
-    EXPECT_EQ(b->vy, 1.0f);
+    ASSERT_EQ(BallCount(), 1);
+    EXPECT_EQ(ball->x, 0x1.cf9c06p+5f);
+    EXPECT_EQ(ball->y, 0x1.59c386p+6f);
+    EXPECT_EQ(ball->vx, -0x1.384894p+1f);
+    EXPECT_EQ(ball->vy, -0x1.d4b2f4p+3f + 1.0f);
+    EXPECT_EQ(ball->userInt[BALL_TOUCHED], 1);
+    EXPECT_EQ(ball->counter[BALL_BOARD_CONTACTS], 0);
+    EXPECT_EQ(m_plays.Count(kRebound), 1);
+}
+
+TEST_F(FlightTest, BoardEdgesStopAtTheFirstContact) {
+    // Falling onto the board's top right corner: the right edge answers
+    // first, and the top edge, which the bounce leaves within reach, is then
+    // not tried.
+    BOB expected;
+    Create_BOB(&expected, 0, 0, 20, 20, 1, BOB_FLAG_SINGLE_FRAME | BOB_FLAG_VISIBLE, 0, 0, 8);
+    expected.userFloat[BALL_PREV_X] = 47;
+    expected.userFloat[BALL_PREV_Y] = 43;
+    expected.x = 38;
+    expected.y = 52;
+    expected.vx = -9;
+    expected.vy = 9;
+    ASSERT_EQ(m_game->Compute_Collisions3(&expected, 47, 57, 47, 97), 1);
+    BOB twice = expected;
+    ASSERT_EQ(m_game->Compute_Collisions3(&twice, 29, 51, 47, 57), 1) << "the corner no longer tells the rule";
+
+    BOB* ball = AddBall(47, 43, -9, 9);
+    RunFrame();
+    ASSERT_EQ(BallCount(), 1);
+    EXPECT_EQ(ball->x, expected.x);
+    EXPECT_EQ(ball->y, expected.y);
+    EXPECT_EQ(ball->vx, expected.vx);
+    EXPECT_EQ(ball->vy, expected.vy + 1.0f);
+    EXPECT_EQ(ball->counter[BALL_BOARD_CONTACTS], 1);
+    EXPECT_EQ(m_plays.Count(kRebound), 1);
 }
 
 // ---------------------------------------------------------------------------
