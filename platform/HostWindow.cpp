@@ -4,6 +4,7 @@
 // the window and the pause key into background and foreground.
 #include <SDL.h>
 #include <SDL_image.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -26,6 +27,20 @@ constexpr int kMaxWaitMs = 250;
 constexpr int kMinWindowWidth = kPictureWidth / 2;
 constexpr int kMinWindowHeight = kPictureHeight / 2;
 constexpr int kPicturePitchBytes = kPictureWidth * 4;
+
+// alsa-lib prints lines of its own on stderr for every failed open (eight on
+// a machine without a sound card), while the mixer already says in one line,
+// with the reason, that the game plays silently. SDL loads the same library
+// later and finds the handler set; the library is kept loaded for that.
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa() {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!alsa) return;
+    auto setHandler = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (setHandler) setHandler(&IgnoreAlsaMessage);
+}
 
 bool VolumeKey(SDL_Keycode key, InputKind& kind) {
     switch (key) {
@@ -72,6 +87,7 @@ public:
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             return NoDisplay("only the " + driver + " video driver is available");
         }
+        QuietAlsa();
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         int width = 0, height = 0;
         InitialSize(width, height);

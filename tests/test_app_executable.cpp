@@ -468,15 +468,30 @@ TEST_F(Executable, WithoutADisplayTheWindowedGameSaysSoInOneLine) {
 }
 
 TEST_F(Executable, WithoutAnAudioDeviceTheWindowedGamePlaysSilentlyAndSaysSoOnce) {
-    const std::string trace = m_dir.File("trace.json");
-    const Outcome run = RunTarvik({"--frames", "5", "--seed", "5", "--trace", trace, "--res", TARVIK_TEST_RES,
-                                   "--home", m_home.Path()},
-                                  {{}, {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "no-such-device"}}});
-    EXPECT_EQ(run.status, 0) << run.err;
-    ASSERT_EQ(Lines(run.err).size(), 1u) << run.err;
-    EXPECT_NE(run.err.find("audio: no audio device"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("silently"), std::string::npos) << run.err;
-    EXPECT_EQ(ReadTrace(trace).size(), 5u) << "the game ran its frames";
+    const std::string emptyAlsaConfig = m_dir.File("alsa.conf");
+    WriteFile(emptyAlsaConfig, "");
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> env;
+    } cases[] = {
+        {"a driver that does not exist", {{"SDL_AUDIODRIVER", "no-such-device"}}},
+        // ALSA with no device at all, which also has messages of its own to print.
+        {"ALSA without a device", {{"SDL_AUDIODRIVER", "alsa"}, {"ALSA_CONFIG_PATH", emptyAlsaConfig}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string trace = m_dir.File("trace.json");
+        EnvChange env{{}, c.env};
+        env.set.push_back({"SDL_VIDEODRIVER", "dummy"});
+        const Outcome run = RunTarvik({"--frames", "5", "--seed", "5", "--trace", trace, "--res", TARVIK_TEST_RES,
+                                       "--home", m_home.Path()},
+                                      env);
+        EXPECT_EQ(run.status, 0) << run.err;
+        ASSERT_EQ(Lines(run.err).size(), 1u) << run.err;
+        EXPECT_NE(run.err.find("audio: no audio device"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("silently"), std::string::npos) << run.err;
+        EXPECT_EQ(ReadTrace(trace).size(), 5u) << "the game ran its frames";
+    }
 }
 
 // A display of our own for the window tests: Xvfb on the first free display
