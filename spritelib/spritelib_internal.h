@@ -34,14 +34,6 @@ inline long long Trunc_Wide(double v) {
     return static_cast<long long>(v);
 }
 
-// Truncation of a non-negative float to unsigned; values at or below -1
-// (undefined for a plain cast) give 0.
-inline unsigned Trunc_Unsigned(double v) {
-    if (!(v > -1.0)) return 0;
-    if (v >= 4294967295.0) return UINT_MAX;
-    return static_cast<unsigned>(v);
-}
-
 // A wide value clamped into the int range.
 inline int Clamp_Int(long long v) {
     return static_cast<int>(std::min<long long>(INT_MAX, std::max<long long>(INT_MIN, v)));
@@ -77,17 +69,26 @@ inline void Fill_Span(unsigned char* buffer, int pitch, long long y, long long l
 inline bool Inside_Clip_X(long long x) { return min_clip_x <= x && x <= max_clip_x; }
 inline bool Inside_Clip_Y(long long y) { return min_clip_y <= y && y <= max_clip_y; }
 
+// The clip columns, read once before a row loop: a fill writes through an
+// unsigned char pointer, which may alias the globals, so reading them inside
+// the loop would reload them on every row.
+struct Clip_Columns {
+    long long min;
+    long long max;
+};
+inline Clip_Columns Current_Clip_Columns() { return {min_clip_x, max_clip_x}; }
+
 // Cuts the span left..right of one triangle row to the clip columns: false
 // when nothing of it is inside. The test order keeps the fillers' rule: a row
 // wholly left or wholly right of the rectangle is skipped.
-inline bool Clip_Row(long long& left, long long& right) {
-    if (left < min_clip_x) {
-        if (right < min_clip_x) return false;
-        left = min_clip_x;
+inline bool Clip_Row(long long& left, long long& right, const Clip_Columns& clip) {
+    if (left < clip.min) {
+        if (right < clip.min) return false;
+        left = clip.min;
     }
-    if (right > max_clip_x) {
-        if (left > max_clip_x) return false;
-        right = max_clip_x;
+    if (right > clip.max) {
+        if (left > clip.max) return false;
+        right = clip.max;
     }
     // Edges that crossed through rounding would otherwise give a negative
     // length.

@@ -90,7 +90,7 @@ TEST_F(SpriteCanvas, DrawBob2CentresTheImageOnThePosition) {
             EXPECT_EQ(ImagePixelAt(m_canvas, c.left - 1, c.top).first, -1);
         }
         if (c.top > 0) {
-            EXPECT_EQ(ImagePixelAt(m_canvas, c.left + 1, c.top - 1).first, -1);
+            EXPECT_EQ(ImagePixelAt(m_canvas, firstX, c.top - 1).first, -1);
         }
     }
 }
