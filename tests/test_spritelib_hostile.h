@@ -14,10 +14,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -44,6 +46,8 @@ enum class Op {
     BottomTri16,
     ColorScan,
     ColorScan16,
+    Polygon2D,
+    Polygon2D16,
     kCount
 };
 
@@ -53,9 +57,12 @@ inline const char* Op_Name(Op op) {
         "HLine16",            "VLine",            "VLine16",          "Draw_Triangle_2D",
         "Draw_Top_Tri",       "Draw_Bottom_Tri",  "Draw_TriangleFP_2D", "Draw_Top_TriFP",
         "Draw_Bottom_TriFP",  "Draw_Triangle_2D16", "Draw_Top_Tri16", "Draw_Bottom_Tri16",
-        "Color_Scan",         "Color_Scan16"};
+        "Color_Scan",         "Color_Scan16",     "Draw_Polygon2D",   "Draw_Polygon2D16"};
     return names[static_cast<int>(op)];
 }
+
+// For test reports: the operation's library name.
+inline void PrintTo(Op op, std::ostream* os) { *os << Op_Name(op); }
 
 // Everything one call needs. The screen is width x height; the clip
 // rectangle lies inside it (as the library requires of its callers).
@@ -71,6 +78,10 @@ struct Raster_Case {
     int low = 0, high = 0;
     bool plant = false;
     int plantX = 0, plantY = 0;
+    // Polygon outlines: the origin is v[0], v[1]; `active` is v[2] & 1.
+    static constexpr int kMostVertices = 8;
+    int vertexCount = 0;
+    VERTEX2DF vertices[kMostVertices] = {};
 };
 
 // Draws a case from any source with Next() (an int anywhere in the int
@@ -111,6 +122,20 @@ Raster_Case Make_Case(Source& src) {
     c.plant = below(3) != 0;
     c.plantX = below(c.width);
     c.plantY = below(c.height);
+    c.vertexCount = below(Raster_Case::kMostVertices + 1);
+    for (VERTEX2DF& vertex : c.vertices) {
+        // Near the screen with fractions, anywhere an int reaches, or beyond
+        // what an int holds (those saturate).
+        float* const both[2] = {&vertex.x, &vertex.y};
+        for (float* f : both) {
+            switch (below(4)) {
+            case 0: *f = static_cast<float>(below(80000) - 40000) / 64.0f; break;
+            case 1: *f = static_cast<float>(src.Next()); break;
+            case 2: *f = below(2) ? 1.0e30f : -1.0e30f; break;
+            default: *f = static_cast<float>(edges[below(4)] + below(7) - 3) - static_cast<float>(c.v[below(2)]); break;
+            }
+        }
+    }
     return c;
 }
 
@@ -438,6 +463,45 @@ inline std::string Check_Scan16(const Raster_Case& c) {
     return "returned " + std::to_string(got) + ", expected " + std::to_string(want);
 }
 
+// The outline: drawn only while active, only clip pixels in the colour, and
+// where every vertex lands near the screen, only inside their box.
+template <typename Pixel>
+std::string Check_Polygon(const Raster_Case& c) {
+    Field<Pixel> field = Writer_Field<Pixel>(c);
+    VERTEX2DF vertices[Raster_Case::kMostVertices];
+    std::copy(c.vertices, c.vertices + Raster_Case::kMostVertices, vertices);
+    POLYGON2D_TYP poly{};
+    poly.active = c.v[2] & 1;
+    poly.vertexCount = c.vertexCount;
+    poly.originX = c.v[0];
+    poly.originY = c.v[1];
+    poly.color = c.color;
+    poly.vertices = vertices;
+    const int got = (sizeof(Pixel) == 1 ? Draw_Polygon2D : Draw_Polygon2D16)(&poly, field.Buffer(), field.Pitch());
+    Fault fault;
+    if (got != (poly.active ? 1 : 0)) fault.Note("returned " + std::to_string(got));
+    bool near = true;
+    double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
+    for (int i = 0; i < c.vertexCount; ++i) {
+        // On the screen at the truncated float sums.
+        const double x = std::trunc(static_cast<double>(static_cast<float>(c.v[0]) + vertices[i].x));
+        const double y = std::trunc(static_cast<double>(static_cast<float>(c.v[1]) + vertices[i].y));
+        near = near && std::fabs(x) < 4096.0 && std::fabs(y) < 4096.0;
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    long count = 0;
+    Check_Writes(c, field, fault, count, [&](int x, int y) {
+        return poly.active && (!near || (minX <= x && x <= maxX && minY <= y && y <= maxY));
+    });
+    if (!std::equal(vertices, vertices + Raster_Case::kMostVertices, c.vertices,
+                    [](const VERTEX2DF& a, const VERTEX2DF& b) { return std::memcmp(&a, &b, sizeof a) == 0; }))
+        fault.Note("changed the vertices");
+    return fault.Text();
+}
+
 }  // namespace detail
 
 // Runs one operation on one case with the case's clip rectangle and screen
@@ -465,6 +529,8 @@ inline std::string Run_Case(Op op, const Raster_Case& c) {
     case Op::BottomTri16: fault = Check_Triangle<std::uint16_t>(c, Draw_Bottom_Tri16, 2, false); break;
     case Op::ColorScan: fault = Check_Scan8(c); break;
     case Op::ColorScan16: fault = Check_Scan16(c); break;
+    case Op::Polygon2D: fault = Check_Polygon<std::uint8_t>(c); break;
+    case Op::Polygon2D16: fault = Check_Polygon<std::uint16_t>(c); break;
     case Op::kCount: break;
     }
     if (fault.empty()) return fault;
