@@ -28,6 +28,7 @@
 
 #include "Form1.h"
 #include "HostRunner.h"
+#include "HostScript.h"
 #include "HostWindow.h"
 #include "OspSystem.h"
 #include "Tarvik2Entry.h"
@@ -684,5 +685,27 @@ TEST_P(WindowReplay, AGameRecordedInAWindowReplaysHeadlessFrameForFrame) {
 
 INSTANTIATE_TEST_SUITE_P(Drivers, WindowReplay, testing::Values("dummy", "x11"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// Without --seed, a window run seeds the game from the clock and names that
+// seed in the record, so that its replay starts the same game.
+TEST_F(Executable, ARecordNamesTheSeedItWasPlayedWith) {
+    const std::string record = m_dir.File("record.txt"), played = m_dir.File("played.json"),
+                      replayed = m_dir.File("replayed.json");
+    const Outcome window = RunTarvik({"--frames", "3", "--record", record, "--trace", played, "--res",
+                                      TARVIK_TEST_RES, "--home", m_home.Path()},
+                                     {{}, {{"SDL_VIDEODRIVER", "dummy"}}});
+    ASSERT_EQ(window.status, 0) << window.err;
+    const std::vector<std::string> lines = Lines(ReadFile(record));
+    ASSERT_EQ(lines.size(), 1u);
+    long long seed = -1;
+    ASSERT_EQ(lines[0].rfind("# seed ", 0), 0u) << lines[0];
+    ASSERT_TRUE(Osp::Host::ParseDecimal(lines[0].substr(7), 0, 4294967295LL, seed)) << lines[0];
+
+    TempDir replayHome;
+    const Outcome replay = RunTarvik({"--headless", "--frames", "3", "--input", record, "--trace", replayed,
+                                      "--res", TARVIK_TEST_RES, "--home", replayHome.Path()});
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(WithoutTime(ReadTrace(replayed)), WithoutTime(ReadTrace(played)));
+}
 
 }  // namespace
