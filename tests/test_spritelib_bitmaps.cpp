@@ -12,6 +12,7 @@
 
 #include "spritelib.h"
 #include "spritelib_internal.h"
+#include "test_spritelib_support.h"
 
 namespace {
 
@@ -255,7 +256,7 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
-    std::string m_path = testing::TempDir() + "spritelib_error_log.txt";
+    std::string m_path = spritelib_test::Temp_Path("error_log.txt");
 };
 
 TEST_F(ErrorLog, WritesFormattedMessagesAndClosesWithALastLine) {

@@ -9,13 +9,15 @@
 #include <iterator>
 #include <string>
 
+#include "test_spritelib_support.h"
+
 namespace {
 
 const std::string kProgram = std::string(TARVIK_TEST_BINARY_DIR) + "/spritelib/spritelib_example";
 
 // Runs the example with `args`; its exit status, and its stderr in `errors`.
 int Run_Example(const std::string& args, std::string& errors) {
-    const std::string errFile = testing::TempDir() + "spritelib_example.err";
+    const std::string errFile = spritelib_test::Temp_Path("stderr.txt");
     const int status = std::system((kProgram + " " + args + " 2>" + errFile).c_str());
     std::ifstream in(errFile);
     errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -25,7 +27,7 @@ int Run_Example(const std::string& args, std::string& errors) {
 
 TEST(Example, WritesThePictureItDraws) {
     ASSERT_TRUE(std::ifstream(kProgram).good()) << kProgram << " is missing: build the target spritelib_example";
-    const std::string path = testing::TempDir() + "spritelib_example.pgm";
+    const std::string path = spritelib_test::Temp_Path("picture.pgm");
     std::string errors;
     ASSERT_EQ(Run_Example(path, errors), 0) << errors;
     std::ifstream in(path, std::ios::binary);
@@ -58,7 +60,7 @@ TEST(Example, WritesThePictureItDraws) {
 
 TEST(Example, NamesTheFileItCannotWrite) {
     ASSERT_TRUE(std::ifstream(kProgram).good()) << kProgram << " is missing: build the target spritelib_example";
-    const std::string path = testing::TempDir() + "no-such-folder/picture.pgm";
+    const std::string path = spritelib_test::Temp_Path("no-such-folder/picture.pgm");
     std::string errors;
     EXPECT_NE(Run_Example(path, errors), 0);
     EXPECT_NE(errors.find(path), std::string::npos) << errors;

@@ -15,9 +15,17 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "spritelib.h"
 
 namespace spritelib_test {
+
+// A path in the test's temporary folder that no other test process shares
+// (CTest runs tests side by side, and several builds may run at once).
+inline std::string Temp_Path(const std::string& name) {
+    return testing::TempDir() + "spritelib_" + std::to_string(getpid()) + "_" + name;
+}
 
 // A 400 x 240 screen of 8- or 16-bit pixels whose rows are kGuard pixels
 // wider on each side and which has kGuard rows above and below. The frame
