@@ -686,15 +686,18 @@ TEST_P(WindowReplay, AGameRecordedInAWindowReplaysHeadlessFrameForFrame) {
 INSTANTIATE_TEST_SUITE_P(Drivers, WindowReplay, testing::Values("dummy", "x11"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
+// The first window takes the default size and keeps it for the next run.
 // Without --seed, a window run seeds the game from the clock and names that
 // seed in the record, so that its replay starts the same game.
-TEST_F(Executable, ARecordNamesTheSeedItWasPlayedWith) {
+TEST_F(Executable, AWindowRunRemembersItsSizeAndNamesItsSeedInTheRecord) {
     const std::string record = m_dir.File("record.txt"), played = m_dir.File("played.json"),
                       replayed = m_dir.File("replayed.json");
     const Outcome window = RunTarvik({"--frames", "3", "--record", record, "--trace", played, "--res",
                                       TARVIK_TEST_RES, "--home", m_home.Path()},
                                      {{}, {{"SDL_VIDEODRIVER", "dummy"}}});
     ASSERT_EQ(window.status, 0) << window.err;
+    EXPECT_EQ(ReadFile(m_home.File("window-size.txt")), "800 480\n")
+        << "the first window, at scale 2 on the dummy driver's 1024 x 768 screen, is remembered";
     const std::vector<std::string> lines = Lines(ReadFile(record));
     ASSERT_EQ(lines.size(), 1u);
     long long seed = -1;
