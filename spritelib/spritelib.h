@@ -412,8 +412,10 @@ int Create_Bitmap(BITMAP_IMAGE_TYP* image, int x, int y, int width, int height,
 // Frees the block and zeroes every field. 0 when image is null or holds no
 // block (so a second call returns 0).
 int Destroy_Bitmap(BITMAP_IMAGE_TYP* image);
-// Copies a width x height rectangle of pixels, the pixel size taken from the
-// source. 0 when either record is null; else 1.
+// Copies a width x height rectangle of pixels from (sourceX, sourceY) of the
+// source to (destX, destY) of dest, each stepping rows by its own width; the
+// pixel size is the source's, and the two rectangles may overlap in one
+// bitmap. 0 when either record is null; else 1.
 int Copy_Bitmap(BITMAP_IMAGE_TYP* dest, int destX, int destY, BITMAP_IMAGE_TYP* source,
                 int sourceX, int sourceY, int width, int height);
 // Draws an 8-bit bitmap with its top-left pixel at (x, y) of an 8-bit buffer:
@@ -421,7 +423,8 @@ int Copy_Bitmap(BITMAP_IMAGE_TYP* dest, int destX, int destY, BITMAP_IMAGE_TYP* 
 // pixels of value 0. 0, drawing nothing, when the record is null or
 // BITMAP_FLAG_DRAWABLE is clear; else 1.
 int Draw_Bitmap(BITMAP_IMAGE_TYP* image, unsigned char* buffer, int pitch, int transparent);
-// The same for 16-bit pixels into a 16-bit buffer.
+// The same for 16-bit pixels into a 16-bit buffer (pitch in bytes, so a row
+// is pitch >> 1 pixels).
 int Draw_Bitmap16(BITMAP_IMAGE_TYP* image, unsigned char* buffer, int pitch, int transparent);
 // Rotates the pixel columns by dx with wrap-around (right for dx > 0); dy is
 // not used. 0 when image is null, dx and dy are both 0, or the temporary
