@@ -64,6 +64,12 @@ TEST(FilledPolygon, WalksBothChainsDownFromTheTopVertex) {
         {"flat triangle", 2, 2, {{0, 0}, {12, 2}, {3, 5}}, 0, 0,
          Rows({"................", "................", "..#######.......", "...############.",
                "...###########..", "....#######.....", ".....###........", "................"})},
+        // Vertices 0 and 1 tie for the top: the earlier one starts both
+        // walkers, so the horizontal edge is walked first and the right edge
+        // is set up again from row 21.
+        {"flat-top triangle", 20, 20, {{0, 0}, {10, 0}, {3, 6}}, 18, 19,
+         Rows({"..............", "..###########.", "..##########..", "...#######....",
+               "...######.....", "....###.......", ".....#........", ".............."})},
         // Vertices are truncated after adding the origin in float.
         {"square of fractional vertices", 10, 10, {{-4.5f, -4.7f}, {4.9f, -4.2f}, {4.2f, 4.9f}, {-4.8f, 4.1f}},
          3, 3,
