@@ -14,7 +14,7 @@
 
 namespace {
 
-// Part of the velocity along the contact normal that survives a bounce.
+// Share of the velocity along the contact normal that survives a bounce.
 constexpr double kRestitution = 0.6;
 // Ball-to-ball exchange: 1 + restitution.
 constexpr double kOnePlusRestitution = 1.6;
