@@ -288,6 +288,10 @@ TEST(ColorScan, FindsAValueInRangeInsideTheClampedRectangle) {
         {"last pixel", 399, 239, 9, 0, 0, 399, 239, 9, 9, 1},
         {"whole int range", 399, 239, 9, INT_MIN, INT_MIN, INT_MAX, INT_MAX, 9, 9, 1},
         {"beyond the screen only", 5, 5, 7, 400, 240, 900, 900, 7, 7, 0},
+        // A corner exactly at the screen's size is clamped too: the guard
+        // pixels at column 400 and row 240 hold 7.
+        {"right end at the screen width", 5, 5, 2, 395, 0, 400, 0, 7, 7, 0},
+        {"bottom at the screen height", 5, 5, 2, 0, 235, 0, 240, 7, 7, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
