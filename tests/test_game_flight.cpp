@@ -352,6 +352,7 @@ TEST_F(FlightTest, GateSequence) {
     };
     const Case cases[] = {
         {"both points covered in one frame", 91, 2, 1, true, 0, 0},
+        {"both points covered in one frame, rising", 95, -2, 1, true, 0, 0},
         {"lower point alone", 108, 2, 1, false, 0, 0},
         {"upper point only so far", 61, 19, 1, false, 1, 0},
         {"upper, then lower on the next frame", 61, 19, 2, true, 0, 0},

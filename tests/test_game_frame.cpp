@@ -246,6 +246,25 @@ TEST_F(FrameTest, LayerOrder) {
     ExpectLayerOrder(layers, "clean popup", "waiting ball");
 }
 
+TEST_F(FrameTest, AimCurveIsDrawnLastAndOnlyWhileAiming) {
+    // Nothing moves in these frames (no ball in flight, clock stopped), so
+    // the frame while aiming is the frame without aiming with the curve
+    // drawn over it at the end, the curve starting on the waiting ball.
+    TarvikGame& g = *m_game;
+    g.TouchPressed(static_cast<int>(g.m_ballStart.x) - 30, static_cast<int>(g.m_ballStart.y) - 20);
+    ASSERT_TRUE(g.m_bAiming);
+    RunFrame();
+    const auto aiming = Snapshot();
+
+    g.m_bAiming = false;
+    RunFrame();
+    const auto still = Snapshot();
+    EXPECT_TRUE(aiming != still);
+    g.m_bAiming = true;
+    g.DrawCurve();
+    EXPECT_TRUE(Snapshot() == aiming);
+}
+
 // ---------------------------------------------------------------------------
 // The settings screen
 
