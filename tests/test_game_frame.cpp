@@ -30,7 +30,6 @@ struct Rect {
     bool Contains(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
 };
 
-
 // One image of the play field as the frame should draw it.
 struct Layer {
     const char* name;
