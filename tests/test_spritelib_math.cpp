@@ -2,8 +2,10 @@
 // clock.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "spritelib.h"
@@ -149,9 +151,22 @@ TEST_F(Clock, TheRealClockNeverGoesBackAndAPositiveWaitReturns) {
     }
     const unsigned int start = Start_Clock();
     EXPECT_EQ(start_clock_count, start);
-    const unsigned int end = Wait_Clock(3);
-    EXPECT_GE(end - start, 3u);
-    EXPECT_LT(end - start, 1000u);  // milliseconds, not some finer unit
+    const unsigned int end = Wait_Clock(5);
+    EXPECT_GE(end - start, 5u);
+}
+
+TEST_F(Clock, CountsMilliseconds) {
+    // The readings taken around a real sleep can differ only by what really
+    // passed, less at most one for the truncated millisecond at each end.
+    const auto before = std::chrono::steady_clock::now();
+    const unsigned int first = Get_Clock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const unsigned int last = Get_Clock();
+    const auto after = std::chrono::steady_clock::now();
+    const long long passed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(after - before).count();
+    EXPECT_GE(last - first, 29u);
+    EXPECT_LE(static_cast<long long>(last - first), passed + 1);
 }
 
 TEST_F(Clock, WaitsFromTheLastStartInUnsigned32Bits) {
