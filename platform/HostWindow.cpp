@@ -242,7 +242,15 @@ private:
 
     void ToggleFullscreen() {
         const bool full = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-        SDL_SetWindowFullscreen(m_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        if (!full) {
+            SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            return;
+        }
+        // Without a window manager (or with some) the window keeps the
+        // screen's size on leaving fullscreen; give it its own size back.
+        const int width = m_windowedWidth, height = m_windowedHeight;
+        SDL_SetWindowFullscreen(m_window, 0);
+        if (width > 0 && height > 0) SDL_SetWindowSize(m_window, width, height);
     }
 
     void HandleKey(Runner& runner, const SDL_KeyboardEvent& key) {

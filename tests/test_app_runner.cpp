@@ -461,3 +461,29 @@ TEST_F(RunnerTest, TheFirstFingerDownPlaysAndMouseCopiesOfFingersAreDropped) {
 }
 
 }  // namespace
+
+// Fullscreen and back leaves the window the size it had: the size remembered
+// for the next run is the windowed one, even where no window manager gives
+// the old size back on leaving fullscreen (SDL's dummy video has none).
+TEST_F(RunnerTest, FullscreenAndBackKeepsTheWindowedSizeForTheNextRun) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const std::string sizeFile = m_home.Dir().File("window-size.txt");
+    ASSERT_TRUE(Host::WriteWindowSize(sizeFile, 900, 600));
+    for (SDL_Keycode leave : {SDLK_F11, SDLK_RETURN}) {
+        SCOPED_TRACE(leave == SDLK_F11 ? "F11 twice" : "F11, then Alt+Enter");
+        g_startEvents = {KeyPress(SDLK_F11), KeyPress(leave)};
+        g_startEvents.back().key.keysym.mod = (leave == SDLK_RETURN) ? KMOD_LALT : KMOD_NONE;
+        g_startEvents.push_back(KeyPress(SDLK_ESCAPE));
+        g_onInit = []() {
+            for (SDL_Event e : g_startEvents) SDL_PushEvent(&e);
+        };
+        Host::RunConfig config;
+        config.frames = 1000;
+        ASSERT_EQ(Run(config), Base::E_SUCCESS);
+        int w = 0, h = 0;
+        ASSERT_TRUE(Host::ReadWindowSize(sizeFile, w, h));
+        EXPECT_EQ(w, 900);
+        EXPECT_EQ(h, 600);
+    }
+    g_onInit = nullptr;
+}
