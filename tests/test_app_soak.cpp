@@ -27,6 +27,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <malloc.h>
 #endif
 
+#include "AudioPlay.h"
 #include "Form1.h"
 #include "HostRunner.h"
 #include "HostScript.h"
@@ -194,6 +195,12 @@ public:
         if (count > m_mostBalls) m_mostBalls = count;
         if (count > kMostBalls) Fault(frame, std::to_string(count) + " balls in the list");
         Age_Balls(frame, game);
+        const int volumes[] = {player1Volume, player2Volume, player3Volume,
+                               player4Volume, player5Volume, player6Volume};
+        for (int v : volumes) {
+            if (v < 0 || v > 100) Fault(frame, "volume " + std::to_string(v) + " outside 0 .. 100");
+            m_volumesSeen.insert(v);
+        }
         const std::size_t used = Bytes_In_Use();
         if (m_baselineFrame == 0 && frame >= m_warmUp && m_states.size() == 3) {
             m_baselineFrame = frame;
@@ -204,6 +211,7 @@ public:
 
     const std::string& FirstFault() const { return m_fault; }
     const std::set<int>& States() const { return m_states; }
+    const std::set<int>& VolumesSeen() const { return m_volumesSeen; }
     int FramesDrawn() const { return m_framesDrawn; }
     int MostBalls() const { return m_mostBalls; }
     long Launched() const { return m_launched; }
@@ -237,6 +245,7 @@ private:
     int m_warmUp;
     std::string m_fault;
     std::set<int> m_states;
+    std::set<int> m_volumesSeen;
     std::map<const void*, int> m_ages;
     int m_framesDrawn = 0;
     int m_mostBalls = 0;
@@ -283,6 +292,7 @@ TEST(Soak, ARandomPlayerKeepsTheGameSoundForLongPlay) {
     EXPECT_EQ(watch.FirstFault(), "");
     EXPECT_GT(watch.FramesDrawn(), frames / 2) << "most frames are drawn; the rest are spent in the background";
     EXPECT_GT(watch.Launched(), frames / 100) << "the player shoots";
+    EXPECT_GT(watch.VolumesSeen().size(), 2u) << "the volume keys reach the players";
     EXPECT_EQ(watch.States(), (std::set<int>{GAME_STATE_PLAY, GAME_STATE_TIME_UP, GAME_STATE_SETTINGS}))
         << "the player reaches every screen";
     ASSERT_NE(watch.BaselineFrame(), 0) << "warm-up never ended";
