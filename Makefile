@@ -5,8 +5,10 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 
 # The sanitizer build optimises a little: AddressSanitizer's checks stay the
-# same, and the suite runs several times faster than at -O0.
-SANITIZE_FLAGS ?= -g -O1
+# same, and the suite runs several times faster than at -O0. GCC leaves a
+# float converted to an int it cannot hold out of -fsanitize=undefined; the
+# code is meant to saturate or never get there, so that is checked too.
+SANITIZE_FLAGS ?= -g -O1 -fsanitize=float-cast-overflow
 SOAK_FRAMES ?= 100000
 FUZZ_SECONDS ?= 60
 

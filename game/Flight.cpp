@@ -3,6 +3,8 @@
 // obstacles and the later balls, adds gravity and takes out the balls that
 // left play; only then does the drawing pass draw the rest and score the
 // baskets. Neither pass allocates: removal deletes the ball, nothing else.
+#include <climits>
+
 #include "TarvikGame.h"
 
 namespace {
@@ -50,6 +52,15 @@ constexpr int kLowerGateY = 101;
 
 // Milliseconds of play a clean basket gives back.
 constexpr long long kCleanBonusMs = 8000;
+
+// Truncation toward zero, as a plain cast, but saturating: a ball far above
+// the field (there is no ceiling) can be beyond the int range, where the
+// cast would be undefined.
+int TruncToInt(float v) {
+    if (!(v > -2147483648.0f)) return INT_MIN;
+    if (v >= 2147483648.0f) return INT_MAX;
+    return static_cast<int>(v);
+}
 
 int Hit(TarvikGame& game, BOB* ball, const Obstacle& o) {
     return game.Compute_Collisions3(ball, o.x1, o.y1, o.x2, o.y2);
@@ -161,8 +172,8 @@ void TarvikGame::DrawingPass(int count) {
         // Above the top edge the ball is out of sight but still in play.
         if (ball->y >= 0.0f) Draw_BOB2(ball, nullptr);
 
-        const int left = static_cast<int>(ball->x - static_cast<float>(ball->width / 2));
-        const int top = static_cast<int>(ball->y - static_cast<float>(ball->height / 2));
+        const int left = TruncToInt(ball->x - static_cast<float>(ball->width / 2));
+        const int top = TruncToInt(ball->y - static_cast<float>(ball->height / 2));
         // Upper first: a box covering both points at once scores this frame,
         // and covering the upper one again starts the sequence over.
         if (PtInRect(kUpperGateX, kUpperGateY, left, top, ball->width, ball->height)) {

@@ -124,15 +124,19 @@ Raster_Case Make_Case(Source& src) {
     c.plantY = below(c.height);
     c.vertexCount = below(Raster_Case::kMostVertices + 1);
     for (VERTEX2DF& vertex : c.vertices) {
-        // Near the screen with fractions, anywhere an int reaches, or beyond
-        // what an int holds (those saturate).
+        // Near the screen with fractions, anywhere an int reaches, beyond
+        // what an int holds (those saturate), or landing next to a clip
+        // edge once the origin is added.
         float* const both[2] = {&vertex.x, &vertex.y};
-        for (float* f : both) {
+        for (int axis = 0; axis < 2; ++axis) {
+            float& f = *both[axis];
             switch (below(4)) {
-            case 0: *f = static_cast<float>(below(80000) - 40000) / 64.0f; break;
-            case 1: *f = static_cast<float>(src.Next()); break;
-            case 2: *f = below(2) ? 1.0e30f : -1.0e30f; break;
-            default: *f = static_cast<float>(edges[below(4)] + below(7) - 3) - static_cast<float>(c.v[below(2)]); break;
+            case 0: f = static_cast<float>(below(80000) - 40000) / 64.0f; break;
+            case 1: f = static_cast<float>(src.Next()); break;
+            case 2: f = below(2) ? 1.0e30f : -1.0e30f; break;
+            default:
+                f = static_cast<float>(edges[2 * axis + below(2)] + below(7) - 3) - static_cast<float>(c.v[axis]);
+                break;
             }
         }
     }
