@@ -8,6 +8,8 @@
 // TARVIK_FUZZ_CASES another number of cases per operation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -58,6 +60,33 @@ INSTANTIATE_TEST_SUITE_P(EveryClippedOperation, HostileRaster,
                          [](const testing::TestParamInfo<Op>& info) {
                              return std::string(hostile::Op_Name(info.param));
                          });
+
+// Clip_Line alone touches no buffer, so its rectangle may lie anywhere in
+// the int range; its results must still be exact.
+TEST(HostileClipLine, IsExactForAClipRectangleAnywhere) {
+    const std::uint64_t seed = spritelib_test::Fuzz_Seed() + 104729u;
+    spritelib_test::Int_Source source(seed);
+    spritelib_test::ScopedClip restore;
+    const long cases = Cases_Per_Operation();
+    // Half of all coordinates at the far ends of the range, where the
+    // products of the clipping exceed 64 bits.
+    constexpr int kFar[] = {INT_MIN, INT_MIN + 1, -(1 << 30), 0, 1 << 30, INT_MAX - 1, INT_MAX};
+    const auto pick = [&] {
+        return (source.Raw() & 1) ? kFar[source.Raw() % (sizeof kFar / sizeof kFar[0])] : source.Next();
+    };
+    for (long i = 0; i < cases; ++i) {
+        hostile::Raster_Case c = hostile::Make_Case(source);
+        for (int& v : c.v) v = pick();
+        const int xs[2] = {pick(), pick()};
+        const int ys[2] = {pick(), pick()};
+        c.minX = std::min(xs[0], xs[1]);
+        c.maxX = std::max(xs[0], xs[1]);
+        c.minY = std::min(ys[0], ys[1]);
+        c.maxY = std::max(ys[0], ys[1]);
+        const std::string fault = hostile::Run_Case(Op::ClipLine, c);
+        ASSERT_EQ(fault, "") << "case " << i << " of TARVIK_FUZZ_SEED=" << spritelib_test::Fuzz_Seed();
+    }
+}
 
 // The checks themselves must see the faults they are there for: a write one
 // pixel outside the clip rectangle, a wrong colour and a pixel the
