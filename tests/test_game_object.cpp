@@ -206,45 +206,42 @@ TEST_F(FreshGameTest, GoToGameMainResetsTheGameAndKeepsTheBackground) {
     EXPECT_EQ(g.m_llLastPipRemaining, 9000);
 }
 
-TEST(GameStartDeathTest, AMissingImageStopsStartUpNamingTheFile) {
+// Every one of the 22 images, missing and then undecodable in turn: start-up
+// stops with one line naming it and a failure exit, never a crash later.
+TEST(GameStartDeathTest, EachMissingOrUndecodableImageStopsStartUpNamingTheFile) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    for (const char* missing : {"ball.png", "target.png", "HighScore.png"}) {
-        SCOPED_TRACE(missing);
-        TempDir res;
-        for (const auto& entry : std::filesystem::directory_iterator(TARVIK_TEST_RES))
-            if (entry.path().filename() != missing)
-                std::filesystem::copy_file(entry.path(), res.File(entry.path().filename().string()));
-        ScopedHome home;
-        Osp::Host::SetResourceFolder(res.Path());
-        const std::string expected = std::string("cannot load required image /Res/") + missing;
-        EXPECT_EXIT(
-            {
-                TarvikGame game;
-                game.Game_Init(1);
-            },
-            ::testing::ExitedWithCode(EXIT_FAILURE), expected);
-    }
-    tarvik_test::UseCommittedResources();
-}
-
-TEST(GameStartDeathTest, AnUndecodableImageStopsStartUpNamingTheFile) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* const images[] = {
+        "ball.png",      "background1.png", "background2.png", "background3.png", "background4.png",
+        "basket.png",    "board.png",       "X2.png",          "X3.png",          "wow.png",
+        "yehaa.png",     "clean.png",       "settings.png",    "back.png",        "timeup.png",
+        "playAgain.png", "ballStart.png",   "target.png",      "check_mark.png",  "check_unmark.png",
+        "score.png",     "HighScore.png",
+    };
     TempDir res;
     for (const auto& entry : std::filesystem::directory_iterator(TARVIK_TEST_RES))
         std::filesystem::copy_file(entry.path(), res.File(entry.path().filename().string()));
-    {
-        std::FILE* f = std::fopen(res.File("board.png").c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fputs("not a picture", f);
-        std::fclose(f);
-    }
     ScopedHome home;
     Osp::Host::SetResourceFolder(res.Path());
-    EXPECT_EXIT(
-        {
-            TarvikGame game;
-            game.Game_Init(1);
-        },
-        ::testing::ExitedWithCode(EXIT_FAILURE), "cannot load required image /Res/board.png");
+    for (const char* image : images) {
+        const std::string file = res.File(image), kept = res.File("kept");
+        const std::string expected = std::string("cannot load required image /Res/") + image + ";";
+        std::filesystem::rename(file, kept);
+        for (const char* fault : {"missing", "undecodable"}) {
+            SCOPED_TRACE(std::string(image) + " " + fault);
+            if (std::string(fault) == "undecodable") {
+                std::FILE* f = std::fopen(file.c_str(), "wb");
+                ASSERT_NE(f, nullptr);
+                std::fputs("\x89PNG but not a picture", f);
+                std::fclose(f);
+            }
+            EXPECT_EXIT(
+                {
+                    TarvikGame game;
+                    game.Game_Init(1);
+                },
+                ::testing::ExitedWithCode(EXIT_FAILURE), expected);
+        }
+        std::filesystem::rename(kept, file);
+    }
     tarvik_test::UseCommittedResources();
 }
