@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "GameFixture.h"
 #include "OspPaths.h"
@@ -24,6 +25,18 @@ using tarvik_test::ScopedHome;
 using tarvik_test::TempDir;
 
 namespace {
+
+// A death test's process ends inside the statement, without unwinding, so
+// the folders it made for itself are cleared on its way out.
+void RemoveAtExit(const std::string& folder) {
+    static std::vector<std::string> folders;
+    if (folders.empty())
+        std::atexit([] {
+            std::error_code ignored;
+            for (const std::string& f : folders) std::filesystem::remove_all(f, ignored);
+        });
+    folders.push_back(folder);
+}
 
 // A resource folder holding one small BMP under several names, so that only
 // the name decides whether GetBitmapN decodes it.
@@ -236,6 +249,8 @@ TEST(GameStartDeathTest, EachMissingOrUndecodableImageStopsStartUpNamingTheFile)
             }
             EXPECT_EXIT(
                 {
+                    RemoveAtExit(res.Path());
+                    RemoveAtExit(home.Dir().Path());
                     TarvikGame game;
                     game.Game_Init(1);
                 },
