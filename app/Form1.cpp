@@ -17,8 +17,6 @@ GameSeed gameSeed;
 
 namespace {
 
-constexpr int kFirstFramePeriodMs = 100;  // also after every return to the foreground
-constexpr int kFramePeriodMs = 34;        // the game's pace: motion is per frame
 constexpr int kOkActionId = 101;
 constexpr int kVolumeStep = 5;
 constexpr int kVolumeCeiling = 90;        // the highest volume that may still grow by a step

@@ -1,4 +1,5 @@
 // TraceWriter.cpp: one JSON line per frame.
+#include "OspHost.h"
 #include "TraceWriter.h"
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include "Form1.h"
 #include "OspMedia.h"
 #include "OspSystem.h"
+#include "OspLog.h"
 
 namespace {
 
@@ -38,7 +40,7 @@ bool TraceWriter::Open(const std::string& path) {
     Close();
     m_file = std::fopen(path.c_str(), "w");
     if (!m_file) {
-        std::fprintf(stderr, "host: cannot write the trace %s: %s\n", path.c_str(), std::strerror(errno));
+        Osp::Log::Say("host", "cannot write the trace %s: %s", path.c_str(), std::strerror(errno));
         return false;
     }
     m_path = path;
@@ -56,7 +58,7 @@ bool TraceWriter::Close() {
     if (!m_file) return true;
     if (std::fclose(m_file) != 0) m_failed = true;
     m_file = nullptr;
-    if (m_failed) std::fprintf(stderr, "host: the trace %s could not be written completely\n", m_path.c_str());
+    if (m_failed) Osp::Log::Say("host", "the trace %s could not be written completely", m_path.c_str());
     return !m_failed;
 }
 

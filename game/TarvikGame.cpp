@@ -8,6 +8,7 @@
 
 #include "OspMedia.h"
 #include "ScoreDbManager.h"
+#include "OspLog.h"
 
 using Osp::Base::String;
 using Osp::Graphics::Bitmap;
@@ -33,7 +34,7 @@ constexpr int kSpriteFlags = BOB_FLAG_SINGLE_FRAME | BOB_FLAG_VISIBLE | BOB_FLAG
 Bitmap* LoadRequired(const wchar_t* fileName) {
     Bitmap* bitmap = GetBitmapN(String(fileName));
     if (!bitmap) {
-        std::fprintf(stderr, "res: cannot load required image /Res/%s; the game cannot start\n",
+        Osp::Log::Say("res", "cannot load required image /Res/%s; the game cannot start",
                      String(fileName).ToUtf8().c_str());
         std::exit(EXIT_FAILURE);
     }

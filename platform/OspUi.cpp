@@ -1,5 +1,6 @@
 // OspUi.cpp: controls, containers, forms, the frame, and the queue of redraw
 // requests that the runner serves between events.
+#include "OspHost.h"
 #include "OspUi.h"
 
 #include <algorithm>

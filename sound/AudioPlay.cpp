@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "OspSystem.h"
+#include "OspLog.h"
 
 int player1Volume = 0;
 int player2Volume = 0;
@@ -79,7 +80,7 @@ void AudioPlay::AudioPlayerOpen() {
         const Osp::Base::String file(e.file);
         if (Osp::Base::IsFailed(player->OpenFile(file, false))) {
             // The player already named the reason; this says what it costs.
-            std::fprintf(stderr, "audio: %s did not open; it and the effects after it stay silent\n",
+            Osp::Log::Say("audio", "%s did not open; it and the effects after it stay silent",
                          file.ToUtf8().c_str());
             return;
         }

@@ -1,12 +1,11 @@
-// HostOptions.cpp: the command-line parser and the help text.
-#include "HostOptions.h"
+// CommandLine.cpp: the command-line parser and the help text.
+#include "OspHost.h"
+#include "CommandLine.h"
 
 #include <cstring>
 
 #include "HostScript.h"
 
-namespace Osp {
-namespace Host {
 namespace {
 
 enum class Kind { Flag, Text, Frames, Seed };
@@ -83,15 +82,15 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
             Store(name, value, parsed);
         } else if (o->kind == Kind::Frames) {
             long long v = 0;
-            if (!ParseDecimal(value, 1, kMaxScriptFrame, v)) {
-                error = "--frames must be a whole number from 1 to " + std::to_string(kMaxScriptFrame) + ", got '" +
+            if (!Osp::Host::ParseDecimal(value, 1, Osp::Host::kMaxScriptFrame, v)) {
+                error = "--frames must be a whole number from 1 to " + std::to_string(Osp::Host::kMaxScriptFrame) + ", got '" +
                         value + "'";
                 return false;
             }
             parsed.frames = static_cast<int>(v);
         } else {
             long long v = 0;
-            if (!ParseDecimal(value, 0, 4294967295LL, v)) {
+            if (!Osp::Host::ParseDecimal(value, 0, 4294967295LL, v)) {
                 error = "--seed must be a whole number from 0 to 4294967295, got '" + value + "'";
                 return false;
             }
@@ -185,5 +184,3 @@ mistake on the command line or in the script.
 )";
 }
 
-}  // namespace Host
-}  // namespace Osp
