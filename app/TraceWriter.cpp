@@ -78,15 +78,8 @@ void TraceWriter::OnFrameDrawn(int frame) {
 }
 
 std::string TraceWriter::SoundRole(const std::string& framePath) {
-    static const struct {
-        const char* path;
-        const char* role;
-    } kRoles[] = {
-        {"/Res/Rebounds.MP3", "rebound"}, {"/Res/GoBasket.mp3", "basket"}, {"/Res/clean.wav", "clean"},
-        {"/Res/yehaa.wav", "yehaa"},      {"/Res/airhorn.wav", "airhorn"}, {"/Res/pip.wav", "pip"},
-    };
-    for (const auto& r : kRoles)
-        if (framePath == r.path) return r.role;
+    for (const SoundEffect& effect : SOUND_EFFECTS)
+        if (framePath == Osp::Base::String(effect.file).ToUtf8()) return effect.role;
     return framePath;
 }
 
@@ -128,10 +121,9 @@ std::string TraceWriter::FormatFrame(int frame, long long ticks, const TarvikGam
         AppendString(out, sounds[i]);
     }
     out += "],\"volumes\":[";
-    const int volumes[] = {player1Volume, player2Volume, player3Volume, player4Volume, player5Volume, player6Volume};
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < SOUND_EFFECT_COUNT; ++i) {
         if (i > 0) out += ",";
-        out += std::to_string(volumes[i]);
+        out += std::to_string(*SOUND_EFFECTS[i].volume);
     }
     out += "],\"silent\":";
     AppendBool(out, Osp::Host::GetSilentMode());
