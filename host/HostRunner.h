@@ -20,6 +20,7 @@
 #include "HostScript.h"
 #include "OspApp.h"
 #include "OspHost.h"
+#include "OspIoFile.h"
 
 namespace Osp {
 namespace Host {
@@ -97,13 +98,14 @@ public:
 
 private:
     bool OpenRecord();
+    bool CloseRecord();
     bool WriteScreenshot();
 
     RunConfig m_config;
     Osp::App::Application* m_app = nullptr;
     std::unique_ptr<Osp::App::AppFrame> m_appFrame;
     std::unique_ptr<Osp::App::AppRegistry> m_registry;
-    std::FILE* m_record = nullptr;
+    Osp::Io::OutputFile m_record;
     bool m_background = false;
     bool m_quit = false;
     int m_nextFrame = 1;
@@ -122,9 +124,24 @@ public:
 std::unique_ptr<HostLoop> MakeHeadlessHost(const RunConfig& config);
 std::unique_ptr<HostLoop> MakeWindowHost(const RunConfig& config);
 
-// Writes width x height 0xAARRGGBB pixels (pitch = width) as a PNG file; false
-// with a reason when it cannot.
+// Writes width x height 0xAARRGGBB pixels (pitch = width) as a PNG file,
+// whole or not at all (Osp::Io::OutputFile); false with a reason when it
+// cannot.
 bool SavePng(const std::string& path, const std::uint32_t* pixels, int width, int height, std::string& reason);
+
+// An output of the run, by the option that names it ("--trace").
+struct NamedOutput {
+    std::string option;
+    std::string path;  // empty: not asked for
+};
+// Refuses, before anything is written, outputs that would destroy what the
+// run needs or keeps: the input script, any file in the data folder (the
+// player's best score among them), or another output's file. False with a
+// reason naming the option and the file.
+bool CheckOutputs(const std::vector<NamedOutput>& outputs, const std::string& inputPath, std::string& reason);
+
+// The signal (SIGINT or SIGTERM) that ended the last headless run early, or 0.
+int StopSignal();
 
 }  // namespace Host
 }  // namespace Osp

@@ -434,7 +434,7 @@ TEST_F(Executable, TheCommandLineIsCheckedBeforeAnythingRuns) {
         {{"--bounce"}, 2, "", "unknown option '--bounce'"},
         {{"--headless", "--frames", "0"}, 2, "", "--frames must be a whole number"},
         {{"--headless", "--res", "/nonexistent/tarvik-res"}, 2, "", "--res: there is no folder"},
-        {{"--headless", "--input", "/nonexistent/script.txt"}, 2, "", "cannot read /nonexistent/script.txt"},
+        {{"--headless", "--input", "/nonexistent/script.txt"}, 2, "", "'/nonexistent/script.txt': cannot be read: No such file or directory"},
         {{"--input", "script.txt"}, 2, "", "only with --headless"},
     };
     for (const auto& c : cases) {
