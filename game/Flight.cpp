@@ -132,6 +132,7 @@ int Multiplier(const TarvikGame& game) {
 
 void ScoreBasket(TarvikGame& game, BOB* ball) {
     ClearGates(ball);
+    ball->userInt[BALL_SCORED] = 1;
     const bool inPlay = (game.m_nGameState == GAME_STATE_PLAY);
     if (inPlay) {
         game.m_nScore += ball->userInt[BALL_POINTS] * Multiplier(game);
@@ -172,15 +173,24 @@ void TarvikGame::DrawingPass(int count) {
 
         const int left = TruncToInt(ball->x - static_cast<float>(ball->width / 2));
         const int top = TruncToInt(ball->y - static_cast<float>(ball->height / 2));
+        const bool coversUpper = PtInRect(kUpperGateX, kUpperGateY, left, top, ball->width, ball->height);
+        const bool coversLower = PtInRect(kLowerGateX, kLowerGateY, left, top, ball->width, ball->height);
+
+        // A ball that has just scored may sit across the gate for many frames
+        // (between rim and board, or tall enough to cover both points): it
+        // scores again only after its box has let go of both points.
+        if (ball->userInt[BALL_SCORED]) {
+            if (!coversUpper && !coversLower) ball->userInt[BALL_SCORED] = 0;
+            continue;
+        }
+
         // Upper first: a box covering both points at once scores this frame,
         // and covering the upper one again starts the sequence over.
-        if (PtInRect(kUpperGateX, kUpperGateY, left, top, ball->width, ball->height)) {
+        if (coversUpper) {
             ball->userInt[BALL_UPPER_GATE] = 1;
             ball->userInt[BALL_LOWER_GATE] = 0;
         }
-        if (PtInRect(kLowerGateX, kLowerGateY, left, top, ball->width, ball->height) &&
-            ball->userInt[BALL_UPPER_GATE])
-            ball->userInt[BALL_LOWER_GATE] = 1;
+        if (coversLower && ball->userInt[BALL_UPPER_GATE]) ball->userInt[BALL_LOWER_GATE] = 1;
 
         // The ball stays in the list after scoring and flies on.
         if (ball->userInt[BALL_UPPER_GATE] && ball->userInt[BALL_LOWER_GATE]) ScoreBasket(*this, ball);

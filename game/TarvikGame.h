@@ -26,6 +26,7 @@ constexpr int BALL_LOWER_GATE = 3;      // userInt: 1 when then past the lower o
 constexpr int BALL_POINTS = 4;          // userInt: 75 or 50
 constexpr int BALL_SERIAL = 5;          // userInt: shot serial in this game
 constexpr int BALL_TOUCHED = 7;         // userInt: 1 once it touched rim or board
+constexpr int BALL_SCORED = 8;          // userInt: 1 from its basket until its box leaves both gate points
 constexpr int BALL_MASS = 0;            // userFloat: 10.0
 constexpr int BALL_PREV_X = 1;          // userFloat: centre before this frame's move
 constexpr int BALL_PREV_Y = 2;          // userFloat

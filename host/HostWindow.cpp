@@ -196,7 +196,7 @@ private:
             // A touch held across the pause ends without a release: a release
             // on return would shoot where the player no longer is.
             m_input.DropTouch();
-            MakePausedPicture(m_frame.data(), m_paused);
+            MakePausedPicture(m_frame.data(), m_pausedByKey ? PauseCause::Key : PauseCause::Focus, m_paused);
         } else {
             // The frame timer starts again with its long first period; the
             // headless host spends one frame number on that wait, and so do we.

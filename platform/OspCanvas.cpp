@@ -148,23 +148,76 @@ result Canvas::DrawBitmap(const Rectangle& rect, const Bitmap& bitmap) {
     const Span ys = ClipSpan(rect.y, rect.height, m_height);
     if (xs.begin >= xs.end || ys.begin >= ys.end) return E_SUCCESS;
 
-    // Source column of every visible destination column, worked out once.
-    std::vector<int> columns(std::size_t(xs.end - xs.begin));
-    for (long long x = xs.begin; x < xs.end; ++x)
-        columns[std::size_t(x - xs.begin)] = NearestSource(x - rect.x, bitmap.GetWidth(), rect.width);
+    // Each axis on its own: for every visible destination index, the run of
+    // source pixels under it and their weights. A shrink is a box filter with
+    // exact fractional coverage (destination pixel i spans [i S, (i + 1) S)
+    // and source pixel k spans [k D, (k + 1) D) in units of 1 / (S D) of the
+    // source), so no source pixel is dropped and the weights of one pixel add
+    // up to S. An enlargement takes the nearest source pixel with weight 1,
+    // which keeps whole-factor blow-ups crisp and identical to the source.
+    struct Footprint {
+        int first;
+        int count;
+        std::size_t weights;  // index of the first weight in Axis::weights
+    };
+    struct Axis {
+        std::vector<Footprint> taps;
+        std::vector<std::uint32_t> weights;
+        std::uint64_t total = 1;
+    };
+    const auto makeAxis = [](const Span& span, long long origin, long long srcLength, long long dstLength) {
+        Axis axis;
+        const bool shrink = dstLength < srcLength;
+        if (shrink) axis.total = std::uint64_t(srcLength);
+        axis.taps.reserve(std::size_t(span.end - span.begin));
+        for (long long d = span.begin; d < span.end; ++d) {
+            const long long i = d - origin;
+            if (!shrink) {
+                axis.taps.push_back(Footprint{NearestSource(i, srcLength, dstLength), 1, axis.weights.size()});
+                axis.weights.push_back(1);
+                continue;
+            }
+            const long long lo = i * srcLength, hi = lo + srcLength;
+            const long long first = lo / dstLength, last = (hi - 1) / dstLength;
+            axis.taps.push_back(Footprint{int(first), int(last - first + 1), axis.weights.size()});
+            for (long long k = first; k <= last; ++k)
+                axis.weights.push_back(std::uint32_t(std::min(hi, (k + 1) * dstLength) - std::max(lo, k * dstLength)));
+        }
+        return axis;
+    };
+    const Axis columns = makeAxis(xs, rect.x, bitmap.GetWidth(), rect.width);
+    const Axis rows = makeAxis(ys, rect.y, bitmap.GetHeight(), rect.height);
+    const std::uint64_t total = columns.total * rows.total;
 
+    // Colours are averaged weighted by alpha (premultiplied), so transparent
+    // pixels give no colour to their neighbours' edge; then blended as usual.
+    // Sums stay below total * 255 * 255, far inside 64 bits for any bitmap.
     const std::uint32_t* src = bitmap.GetPixels();
-    for (long long y = ys.begin; y < ys.end; ++y) {
-        const int sy = NearestSource(y - rect.y, bitmap.GetHeight(), rect.height);
-        const std::uint32_t* srcRow = src + std::size_t(sy) * bitmap.GetWidth();
-        std::uint32_t* dst = m_pixels + std::size_t(y) * m_pitch + std::size_t(xs.begin);
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            const std::uint32_t s = srcRow[columns[i]];
-            const std::uint32_t a = s >> 24;
-            if (a == 0xFF)
-                dst[i] = s;
-            else if (a != 0)
-                dst[i] = BlendOver(dst[i], s, a);
+    const std::size_t srcPitch = std::size_t(bitmap.GetWidth());
+    for (std::size_t r = 0; r < rows.taps.size(); ++r) {
+        const Footprint& fy = rows.taps[r];
+        std::uint32_t* dst = m_pixels + (std::size_t(ys.begin) + r) * m_pitch + std::size_t(xs.begin);
+        for (std::size_t c = 0; c < columns.taps.size(); ++c) {
+            const Footprint& fx = columns.taps[c];
+            std::uint64_t sumA = 0, sumR = 0, sumG = 0, sumB = 0;
+            for (int ky = 0; ky < fy.count; ++ky) {
+                const std::uint32_t* srcRow = src + std::size_t(fy.first + ky) * srcPitch + std::size_t(fx.first);
+                const std::uint64_t wy = rows.weights[fy.weights + std::size_t(ky)];
+                for (int kx = 0; kx < fx.count; ++kx) {
+                    const std::uint32_t s = srcRow[kx];
+                    const std::uint64_t wa = wy * columns.weights[fx.weights + std::size_t(kx)] * (s >> 24);
+                    sumA += wa;
+                    sumR += wa * ((s >> 16) & 0xFFu);
+                    sumG += wa * ((s >> 8) & 0xFFu);
+                    sumB += wa * (s & 0xFFu);
+                }
+            }
+            const std::uint32_t a = std::uint32_t((sumA + total / 2) / total);
+            if (a == 0) continue;
+            const std::uint64_t half = sumA / 2;
+            const std::uint32_t colour = std::uint32_t((sumR + half) / sumA) << 16 |
+                                         std::uint32_t((sumG + half) / sumA) << 8 | std::uint32_t((sumB + half) / sumA);
+            dst[c] = a == 0xFF ? (0xFF000000u | colour) : BlendOver(dst[c], colour, a);
         }
     }
     return E_SUCCESS;

@@ -192,8 +192,10 @@ public:
 
     // Top-left corner at the point, unscaled.
     result DrawBitmap(const Point& point, const Bitmap& bitmap);
-    // Scaled to fill the rectangle (nearest neighbour); E_INVALID_ARG for an
-    // empty rectangle.
+    // Scaled to fill the rectangle: each axis that shrinks averages the source
+    // pixels under a destination pixel by their covered area, each axis that
+    // grows repeats the nearest source pixel. E_INVALID_ARG for an empty
+    // rectangle.
     result DrawBitmap(const Rectangle& rect, const Bitmap& bitmap);
     // The top-left of the text's line box at the point, in the current font
     // and foreground colour. E_INVALID_STATE when no font has been set.

@@ -271,6 +271,26 @@ TEST_F(Executable, AShotFromTheWaitingBallLaunchesTheLobAndStartsTheClock) {
         << "the waiting ball moved to a new spot";
 }
 
+// A lob that comes to rest between rim and board with its box across both
+// gate points: one basket, however long it stays there.
+TEST_F(Executable, ALobThatSitsInTheHoopScoresOnce) {
+    const std::vector<Frame> trace =
+        Headless("2 press 324 167\n3 move 210 15\n4 release 210 15\n", 200, {"--seed", "20"});
+    ASSERT_EQ(trace.size(), 200u);
+    ASSERT_EQ(trace[0].waitingX, 324.0f) << "seed 20 starts the waiting ball on this spot";
+    ASSERT_EQ(trace[0].waitingY, 167.0f);
+    int baskets = 0;
+    int sittingFrames = 0;
+    for (const Frame& f : trace) {
+        baskets += f.sounds.find("\"basket\"") != std::string::npos;
+        baskets += f.sounds.find("\"clean\"") != std::string::npos;
+        for (const Ball& b : f.balls) sittingFrames += b.x > 47 && b.x < 68 && b.y > 85 && b.y < 101;
+    }
+    EXPECT_GT(sittingFrames, 20) << "the ball does stay in the hoop";
+    EXPECT_EQ(baskets, 1);
+    EXPECT_EQ(trace.back().score, 75);
+}
+
 TEST_F(Executable, AWholeGameReachesTimeUpAndPlayAgainStartsAFreshOne) {
     const std::string ball = WaitingBall();
     // 90 s of play is about 2650 frames; the play-again button's corner is (219, 155).

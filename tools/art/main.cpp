@@ -28,8 +28,10 @@ struct Output {
     art::Image (*make)();
 };
 
-art::Image Score() { return art::MakeLabel("SCORE", 72, 20); }
-art::Image HighScore() { return art::MakeLabel("HIGH SCORE", 126, 20); }
+// The labels are as tall as twice the way from their top to the centre line
+// of the number the time-up screen writes after them.
+art::Image Score() { return art::MakeLabel("SCORE", 72, 30); }
+art::Image HighScore() { return art::MakeLabel("HIGH SCORE", 126, 30); }
 art::Image X2() { return art::MakeBadge(2); }
 art::Image X3() { return art::MakeBadge(3); }
 art::Image Ticked() { return art::MakeCheck(true); }
@@ -46,14 +48,14 @@ const Output kOutputs[] = {
     {"board.png", 70, 28, art::MakeBoard},
     {"X2.png", 30, 22, X2},
     {"X3.png", 30, 22, X3},
-    {"wow.png", 96, 40, art::MakeWow},
-    {"yehaa.png", 110, 40, art::MakeYehaa},
-    {"clean.png", 100, 36, art::MakeClean},
+    {"wow.png", 140, 40, art::MakeWow},
+    {"yehaa.png", 172, 40, art::MakeYehaa},
+    {"clean.png", 132, 36, art::MakeClean},
     {"settings.png", 28, 28, art::MakeSettings},
     {"back.png", 56, 22, art::MakeBack},
     {"timeup.png", 200, 56, art::MakeTimeUp},
-    {"score.png", 72, 20, Score},
-    {"HighScore.png", 126, 20, HighScore},
+    {"score.png", 72, 30, Score},
+    {"HighScore.png", 126, 30, HighScore},
     {"playAgain.png", 112, 34, art::MakePlayAgain},
     {"target.png", 17, 17, art::MakeTarget},
     {"check_mark.png", 18, 18, Ticked},
