@@ -7,9 +7,9 @@
 
 #include "AudioPlay.h"
 #include "Form1.h"
+#include "OspLog.h"
 #include "OspMedia.h"
 #include "OspSystem.h"
-#include "OspLog.h"
 
 namespace {
 

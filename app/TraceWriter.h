@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "OspHost.h"
 #include "HostRunner.h"
 #include "TarvikGame.h"
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "OspHost.h"
 #include "Bench.h"
 #include "BenchHome.h"
 #include "OspGraphics.h"
+#include "OspHost.h"
 #include "OspSystem.h"
 #include "TarvikGame.h"
 #include "spritelib.h"

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "OspLog.h"
 #include "OspMedia.h"
 #include "ScoreDbManager.h"
-#include "OspLog.h"
 
 using Osp::Base::String;
 using Osp::Graphics::Bitmap;

@@ -6,8 +6,8 @@
 
 #include "HostRunner.h"
 #include "OspHost.h"
-#include "OspSystem.h"
 #include "OspLog.h"
+#include "OspSystem.h"
 
 namespace Osp {
 namespace Host {

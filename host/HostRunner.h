@@ -93,14 +93,16 @@ public:
     // The runner of the Execute in progress, null outside one.
     static Runner* Current();
     Osp::App::AppFrame* GetAppFrame() const override { return m_appFrame.get(); }
-    Osp::App::Application* GetApplication() const override { return m_app; }
+    Osp::App::Application* GetApplication() const override { return m_app.get(); }
 
 private:
     bool OpenRecord();
     bool WriteScreenshot();
 
     RunConfig m_config;
-    Osp::App::Application* m_app = nullptr;
+    // The frame is declared after the application: its forms go before the
+    // application that made them.
+    std::unique_ptr<Osp::App::Application> m_app;
     std::unique_ptr<Osp::App::AppFrame> m_appFrame;
     std::unique_ptr<Osp::App::AppRegistry> m_registry;
     std::FILE* m_record = nullptr;

@@ -5,9 +5,9 @@
 // pixel is made opaque, as the phone's format had no alpha. Failures give
 // null and one "res:" line naming the host file.
 #include "OspHost.h"
+#include "OspLog.h"
 #include "OspMedia.h"
 #include "SdlHandles.h"
-#include "OspLog.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

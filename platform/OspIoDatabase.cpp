@@ -12,9 +12,9 @@
 #include <set>
 #include <string>
 
+#include "OspHost.h"
 #include "OspIo.h"
 #include "OspIoInternal.h"
-#include "OspHost.h"
 #include "OspLog.h"
 
 namespace Osp {

@@ -7,6 +7,8 @@
 // their files, report states and keep volumes; they just make no sound.
 #pragma once
 
+#include <memory>
+
 #include "OspBase.h"
 #include "OspGraphics.h"
 
@@ -109,7 +111,7 @@ public:
     int GetMixerChannel() const;
 
 private:
-    PlayerImpl* m_impl = nullptr;
+    std::unique_ptr<PlayerImpl> m_impl;
 };
 
 }  // namespace Media

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "OspHost.h"
+#include "OspLog.h"
 #include "OspMedia.h"
 #include "OspPlayerMixer.h"
-#include "OspLog.h"
 
 namespace Osp {
 namespace Media {

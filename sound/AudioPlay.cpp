@@ -6,8 +6,8 @@
 #include <cassert>
 #include <cstdio>
 
-#include "OspSystem.h"
 #include "OspLog.h"
+#include "OspSystem.h"
 
 int player1Volume = 0;
 int player2Volume = 0;

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "OspHost.h"
 #include "OspGraphics.h"
+#include "OspHost.h"
 #include "OspSystem.h"
 #include "TarvikGame.h"
 #include "TestSupport.h"

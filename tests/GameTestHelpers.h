@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "OspHost.h"
 #include "OspGraphics.h"
+#include "OspHost.h"
 #include "OspMedia.h"
 
 namespace tarvik_test {

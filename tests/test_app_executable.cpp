@@ -28,17 +28,17 @@
 #include <utility>
 #include <vector>
 
-#include "OspHost.h"
 #include "Form1.h"
 #include "HostRunner.h"
 #include "HostScript.h"
 #include "HostWindow.h"
+#include "OspHost.h"
 #include "OspSystem.h"
 #include "Tarvik2Entry.h"
 #include "TarvikGame.h"
 #include "TestSupport.h"
-#include "test_app_events.h"
 #include "TraceWriter.h"
+#include "test_app_events.h"
 
 extern char** environ;
 

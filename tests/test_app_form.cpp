@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "OspHost.h"
 #include "AudioPlay.h"
 #include "Form1.h"
+#include "OspHost.h"
 #include "OspRuntime.h"
 #include "OspSystem.h"
 #include "Tarvik2.h"

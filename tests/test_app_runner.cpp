@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "OspHost.h"
 #include "HostRunner.h"
 #include "HostWindow.h"
 #include "OspApp.h"
+#include "OspHost.h"
 #include "OspRuntime.h"
 #include "OspSystem.h"
 #include "OspUi.h"

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "OspHost.h"
 #include "CommandLine.h"
 #include "HostScript.h"
 

@@ -2,8 +2,8 @@
 // digits, and the sounds by role.
 #include <gtest/gtest.h>
 
-#include "OspHost.h"
 #include "AudioPlay.h"
+#include "OspHost.h"
 #include "OspSystem.h"
 #include "TraceWriter.h"
 #include "spritelib.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "OspHost.h"
 #include "ClockText.h"
 #include "GameFixture.h"
 #include "GameTestHelpers.h"
+#include "OspHost.h"
 #include "ScoreDbManager.h"
 
 namespace {

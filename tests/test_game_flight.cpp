@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "OspHost.h"
 #include "GameFixture.h"
 #include "GameTestHelpers.h"
+#include "OspHost.h"
 #include "OspMedia.h"
 
 namespace {

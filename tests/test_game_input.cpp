@@ -6,8 +6,8 @@
 #include <set>
 #include <utility>
 
-#include "OspHost.h"
 #include "GameFixture.h"
+#include "OspHost.h"
 
 namespace {
 

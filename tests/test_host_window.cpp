@@ -6,7 +6,6 @@
 #include <fstream>
 #include <vector>
 
-#include "OspHost.h"
 #include "HostWindow.h"
 #include "TestSupport.h"
 

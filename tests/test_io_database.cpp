@@ -7,8 +7,8 @@
 #include <string>
 
 #include "DbTestSupport.h"
-#include "OspIo.h"
 #include "OspHost.h"
+#include "OspIo.h"
 #include "TestSupport.h"
 
 namespace {

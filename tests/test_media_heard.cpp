@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "MediaTestSupport.h"
-#include "OspMedia.h"
 #include "OspHost.h"
+#include "OspMedia.h"
 #include "OspSystem.h"
 #include "TestSupport.h"
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "OspHost.h"
 #include "MediaTestSupport.h"
+#include "OspHost.h"
 #include "OspMedia.h"
 #include "TestSupport.h"
 

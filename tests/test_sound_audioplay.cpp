@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "OspHost.h"
 #include "AudioPlay.h"
+#include "OspHost.h"
 #include "OspSystem.h"
 #include "TestSupport.h"
 
