@@ -20,6 +20,7 @@ constexpr Option kOptions[] = {
     {"--silent", Kind::Flag},     {"--frames", Kind::Frames},   {"--seed", Kind::Seed},
     {"--input", Kind::Text},      {"--record", Kind::Text},     {"--screenshot", Kind::Text},
     {"--trace", Kind::Text},      {"--res", Kind::Text},        {"--home", Kind::Text},
+    {"--autoplay", Kind::Flag},
 };
 
 const Option* FindOption(const std::string& name) {
@@ -64,6 +65,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
             }
             if (name == "--help" || name == "-h") parsed.help = true;
             else if (name == "--headless") parsed.headless = true;
+            else if (name == "--autoplay") parsed.autoplay = true;
             else parsed.silent = true;
             continue;
         }
@@ -106,6 +108,14 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
         error = "--input replays a script only with --headless";
         return false;
     }
+    if (parsed.autoplay && !parsed.input.empty()) {
+        error = "--autoplay lets the bot play; it cannot be used with --input";
+        return false;
+    }
+    if (parsed.autoplay && !parsed.headless) {
+        error = "--autoplay plays a headless run only; add --headless";
+        return false;
+    }
     if (!parsed.record.empty() && parsed.headless) {
         error = "--record writes what a player does in a window; it cannot be used with --headless";
         return false;
@@ -128,6 +138,8 @@ Options:
                      frame its --input script names (frame 1 without a script)
   --seed N           seed the random generator with N (0 to 4294967295)
   --input FILE       headless: replay the input script FILE (format below)
+  --autoplay         headless: the demo bot plays the game from the first frame,
+                     as a player would (not with --input)
   --record FILE      window: write the player's touches and keys to FILE as a
                      script that --headless --input FILE replays
   --screenshot FILE  when the run ends, write the last frame drawn as a PNG
@@ -148,6 +160,11 @@ Keys in the window:
   M   silent switch on or off        P   pause or resume
   F11 or Alt+Enter   fullscreen      Esc   quit
 Minimising the window or leaving it also pauses the game.
+
+Demo: after 20 s (589 frames) on the play screen of a game nobody has shot
+in, with no touch or key, the game plays itself under a DEMO mark, headless
+too. A touch or a volume key ends the demo and starts a fresh game; it does
+nothing else. The demo writes no best score and no setting.
 
 Seeds: --seed N is used when given; otherwise the '# seed N' line of the
 --input script; otherwise, when recording, a seed from the clock, written to the

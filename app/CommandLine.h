@@ -9,6 +9,7 @@ struct CommandLine {
     bool help = false;
     bool headless = false;
     bool silent = false;
+    bool autoplay = false;   // headless only, not with input
     int frames = 0;  // 0: not given
     bool hasSeed = false;
     unsigned int seed = 0;

@@ -4,6 +4,7 @@
 // the side keys into volume steps for the six sound players.
 #pragma once
 
+#include "Attract.h"
 #include "OspRuntime.h"
 #include "OspUi.h"
 #include "TarvikGame.h"
@@ -63,6 +64,7 @@ public:
 
     Osp::Ui::Controls::Button* m_pButtonOk;  // "IDC_BUTTON_OK" of the resource, or null; not owned
     TarvikGame m_game;
+    Attract m_attract;
     Osp::Base::Runtime::Timer* m_pTimer;     // created by OnInitializing
 };
 
@@ -76,3 +78,7 @@ struct GameSeed {
     unsigned int value = 0;
 };
 extern GameSeed gameSeed;
+
+// Whether the bot plays the game from its first frame (--autoplay). Set
+// before the application starts.
+extern bool gameAutoplay;

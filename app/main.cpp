@@ -87,6 +87,7 @@ int main(int argc, char* argv[]) {
     config.frames = line.frames;
     config.screenshotPath = line.screenshot;
     config.recordPath = line.record;
+    gameAutoplay = line.autoplay;
 
     Osp::Host::Script script;
     if (!line.input.empty()) {

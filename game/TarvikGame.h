@@ -38,6 +38,9 @@ constexpr float BALL_WEIGHT = 10.0f;
 // The sprite flags of every ball, waiting or in flight (0x31).
 constexpr int BALL_SPRITE_FLAGS = BOB_FLAG_SINGLE_FRAME | BOB_FLAG_VISIBLE | BOB_FLAG_BOUNCE;
 
+// Milliseconds of play in a game, before the clean baskets' bonus time.
+constexpr long long GAME_LENGTH_MS = 90000;
+
 // Game states (m_nGameState).
 constexpr std::uint8_t GAME_STATE_PLAY = 1;
 constexpr std::uint8_t GAME_STATE_TIME_UP = 2;

@@ -13,12 +13,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -319,6 +321,54 @@ TEST_F(Executable, AWholeGameReachesTimeUpAndPlayAgainStartsAFreshOne) {
     EXPECT_EQ(again.elapsed, 0);
 }
 
+// Every file of a folder and its bytes.
+std::map<std::string, std::string> FolderBytes(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) files[entry.path().string()] = ReadFile(entry.path().string());
+    return files;
+}
+
+// Twenty idle seconds on a game nobody has shot in start the demo at frame
+// 589; a press at frame 700 ends it with a fresh game, and the rest of that
+// gesture launches nothing. Nothing in the data folder changes meanwhile.
+TEST_F(Executable, AnIdleGameShowsTheDemoAndAPressEndsItWithAFreshGameWritingNothing) {
+    Headless("", 1);
+    const std::map<std::string, std::string> before = FolderBytes(m_home.Path());
+    ASSERT_FALSE(before.empty()) << "the game keeps its database in the data folder";
+
+    const std::vector<Frame> trace = Headless("700 press 200 100\n702 move 150 60\n705 release 150 60\n", 800);
+    ASSERT_EQ(trace.size(), 800u);
+    for (int f = 1; f <= 588; ++f) ASSERT_TRUE(FrameNumbered(trace, f)->balls.empty()) << "frame " << f;
+    int shotBy699 = -1;
+    for (const Ball& b : FrameNumbered(trace, 699)->balls) shotBy699 = std::max(shotBy699, b.serial);
+    EXPECT_GE(shotBy699, 1) << "the bot has been shooting since frame 589";
+    EXPECT_TRUE(FrameNumbered(trace, 699)->clockRunning);
+
+    for (int f = 700; f <= 800; ++f) {
+        const Frame& frame = *FrameNumbered(trace, f);
+        SCOPED_TRACE(frame.line);
+        ASSERT_EQ(frame.state, GAME_STATE_PLAY);
+        ASSERT_EQ(frame.score, 0);
+        ASSERT_TRUE(frame.balls.empty()) << "a fresh game, and the release that ended the demo launched nothing";
+        ASSERT_FALSE(frame.clockRunning);
+    }
+    EXPECT_EQ(FolderBytes(m_home.Path()), before);
+}
+
+// The bot plays a headless run from the first frame and scores.
+TEST_F(Executable, AutoplayShootsFromTheFirstFramesAndScores) {
+    const std::string shot = m_dir.File("busy.png");
+    const std::vector<Frame> trace = Headless("", 300, {"--autoplay", "--screenshot", shot});
+    ASSERT_EQ(trace.size(), 300u);
+    int shots = 0;
+    for (const Frame& f : trace)
+        for (const Ball& b : f.balls) shots = std::max(shots, b.serial + 1);
+    EXPECT_GE(shots, 10);
+    EXPECT_GT(trace.back().score, 0);
+    EXPECT_TRUE(std::filesystem::exists(shot));
+}
+
 TEST_F(Executable, TwentySecondsAwayLeaveTheRemainingTimeAsItWas) {
     const std::string ball = WaitingBall();
     // Away from frame 50 to frame 639: 589 frame numbers of 34 ms.
@@ -456,6 +506,8 @@ TEST_F(Executable, TheCommandLineIsCheckedBeforeAnythingRuns) {
         {{"--headless", "--res", "/nonexistent/tarvik-res"}, 2, "", "--res: there is no folder"},
         {{"--headless", "--input", "/nonexistent/script.txt"}, 2, "", "cannot read /nonexistent/script.txt"},
         {{"--input", "script.txt"}, 2, "", "only with --headless"},
+        {{"--headless", "--autoplay", "--input", "script.txt"}, 2, "", "--autoplay lets the bot play; it cannot be used with --input"},
+        {{"--autoplay"}, 2, "", "--autoplay plays a headless run only"},
     };
     for (const auto& c : cases) {
         std::string joined;
