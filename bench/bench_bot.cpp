@@ -13,6 +13,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
@@ -29,7 +30,17 @@
 namespace tarvik_bench {
 namespace {
 
-constexpr int kGames = 20;
+// Twenty games by default; the test suite's one brief pass over every
+// benchmark asks for fewer through TARVIK_BENCH_BOT_GAMES, since it checks
+// only that the benchmark runs.
+int Games() {
+    static const int games = [] {
+        const char* text = std::getenv("TARVIK_BENCH_BOT_GAMES");
+        const int n = text ? std::atoi(text) : 0;
+        return n > 0 ? n : 20;
+    }();
+    return games;
+}
 constexpr long long kFramePeriodMs = 34;
 // A game's first 102 s at most: every clean basket gives 8 s back, and the
 // bot scores clean often enough to keep a game going for ever.
@@ -138,7 +149,7 @@ void BM_BotGames(benchmark::State& state) {
     Tally tally;
     for (auto _ : state) {
         tally = Tally{};
-        for (int g = 0; g < kGames && tally.error.empty(); ++g) PlayGame(static_cast<unsigned int>(g + 1), tally);
+        for (int g = 0; g < Games() && tally.error.empty(); ++g) PlayGame(static_cast<unsigned int>(g + 1), tally);
         std::vector<double> sorted = tally.decisions;
         std::sort(sorted.begin(), sorted.end());
         const double p99 = sorted.empty() ? 0.0 : sorted[(sorted.size() * 99) / 100];
@@ -172,7 +183,7 @@ void RegisterBotBenchmarks(RatioTable& table) {
         ->Unit(benchmark::kMicrosecond);
 
     Ratio r;
-    r.what = "bot decision, 99th percentile over 20 games (2 ms)";
+    r.what = "bot decision, 99th percentile over the games played (2 ms)";
     r.figure = "BM_BotGames";
     r.fixedYardstick = kFramePeriodSeconds;
     r.yardstickText = "frame period";
@@ -190,7 +201,7 @@ void RegisterBotBenchmarks(RatioTable& table) {
         std::snprintf(text, sizeof text,
                       "Bot over %d games, %.0f shots: %.1f %% scored (goal >= 70: %s), %.1f %% clean (goal >= 15: %s), "
                       "scored from %.0f of 19 spots (goal 19: %s); decisions p50 %.0f us, max %.0f us.",
-                      kGames, shots, score, score >= 70.0 ? "met" : "NOT MET", clean, clean >= 15.0 ? "met" : "NOT MET",
+                      Games(), shots, score, score >= 70.0 ? "met" : "NOT MET", clean, clean >= 15.0 ? "met" : "NOT MET",
                       spots, spots >= 19.0 ? "met" : "NOT MET", results.Counter("BM_BotGames", "decision_p50_us"),
                       results.Counter("BM_BotGames", "decision_max_us"));
         return std::string(text);
