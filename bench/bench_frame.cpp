@@ -35,9 +35,10 @@ constexpr int kBallCounts[] = {0, 10, 50, 200};
 constexpr int kMotionBallCounts[] = {50, 200};
 // Today's whole headless frame with 50 balls (this program's row, clear and
 // present included) at commit 6d382cb, before the frame skipped its clear and
-// copied opaque bitmaps, on the machine of docs/performance.md: the median
-// of 5 in a run of that commit straight before the one reported there.
-constexpr double kTodayFrame50Seconds = 100e-6;
+// copied opaque bitmaps, on the machine of docs/performance.md: the fastest
+// of three runs' medians of that commit (95.2 to 100 us), the hardest
+// yardstick to beat.
+constexpr double kTodayFrame50Seconds = 95.2e-6;
 
 struct BallState {
     float x, y, vx, vy;

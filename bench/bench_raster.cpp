@@ -27,8 +27,9 @@ constexpr int kColour = 200;  // what SdlTarget's grey maps to in 8 bits
 
 // Today's figures: the fillers as they were before their spans were written
 // inline (commit 6d382cb), small triangles on the machine of
-// docs/performance.md, median of 5 in a run of that commit's program
-// straight before the one reported there. Rates in pixels per second.
+// docs/performance.md: the fastest of three runs' medians of that commit's
+// program (1.36 to 1.59 G/s and 1.72 to 1.95 G/s), the hardest yardstick to
+// beat. Rates in pixels per second.
 constexpr double kTodaySmallFloat = 1.59e9;
 constexpr double kTodaySmallFixed = 1.95e9;
 
