@@ -2,7 +2,9 @@
 // scaled), text and the colour runs the line drawing is made of.
 //
 // Relies on: the surface being opaque (0xFF alpha everywhere) and bitmaps
-// holding straight alpha. Promises: every draw is clipped to the surface and
+// holding straight alpha. A clear the owner of the surface deferred is done
+// by the first draw that writes a pixel, or skipped when that draw covers
+// the whole surface with opaque pixels. Promises: every draw is clipped to the surface and
 // all position arithmetic is done in 64 bits, so no int coordinate can make
 // it write outside the surface or overflow.
 #include "OspGraphics.h"
@@ -33,14 +35,17 @@ inline std::uint32_t BlendOver(std::uint32_t dst, std::uint32_t src, std::uint32
     return 0xFF000000u | rb | (g << 8);
 }
 
-// One source row onto one surface row: transparent pixels skipped, opaque
+// One source row onto one surface row: transparent runs skipped, opaque
 // runs copied whole, the rest blended.
 inline void BlitRow(std::uint32_t* dst, const std::uint32_t* src, int count) {
     int i = 0;
     while (i < count) {
         const std::uint32_t a = src[i] >> 24;
         if (a == 0) {
+            // Sprites are mostly empty around their shape: four pixels per
+            // test while the run lasts.
             ++i;
+            while (i + 4 <= count && ((src[i] | src[i + 1] | src[i + 2] | src[i + 3]) >> 24) == 0) i += 4;
         } else if (a == 0xFF) {
             int end = i + 1;
             while (end < count && (src[end] >> 24) == 0xFF) ++end;
@@ -100,12 +105,22 @@ result Canvas::Construct(std::uint32_t* pixels, int width, int height, int pitch
 
 result Canvas::Clear(const Color& color) {
     if (!m_pixels) return E_INVALID_STATE;
+    SettleClear(true);
     const std::uint32_t argb = color.GetRGB32() | 0xFF000000u;
     for (int y = 0; y < m_height; ++y) {
         std::uint32_t* row = m_pixels + std::size_t(y) * m_pitch;
         std::fill(row, row + m_width, argb);
     }
     return E_SUCCESS;
+}
+
+void Canvas::ClearDeferred(bool drawCoversSurface) const {
+    *m_clearPending = false;
+    if (drawCoversSurface) return;
+    for (int y = 0; y < m_height; ++y) {
+        std::uint32_t* row = m_pixels + std::size_t(y) * m_pitch;
+        std::fill(row, row + m_width, 0xFF000000u);
+    }
 }
 
 result Canvas::SetFont(const Font& font) {
@@ -127,12 +142,18 @@ result Canvas::DrawBitmap(const Point& point, const Bitmap& bitmap) {
     const Span ys = ClipSpan(point.y, bitmap.GetHeight(), m_height);
     if (xs.begin >= xs.end || ys.begin >= ys.end) return E_SUCCESS;
 
+    const bool opaque = bitmap.IsMarkedOpaque();
+    SettleClear(opaque && xs.begin == 0 && xs.end == m_width && ys.begin == 0 && ys.end == m_height);
     const int count = int(xs.end - xs.begin);
     const std::uint32_t* src = bitmap.GetPixels();
     for (long long y = ys.begin; y < ys.end; ++y) {
         const std::uint32_t* srcRow =
             src + std::size_t(y - point.y) * bitmap.GetWidth() + std::size_t(xs.begin - point.x);
-        BlitRow(m_pixels + std::size_t(y) * m_pitch + std::size_t(xs.begin), srcRow, count);
+        std::uint32_t* dstRow = m_pixels + std::size_t(y) * m_pitch + std::size_t(xs.begin);
+        if (opaque)
+            std::memcpy(dstRow, srcRow, std::size_t(count) * sizeof(std::uint32_t));
+        else
+            BlitRow(dstRow, srcRow, count);
     }
     return E_SUCCESS;
 }
@@ -147,6 +168,7 @@ result Canvas::DrawBitmap(const Rectangle& rect, const Bitmap& bitmap) {
     const Span xs = ClipSpan(rect.x, rect.width, m_width);
     const Span ys = ClipSpan(rect.y, rect.height, m_height);
     if (xs.begin >= xs.end || ys.begin >= ys.end) return E_SUCCESS;
+    SettleClear(false);
 
     // Each axis on its own: for every visible destination index, the run of
     // source pixels under it and their weights. A shrink is a box filter with
@@ -233,6 +255,7 @@ result Canvas::DrawText(const Point& point, const Osp::Base::String& text) {
     const Span xs = ClipSpan(point.x, glyphs->width, m_width);
     const Span ys = ClipSpan(point.y, glyphs->height, m_height);
     if (xs.begin >= xs.end || ys.begin >= ys.end) return E_SUCCESS;
+    SettleClear(false);
 
     const std::uint32_t colour = m_foreground.GetRGB32();
     const std::uint32_t colourAlpha = colour >> 24;
@@ -263,6 +286,7 @@ void Canvas::BlendRun(std::uint32_t* first, int count, int stride) {
     const std::uint32_t colour = m_foreground.GetRGB32();
     const std::uint32_t a = colour >> 24;
     if (a == 0) return;
+    SettleClear(false);
     for (int i = 0; i < count; ++i) {
         std::uint32_t* p = first + std::ptrdiff_t(i) * stride;
         *p = a == 0xFF ? colour : BlendOver(*p, colour, a);

@@ -74,6 +74,7 @@ Osp::Graphics::Bitmap* Image::DecodeN(const Osp::Base::String& path,
             for (int x = 0; x < argb->w; ++x) dst[x] |= 0xFF000000u;
     }
     SDL_UnlockSurface(argb.get());
+    bitmap->MarkIfOpaque();
     return bitmap;
 }
 

@@ -154,6 +154,8 @@ private:
     Osp::Base::String m_name;
     Container* m_pParent = nullptr;
     std::vector<std::uint32_t> m_surface;
+    // Set by Draw until a canvas (or Draw itself) has cleared the surface.
+    mutable bool m_clearPending = false;
     std::vector<ITouchEventListener*> m_touchListeners;
     std::vector<IKeyEventListener*> m_keyListeners;
     Osp::Graphics::Point m_touchStart;

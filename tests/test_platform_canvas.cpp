@@ -343,3 +343,116 @@ TEST(CanvasSurface, ClearIsOpaqueAndDrawingLeavesThePaddingOfABorrowedSurfaceAlo
 }
 
 }  // namespace
+
+namespace {
+
+// A borrowed 4 x 3 surface still holding the last frame's picture (white),
+// whose owner has deferred its clear to the canvas.
+struct StaleSurface {
+    std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(4 * 3, 0xFFFFFFFFu);
+    bool pending = true;
+    Canvas canvas;
+    StaleSurface() {
+        EXPECT_EQ(canvas.Construct(pixels.data(), 4, 3, 4), E_SUCCESS);
+        canvas.DeferClear(&pending);
+    }
+};
+
+std::unique_ptr<Bitmap> MarkedBitmap(const Rows& rows) {
+    auto bitmap = MakeBitmap(rows);
+    bitmap->MarkIfOpaque();
+    return bitmap;
+}
+
+}  // namespace
+
+TEST(CanvasDeferredClear, TheFirstDrawClearsUnlessItCoversTheSurfaceWithOpaquePixels) {
+    const struct {
+        const char* what;
+        Rows art;
+        Point at;
+        bool skipsClear;
+        Rows expected;
+    } cases[] = {
+        {"an opaque bitmap over all of it", {"RGBR", "GBRG", "BRGB"}, {0, 0}, true, {"RGBR", "GBRG", "BRGB"}},
+        {"one transparent pixel in it", {"RGBR", "G.RG", "BRGB"}, {0, 0}, false, {"RGBR", "GkRG", "BRGB"}},
+        {"a translucent pixel in it", {"RGBR", "GhRG", "BRGB"}, {0, 0}, false, {"RGBR", "GrRG", "BRGB"}},
+        {"opaque but one column short", {"RGBR", "GBRG", "BRGB"}, {1, 0}, false, {"kRGB", "kGBR", "kBRG"}},
+        {"a small opaque bitmap", {"RG", "BR"}, {1, 1}, false, {"kkkk", "kRGk", "kBRk"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StaleSurface s;
+        auto bitmap = MarkedBitmap(c.art);
+        ASSERT_EQ(s.canvas.DrawBitmap(c.at, *bitmap), E_SUCCESS);
+        EXPECT_FALSE(s.pending);
+        EXPECT_EQ(Picture(s.canvas), Joined(c.expected));
+    }
+}
+
+TEST(CanvasDeferredClear, LinesTextAndReadsClearFirstAndNothingDrawnLeavesItToTheOwner) {
+    {
+        StaleSurface s;
+        s.canvas.SetForegroundColor(Color::COLOR_RED);
+        ASSERT_EQ(s.canvas.DrawLine(Point(0, 1), Point(3, 1)), E_SUCCESS);
+        EXPECT_FALSE(s.pending);
+        EXPECT_EQ(Picture(s.canvas), Joined({"kkkk", "RRRR", "kkkk"}));
+    }
+    {
+        // Reading the surface sees the cleared picture, never the stale one.
+        StaleSurface s;
+        EXPECT_EQ(s.canvas.GetPixel(2, 2), 0xFF000000u);
+        EXPECT_FALSE(s.pending);
+    }
+    {
+        // A draw wholly outside writes nothing and leaves the clear pending.
+        StaleSurface s;
+        auto bitmap = MarkedBitmap({"R"});
+        ASSERT_EQ(s.canvas.DrawBitmap(Point(9, 9), *bitmap), E_SUCCESS);
+        EXPECT_TRUE(s.pending);
+        EXPECT_EQ(s.pixels[0], 0xFFFFFFFFu);
+    }
+    {
+        StaleSurface s;
+        ASSERT_EQ(s.canvas.Clear(Color::COLOR_RED), E_SUCCESS);
+        EXPECT_FALSE(s.pending);
+        EXPECT_EQ(Picture(s.canvas), Joined({"RRRR", "RRRR", "RRRR"}));
+    }
+}
+
+TEST(BitmapOpaqueMark, IsSetOnlyWhenEveryPixelIsOpaqueAndDroppedByWrites) {
+    auto opaque = MarkedBitmap({"RG", "BW"});
+    EXPECT_TRUE(opaque->IsMarkedOpaque());
+    EXPECT_FALSE(MarkedBitmap({"RG", "Bh"})->IsMarkedOpaque());
+    EXPECT_FALSE(MarkedBitmap({"RG", ".W"})->IsMarkedOpaque());
+
+    opaque->SetPixel(0, 0, 0xFF00FF00u);
+    EXPECT_TRUE(opaque->IsMarkedOpaque()) << "an opaque write keeps the mark";
+    opaque->SetPixel(1, 1, 0x80FF0000u);
+    EXPECT_FALSE(opaque->IsMarkedOpaque());
+
+    auto written = MarkedBitmap({"RG", "BW"});
+    written->GetPixels()[0] = 0;  // writable access could write anything
+    EXPECT_FALSE(written->IsMarkedOpaque());
+    // Drawn unmarked, the transparent pixel it now holds is skipped.
+    auto canvas = MakeCanvas(2, 2);
+    ASSERT_EQ(canvas->DrawBitmap(Point(0, 0), *written), E_SUCCESS);
+    EXPECT_EQ(Picture(*canvas), Joined({"kG", "BW"}));
+}
+
+TEST(CanvasBitmap, TransparentRunsOfEveryLengthAreSkippedExactly) {
+    // Runs of 0 to 9 transparent pixels between opaque ones, at every phase
+    // of the four-pixel steps.
+    for (int lead = 0; lead < 4; ++lead) {
+        for (int run = 0; run < 10; ++run) {
+            SCOPED_TRACE(testing::Message() << lead << " opaque, then " << run << " transparent");
+            const std::string art = std::string(lead, 'R') + std::string(run, '.') + "G" + std::string(run, '.');
+            auto canvas = MakeCanvas(int(art.size()), 1);
+            ASSERT_EQ(canvas->DrawBitmap(Point(0, 0), *MakeBitmap({art})), E_SUCCESS);
+            std::string expected = art;
+            for (char& ch : expected)
+                if (ch == '.') ch = 'k';
+            EXPECT_EQ(Picture(*canvas), "\n" + expected);
+        }
+    }
+}
