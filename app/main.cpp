@@ -17,6 +17,11 @@
 #include "Tarvik2Entry.h"
 #include "TraceWriter.h"
 
+// The project's version, given by the build.
+#ifndef TARVIK_VERSION
+#define TARVIK_VERSION "unknown"
+#endif
+
 #ifndef TARVIK_RELATIVE_RES_DIR
 #define TARVIK_RELATIVE_RES_DIR ""
 #endif
@@ -57,6 +62,10 @@ int main(int argc, char* argv[]) {
     if (!Osp::Host::ParseCommandLine(argc, argv, line, error)) return Usage(error);
     if (line.help) {
         std::fputs(Osp::Host::CommandLineHelp().c_str(), stdout);
+        return 0;
+    }
+    if (line.version) {
+        std::fputs("tarvik " TARVIK_VERSION "\n", stdout);
         return 0;
     }
 

@@ -9,6 +9,7 @@ namespace Host {
 
 struct CommandLine {
     bool help = false;
+    bool version = false;
     bool headless = false;
     bool silent = false;
     int frames = 0;  // 0: not given

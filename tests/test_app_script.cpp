@@ -194,7 +194,7 @@ TEST(CommandLine, HelpListsEveryOption) {
     const std::string help = Osp::Host::CommandLineHelp();
     for (const char* option : {"--headless", "--frames N", "--seed N", "--input FILE", "--record FILE",
                                "--screenshot FILE", "--trace FILE", "--res DIR", "--home DIR", "--silent",
-                               "TARVIK_SILENT=1", "--help"}) {
+                               "TARVIK_SILENT=1", "--help", "--version"}) {
         SCOPED_TRACE(option);
         EXPECT_NE(help.find(option), std::string::npos);
     }
