@@ -126,7 +126,8 @@ public:
 
     // The face for a style and framework size, opened on first use; null when
     // no face could be opened (one "font:" line on stderr per distinct request).
-    // The file is $TARVIK_FONT when set, else a DejaVu Sans face.
+    // The file is $TARVIK_FONT when set, else fontconfig's match for DejaVu
+    // Sans in the style, then for any sans.
     static std::shared_ptr<FontFace> Acquire(int style, int size);
 
     ~FontFace();

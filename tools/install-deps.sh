@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libsqlite3-dev libgtest-dev libbenchmark-dev
   fonts-dejavu-core   # the TrueType face of the countdown, score and labels
+  libfontconfig-dev   # finds that face wherever the system keeps it
   xvfb xauth          # a display for the window tests on machines without one
 )
 
