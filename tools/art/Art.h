@@ -46,6 +46,8 @@ Image MakeTarget();
 Image MakeCheck(bool ticked);
 Image MakeSettings();
 Image MakeIcon();
+// The application icon, size x size pixels, drawn for that size.
+Image MakeAppIcon(int size);
 
 Image MakeBoard();
 Image MakeBadge(int factor);  // 2 or 3
