@@ -12,7 +12,7 @@ SANITIZE_FLAGS ?= -g -O1 -fsanitize=float-cast-overflow
 SOAK_FRAMES ?= 100000
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build run test test-sanitize configure-sanitize soak fuzz bench clean install
+.PHONY: all deps configure build run test test-sanitize configure-sanitize soak fuzz bench clean install package repro-check
 
 all: build
 
@@ -57,6 +57,10 @@ bench: build
 
 install: build
 	cmake --install $(BUILD)
+
+# The Debian package, $(BUILD)/tarvik_<version>_amd64.deb (cmake/Packaging.cmake).
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) build-fuzz
