@@ -58,6 +58,10 @@ bench: build
 install: build
 	cmake --install $(BUILD)
 
+# Two builds of HEAD in two folders must give the same executable.
+repro-check: deps
+	JOBS=$(JOBS) bash tools/repro-check.sh
+
 # The Debian package, $(BUILD)/tarvik_<version>_amd64.deb (cmake/Packaging.cmake).
 package: build
 	cd $(BUILD) && cpack -G DEB
