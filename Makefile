@@ -3,6 +3,16 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
+# Extra CMake settings; CI passes -DTARVIK_WERROR=ON to hold the zero-warning state.
+CMAKE_ARGS ?=
+
+SHELL := /bin/bash
+.SHELLFLAGS := -o pipefail -c
+MAKEFLAGS += --no-print-directory
+# The build says only what it does: targets already up to date stay quiet.
+# grep's status 1 (every line was dropped) is not a failure; the build's own
+# status comes through pipefail.
+QUIET_BUILD = { grep -v -E '^(\[ *[0-9]+%\] Built target|Consolidate compiler generated dependencies)'; test $$? -le 1; }
 
 # The sanitizer build optimises a little: AddressSanitizer's checks stay the
 # same, and the suite runs several times faster than at -O0. GCC leaves a
@@ -20,13 +30,13 @@ deps:
 	@bash tools/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS) > /dev/null
 
 build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build $(BUILD) -j $(JOBS) | $(QUIET_BUILD)
 
 run: build
-	./$(BUILD)/app/tarvik $(ARGS)
+	@$(BUILD)/app/tarvik $(ARGS)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -34,11 +44,11 @@ test: build
 SANITIZE_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 configure-sanitize: deps
-	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTARVIK_SANITIZE=ON -DTARVIK_BUILD_BENCH=OFF \
+	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTARVIK_SANITIZE=ON -DTARVIK_BUILD_BENCH=OFF $(CMAKE_ARGS) \
 	  "-DCMAKE_C_FLAGS_DEBUG=$(SANITIZE_FLAGS)" "-DCMAKE_CXX_FLAGS_DEBUG=$(SANITIZE_FLAGS)" > /dev/null
 
 test-sanitize: configure-sanitize
-	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS) | $(QUIET_BUILD)
 	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
 
 # About an hour of play (SOAK_FRAMES frames) by the seeded random player,

@@ -17,8 +17,6 @@ GameSeed gameSeed;
 
 namespace {
 
-constexpr int kFirstFramePeriodMs = 100;  // also after every return to the foreground
-constexpr int kFramePeriodMs = 34;        // the game's pace: motion is per frame
 constexpr int kOkActionId = 101;
 constexpr int kVolumeStep = 5;
 constexpr int kVolumeCeiling = 90;        // the highest volume that may still grow by a step
@@ -106,26 +104,23 @@ void Form1::OnKeyPressed(const Control&, KeyCode keyCode) {
     AudioPlay& audio = m_game.m_audio;
     audio.CheckIFSlientAudio();
 
-    Osp::Media::Player* const players[] = {audio.m_pPlayer1, audio.m_pPlayer2, audio.m_pPlayer3,
-                                           audio.m_pPlayer4, audio.m_pPlayer5, audio.m_pPlayer6};
-    for (Osp::Media::Player* player : players) {
+    for (const SoundEffect& effect : SOUND_EFFECTS) {
+        const Osp::Media::Player* player = audio.*effect.player;
         if (!player) return;
         const int state = player->GetState();
         if (state < kLowestReadyState || state > kHighestReadyState) return;
     }
 
-    int* const volumes[] = {&player1Volume, &player2Volume, &player3Volume,
-                            &player4Volume, &player5Volume, &player6Volume};
     if (keyCode == Osp::Ui::KEY_SIDE_UP) {
-        for (int* v : volumes)
-            if (*v <= kVolumeCeiling) *v += kVolumeStep;
+        for (const SoundEffect& effect : SOUND_EFFECTS)
+            if (*effect.volume <= kVolumeCeiling) *effect.volume += kVolumeStep;
     } else if (keyCode == Osp::Ui::KEY_SIDE_DOWN) {
-        for (int* v : volumes)
-            if (*v >= kVolumeStep) *v -= kVolumeStep;
+        for (const SoundEffect& effect : SOUND_EFFECTS)
+            if (*effect.volume >= kVolumeStep) *effect.volume -= kVolumeStep;
     } else {
         return;
     }
-    for (int i = 0; i < 6; ++i) players[i]->SetVolume(*volumes[i]);
+    for (const SoundEffect& effect : SOUND_EFFECTS) (audio.*effect.player)->SetVolume(*effect.volume);
 }
 
 void Form1::OnKeyReleased(const Control&, KeyCode) {}

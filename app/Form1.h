@@ -14,6 +14,12 @@ class Form1 : public Osp::Ui::Controls::Form,
               public Osp::Ui::ITouchEventListener,
               public Osp::Ui::IKeyEventListener {
 public:
+    // The frame timer: its first period, also after every return to the
+    // foreground, and its period from then on, the game's pace (motion is
+    // per frame).
+    static constexpr int kFirstFramePeriodMs = 100;
+    static constexpr int kFramePeriodMs = 34;
+
     Form1();
     // Cancels and releases the frame timer, so that it never calls a dead form.
     ~Form1() override;

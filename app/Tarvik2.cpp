@@ -3,10 +3,6 @@
 
 #include "Form1.h"
 
-namespace {
-constexpr int kFirstFramePeriodMs = 100;
-}
-
 Tarvik2::Tarvik2() {}
 
 Tarvik2::~Tarvik2() {}
@@ -33,7 +29,7 @@ bool Tarvik2::OnAppTerminating(Osp::App::AppRegistry&, bool) { return true; }
 // form there is no timer and no sound to stop or start.
 void Tarvik2::OnForeground() {
     if (!pForm1) return;
-    pForm1->m_pTimer->Start(kFirstFramePeriodMs);
+    pForm1->m_pTimer->Start(Form1::kFirstFramePeriodMs);
     pForm1->m_game.m_audio.CheckIFSetSilent();
 }
 

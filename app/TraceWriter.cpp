@@ -1,4 +1,5 @@
 // TraceWriter.cpp: one JSON line per frame.
+#include "OspHost.h"
 #include "TraceWriter.h"
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include "Form1.h"
 #include "OspMedia.h"
 #include "OspSystem.h"
+#include "OspLog.h"
 
 namespace {
 
@@ -38,7 +40,7 @@ bool TraceWriter::Open(const std::string& path) {
     Close();
     m_file = std::fopen(path.c_str(), "w");
     if (!m_file) {
-        std::fprintf(stderr, "host: cannot write the trace %s: %s\n", path.c_str(), std::strerror(errno));
+        Osp::Log::Say("host", "cannot write the trace %s: %s", path.c_str(), std::strerror(errno));
         return false;
     }
     m_path = path;
@@ -56,7 +58,7 @@ bool TraceWriter::Close() {
     if (!m_file) return true;
     if (std::fclose(m_file) != 0) m_failed = true;
     m_file = nullptr;
-    if (m_failed) std::fprintf(stderr, "host: the trace %s could not be written completely\n", m_path.c_str());
+    if (m_failed) Osp::Log::Say("host", "the trace %s could not be written completely", m_path.c_str());
     return !m_failed;
 }
 
@@ -76,15 +78,8 @@ void TraceWriter::OnFrameDrawn(int frame) {
 }
 
 std::string TraceWriter::SoundRole(const std::string& framePath) {
-    static const struct {
-        const char* path;
-        const char* role;
-    } kRoles[] = {
-        {"/Res/Rebounds.MP3", "rebound"}, {"/Res/GoBasket.mp3", "basket"}, {"/Res/clean.wav", "clean"},
-        {"/Res/yehaa.wav", "yehaa"},      {"/Res/airhorn.wav", "airhorn"}, {"/Res/pip.wav", "pip"},
-    };
-    for (const auto& r : kRoles)
-        if (framePath == r.path) return r.role;
+    for (const SoundEffect& effect : SOUND_EFFECTS)
+        if (framePath == Osp::Base::String(effect.file).ToUtf8()) return effect.role;
     return framePath;
 }
 
@@ -126,10 +121,9 @@ std::string TraceWriter::FormatFrame(int frame, long long ticks, const TarvikGam
         AppendString(out, sounds[i]);
     }
     out += "],\"volumes\":[";
-    const int volumes[] = {player1Volume, player2Volume, player3Volume, player4Volume, player5Volume, player6Volume};
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < SOUND_EFFECT_COUNT; ++i) {
         if (i > 0) out += ",";
-        out += std::to_string(volumes[i]);
+        out += std::to_string(*SOUND_EFFECTS[i].volume);
     }
     out += "],\"silent\":";
     AppendBool(out, Osp::Host::GetSilentMode());

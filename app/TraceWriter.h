@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "OspHost.h"
 #include "HostRunner.h"
 #include "TarvikGame.h"
 

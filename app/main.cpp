@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <string>
 
+#include "CommandLine.h"
 #include "Form1.h"
-#include "HostOptions.h"
 #include "HostRunner.h"
-#include "OspPaths.h"
-#include "OspSystem.h"
+#include "OspHost.h"
+#include "OspLog.h"
 #include "Tarvik2Entry.h"
 #include "TraceWriter.h"
 
@@ -24,6 +24,9 @@
 
 #ifndef TARVIK_RELATIVE_RES_DIR
 #define TARVIK_RELATIVE_RES_DIR ""
+#endif
+#ifndef TARVIK_INSTALLED_RES_DIR
+#define TARVIK_INSTALLED_RES_DIR ""
 #endif
 
 namespace {
@@ -50,18 +53,19 @@ void FindRelocatedResources() {
 }
 
 int Usage(const std::string& message) {
-    std::fprintf(stderr, "tarvik: %s (see tarvik --help)\n", message.c_str());
+    Osp::Log::Say("tarvik", "%s (see tarvik --help)", message.c_str());
     return kExitUsage;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    Osp::Host::CommandLine line;
+    Osp::Host::SetFolderSources({"TARVIK_RES", "TARVIK_HOME", TARVIK_INSTALLED_RES_DIR, "tarvik"});
+    CommandLine line;
     std::string error;
-    if (!Osp::Host::ParseCommandLine(argc, argv, line, error)) return Usage(error);
+    if (!ParseCommandLine(argc, argv, line, error)) return Usage(error);
     if (line.help) {
-        std::fputs(Osp::Host::CommandLineHelp().c_str(), stdout);
+        std::fputs(CommandLineHelp().c_str(), stdout);
         return 0;
     }
     if (line.version) {
@@ -85,6 +89,9 @@ int main(int argc, char* argv[]) {
     if (line.silent || (silentEnv && std::string(silentEnv) == "1")) Osp::Host::SetSilentMode(true);
 
     Osp::Host::RunConfig config;
+    config.title = "Tarvik";
+    config.iconPath = "/Res/tarvik.png";
+    config.idleStepMs = Form1::kFramePeriodMs;
     config.headless = line.headless;
     config.frames = line.frames;
     config.screenshotPath = line.screenshot;

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "OspPaths.h"
+#include "OspHost.h"
 
 namespace tarvik_bench {
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "OspHost.h"
 #include "Bench.h"
 #include "BenchHome.h"
 #include "OspGraphics.h"

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "OspGraphics.h"
-#include "OspPaths.h"
+#include "OspHost.h"
 #include "OspSystem.h"
 #include "TarvikGame.h"
 #include "spritelib.h"

@@ -10,6 +10,12 @@
 
 #include <cmath>
 
+// Pixels per frame per frame, downward. The flight adds it to every ball's
+// vertical speed each frame, and the launch and its preview solve for the
+// lob under it: all three read this one value, and the whole feel of the
+// game is tuned to it.
+constexpr float GRAVITY = 1.0f;
+
 // How far beyond the finger (or, for a pull-back, beyond the ball) the apex
 // lies, in pixels; it sets the whole feel of a shot.
 constexpr float AIM_REACH = 60.0f;
@@ -63,9 +69,9 @@ inline AimSolution ComputeAim(float ballX, float ballY, int dragX, int dragY) {
     }
 
     if (aim.hasApex) {
-        // Under a gravity of 1 px/frame^2 a ball thrown up at s rises s*s/2.
+        // A ball thrown up at s rises s*s*GRAVITY/2.
         const float height = ballY - aim.pointY;
-        aim.s = static_cast<float>(std::sqrt(static_cast<double>(height + height)));
+        aim.s = static_cast<float>(std::sqrt(static_cast<double>((height + height) / GRAVITY)));
         if (aim.s > 0.0f) {
             aim.vy = -aim.s;
             aim.vx = (aim.pointX - ballX) / aim.s;

@@ -3,6 +3,7 @@
 // marker at the end of it. Changes nothing but the marker's position and the
 // canvas's line width.
 #include "Aim.h"
+#include "Layout.h"
 #include "TarvikGame.h"
 
 using Osp::Graphics::Point;
@@ -12,8 +13,8 @@ namespace {
 constexpr int kCurveLineWidth = 2;
 // The marker is drawn only while its centre lies on the screen, both
 // edges included.
-constexpr float kScreenRight = 400.0f;
-constexpr float kScreenBottom = 240.0f;
+constexpr float kScreenRight = static_cast<float>(SCREEN_WIDTH);
+constexpr float kScreenBottom = static_cast<float>(SCREEN_HEIGHT);
 
 }  // namespace
 
@@ -34,10 +35,11 @@ void TarvikGame::DrawCurve() {
         float qx = bx;
         float qy = by;
         float mx = bx + aim.vx;
-        float my = static_cast<float>(static_cast<double>(by + aim.vy) + 0.5);
+        const double halfGravity = 0.5 * static_cast<double>(GRAVITY);
+        float my = static_cast<float>(static_cast<double>(by + aim.vy) + halfGravity);
         for (float t = 1.0f; t <= aim.s; t += 1.0f) {
             const float px = aim.vx * t + bx;
-            const float py = static_cast<float>(static_cast<double>(aim.vy * t + by) + (0.5 * t) * t);
+            const float py = static_cast<float>(static_cast<double>(aim.vy * t + by) + (halfGravity * t) * t);
             pDestCanvas->DrawLine(Point(static_cast<int>(qx), static_cast<int>(qy)),
                                   Point(static_cast<int>(px), static_cast<int>(py)));
             qx = px;

@@ -5,13 +5,11 @@
 // baskets. Neither pass allocates: removal deletes the ball, nothing else.
 #include <climits>
 
+#include "Aim.h"
+#include "Layout.h"
 #include "TarvikGame.h"
 
 namespace {
-
-// Pixels per frame per frame; the launch velocities and the whole flight
-// are tuned to it.
-constexpr float kGravity = 1.0f;
 
 // The play field's obstacles, each passed first point first.
 struct Obstacle {
@@ -40,8 +38,8 @@ constexpr int kBoardContactLimit = 69;
 constexpr int kFloorBounceLimit = 4;
 // Centre positions that take a ball out of play. There is no ceiling.
 constexpr float kFieldLeft = 0.0f;
-constexpr float kFieldRight = 400.0f;
-constexpr float kFieldBottom = 240.0f;
+constexpr float kFieldRight = static_cast<float>(SCREEN_WIDTH);
+constexpr float kFieldBottom = static_cast<float>(SCREEN_HEIGHT);
 
 // The two gate points under the rim: a box that covers the upper and then
 // the lower one has gone through the hoop.
@@ -120,7 +118,7 @@ Fate MoveBall(TarvikGame& game, BOB* ball, int index, int count) {
     for (int j = index + 1; j < count; ++j)
         game.Compute_Collisions(ball, static_cast<BOB*>(game.m_ballList.GetAt(j)));
 
-    ball->vy += kGravity;
+    ball->vy += GRAVITY;
 
     if (ball->x <= kFieldLeft || ball->x >= kFieldRight || ball->y >= kFieldBottom) return Fate::kLeaves;
     return Fate::kStays;

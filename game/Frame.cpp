@@ -2,6 +2,7 @@
 // and time-up screens advance the game by a step and draw the field; the
 // settings screen is a still picture. Everything is drawn on pDestCanvas,
 // which is valid only during the frame.
+#include "Layout.h"
 #include "OspGraphics.h"
 #include "ScoreDbManager.h"
 #include "TarvikGame.h"
@@ -14,14 +15,6 @@ using Osp::Graphics::Point;
 using Osp::Graphics::Rectangle;
 
 namespace {
-
-// The settings screen's background thumbnails and check boxes. The third
-// mark sits at x 124, not under the 94 of the first: the touch areas use the
-// same corners, so the two must move together.
-constexpr int kThumbWidth = 188;
-constexpr int kThumbHeight = 94;
-constexpr int kThumbCorners[4][2] = {{8, 4}, {204, 4}, {8, 122}, {204, 122}};
-constexpr int kMarkCorners[4][2] = {{94, 102}, {290, 102}, {124, 220}, {290, 220}};
 
 // The time-up texts: the font, and each number's offset from its label's
 // right edge (label corners at (109, 103) and (55, 130)).
@@ -36,6 +29,8 @@ constexpr int kBestTextY = 138;
 void DrawAt(const Bitmap* bitmap, int x, int y) {
     if (bitmap) pDestCanvas->DrawBitmap(Point(x, y), *bitmap);
 }
+
+void DrawAt(const Bitmap* bitmap, LayoutCorner corner) { DrawAt(bitmap, corner.x, corner.y); }
 
 void DrawScaled(const Bitmap* bitmap, int x, int y, int width, int height) {
     if (bitmap) pDestCanvas->DrawBitmap(Rectangle(x, y, width, height), *bitmap);
@@ -63,22 +58,20 @@ void DrawTimeUpOverlay(TarvikGame& game) {
     DrawAt(game.m_pTimeUpBitmap, 100, 35);
     DrawAt(game.m_pScoreBitmap, 109, 103);
     DrawAt(game.m_pHighScoreBitmap, 55, 130);
-    DrawAt(game.m_pPlayAgainBitmap, 219, 155);
+    DrawAt(game.m_pPlayAgainBitmap, PLAY_AGAIN_BUTTON);
 }
 
 // Draws no background of its own: what the thumbnails leave uncovered shows
 // whatever the canvas held.
 void DrawSettingsScreen(TarvikGame& game) {
-    Bitmap* const backgrounds[4] = {game.m_pBackground1Bitmap, game.m_pBackground2Bitmap,
-                                    game.m_pBackground3Bitmap, game.m_pBackground4Bitmap};
-    for (int i = 0; i < 4; ++i)
-        DrawScaled(backgrounds[i], kThumbCorners[i][0], kThumbCorners[i][1], kThumbWidth, kThumbHeight);
-    for (int i = 0; i < 4; ++i) {
+    for (const CourtSlot& court : COURT_SLOTS)
+        DrawScaled(game.*court.bitmap, court.thumbnail.x, court.thumbnail.y, COURT_THUMB_WIDTH, COURT_THUMB_HEIGHT);
+    for (const CourtSlot& court : COURT_SLOTS) {
         const Bitmap* mark =
-            (game.m_pBackgroundBitmap == backgrounds[i]) ? game.m_pCheckMarkBitmap : game.m_pCheckUnmarkBitmap;
-        DrawAt(mark, kMarkCorners[i][0], kMarkCorners[i][1]);
+            (game.m_pBackgroundBitmap == game.*court.bitmap) ? game.m_pCheckMarkBitmap : game.m_pCheckUnmarkBitmap;
+        DrawAt(mark, court.checkBox);
     }
-    DrawAt(game.m_pBackBitmap, 15, 214);
+    DrawAt(game.m_pBackBitmap, BACK_BUTTON);
 }
 
 }  // namespace
@@ -105,7 +98,7 @@ void TarvikGame::DrawGameMain() {
     DrawAt(m_pBackgroundBitmap, 0, 0);
     DrawAt(m_pBoardBitmap, 249, 3);  // behind the countdown
     DrawAt(m_pBoardBitmap, 325, 3);  // behind the score
-    DrawAt(m_pSettingsBitmap, 16, 3);
+    DrawAt(m_pSettingsBitmap, SETTINGS_BUTTON);
 
     DrawTime();  // may end the game: the rest of this frame still runs
     DrawScore();

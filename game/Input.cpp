@@ -7,6 +7,7 @@
 #include <cassert>
 
 #include "Aim.h"
+#include "Layout.h"
 #include "OspSystem.h"
 #include "ScoreDbManager.h"
 #include "TarvikGame.h"
@@ -15,20 +16,10 @@ using Osp::Graphics::Bitmap;
 
 namespace {
 
-constexpr float kBallMass = 10.0f;  // every ball weighs the same; collisions weigh by it
-constexpr int kSpriteFlags = BOB_FLAG_SINGLE_FRAME | BOB_FLAG_VISIBLE | BOB_FLAG_BOUNCE;  // 0x31
 
-// Button corners; each button is as large as the image drawn there.
-constexpr int kSettingsLeft = 16, kSettingsTop = 3;
-constexpr int kPlayAgainLeft = 219, kPlayAgainTop = 155;
-constexpr int kBackLeft = 15, kBackTop = 214;
-// The check boxes sit where the settings screen draws its marks (the third
-// at x 124, not 94); they are all as large as "check_mark.png".
-constexpr int kCheckCorners[4][2] = {{94, 102}, {290, 102}, {124, 220}, {290, 220}};
-
-bool InButton(int x, int y, int left, int top, const Bitmap* image) {
+bool InButton(int x, int y, LayoutCorner corner, const Bitmap* image) {
     assert(image && "button images are loaded by Game_Init");
-    return PtInRect(x, y, left, top, image->GetWidth(), image->GetHeight()) != 0;
+    return PtInRect(x, y, corner.x, corner.y, image->GetWidth(), image->GetHeight()) != 0;
 }
 
 // The waiting ball's drawn box, with the same integer halves and truncation
@@ -61,9 +52,9 @@ void Launch(TarvikGame& game) {
     const Bitmap* image = game.m_pBallBitmap;
     BOB* ball = new BOB();
     Create_BOB(ball, static_cast<int>(start.x), static_cast<int>(start.y), image->GetWidth(), image->GetHeight(), 1,
-               kSpriteFlags, 0, 0, 8);
+               BALL_SPRITE_FLAGS, 0, 0, 8);
     Load_Frame_BOB(ball, game.m_pBallBitmap, 0);
-    ball->userFloat[BALL_MASS] = kBallMass;
+    ball->userFloat[BALL_MASS] = BALL_WEIGHT;
     ball->vx = aim.vx;
     ball->vy = aim.vy;
     ball->userInt[BALL_POINTS] = start.userInt[BALL_POINTS];
@@ -84,24 +75,22 @@ void Launch(TarvikGame& game) {
 
 void TarvikGame::TouchPressed(int x, int y) {
     if (m_nGameState == GAME_STATE_PLAY) {
-        if (InButton(x, y, kSettingsLeft, kSettingsTop, m_pSettingsBitmap)) {
+        if (InButton(x, y, SETTINGS_BUTTON, m_pSettingsBitmap)) {
             m_bSettingsPressed = true;
             return;
         }
         m_bAiming = true;
         RecordDragPoint(m_ballStart, x, y);
     } else if (m_nGameState == GAME_STATE_TIME_UP) {
-        if (InButton(x, y, kPlayAgainLeft, kPlayAgainTop, m_pPlayAgainBitmap)) m_bPlayAgainPressed = true;
+        if (InButton(x, y, PLAY_AGAIN_BUTTON, m_pPlayAgainBitmap)) m_bPlayAgainPressed = true;
     } else if (m_nGameState > GAME_STATE_TIME_UP) {
-        bool* const checkPressed[4] = {&m_bBackground1Pressed, &m_bBackground2Pressed, &m_bBackground3Pressed,
-                                       &m_bBackground4Pressed};
-        for (int i = 0; i < 4; ++i) {
-            if (InButton(x, y, kCheckCorners[i][0], kCheckCorners[i][1], m_pCheckMarkBitmap)) {
-                *checkPressed[i] = true;
+        for (const CourtSlot& court : COURT_SLOTS) {
+            if (InButton(x, y, court.checkBox, m_pCheckMarkBitmap)) {
+                this->*court.pressed = true;
                 return;
             }
         }
-        if (InButton(x, y, kBackLeft, kBackTop, m_pBackBitmap)) m_bBackPressed = true;
+        if (InButton(x, y, BACK_BUTTON, m_pBackBitmap)) m_bBackPressed = true;
     }
 }
 
@@ -113,7 +102,7 @@ void TarvikGame::TouchMoved(int x, int y) {
 
 void TarvikGame::TouchReleased(int x, int y) {
     if (m_nGameState == GAME_STATE_PLAY) {
-        if (m_bSettingsPressed && InButton(x, y, kSettingsLeft, kSettingsTop, m_pSettingsBitmap)) {
+        if (m_bSettingsPressed && InButton(x, y, SETTINGS_BUTTON, m_pSettingsBitmap)) {
             m_nGameState = GAME_STATE_SETTINGS;
             m_bSettingsPressed = false;
             return;
@@ -122,28 +111,25 @@ void TarvikGame::TouchReleased(int x, int y) {
         // press began; a settings press released elsewhere keeps its flag.
         Launch(*this);
     } else if (m_nGameState == GAME_STATE_TIME_UP) {
-        if (m_bPlayAgainPressed && InButton(x, y, kPlayAgainLeft, kPlayAgainTop, m_pPlayAgainBitmap))
+        if (m_bPlayAgainPressed && InButton(x, y, PLAY_AGAIN_BUTTON, m_pPlayAgainBitmap))
             GoToGameMain();
         m_bPlayAgainPressed = false;
     } else if (m_nGameState > GAME_STATE_TIME_UP) {
-        bool* const checkPressed[4] = {&m_bBackground1Pressed, &m_bBackground2Pressed, &m_bBackground3Pressed,
-                                       &m_bBackground4Pressed};
-        Bitmap* const backgrounds[4] = {m_pBackground1Bitmap, m_pBackground2Bitmap, m_pBackground3Bitmap,
-                                        m_pBackground4Bitmap};
         bool acted = false;
-        for (int i = 0; i < 4 && !acted; ++i) {
-            if (*checkPressed[i] && InButton(x, y, kCheckCorners[i][0], kCheckCorners[i][1], m_pCheckMarkBitmap)) {
+        for (int i = 0; i < COURT_COUNT && !acted; ++i) {
+            const CourtSlot& court = COURT_SLOTS[i];
+            if (this->*court.pressed && InButton(x, y, court.checkBox, m_pCheckMarkBitmap)) {
                 // In use at once; stored only when the player goes back.
-                m_pBackgroundBitmap = backgrounds[i];
+                m_pBackgroundBitmap = this->*court.bitmap;
                 m_nBackgroundIndex = i;
                 acted = true;
             }
         }
-        if (!acted && m_bBackPressed && InButton(x, y, kBackLeft, kBackTop, m_pBackBitmap)) {
+        if (!acted && m_bBackPressed && InButton(x, y, BACK_BUTTON, m_pBackBitmap)) {
             ScoreDbManager::UpdateIndexOfBg(m_nBackgroundIndex);
             GoToGameMain();
         }
-        for (bool* pressed : checkPressed) *pressed = false;
+        for (const CourtSlot& court : COURT_SLOTS) this->*court.pressed = false;
         m_bBackPressed = false;
     }
 }

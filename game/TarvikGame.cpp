@@ -8,6 +8,7 @@
 
 #include "OspMedia.h"
 #include "ScoreDbManager.h"
+#include "OspLog.h"
 
 using Osp::Base::String;
 using Osp::Graphics::Bitmap;
@@ -25,15 +26,13 @@ namespace {
 
 constexpr int kThreePointValue = 75;
 constexpr int kTwoPointValue = 50;
-constexpr float kBallMass = 10.0f;  // every ball weighs the same; collisions weigh by it
-constexpr int kSpriteFlags = BOB_FLAG_SINGLE_FRAME | BOB_FLAG_VISIBLE | BOB_FLAG_BOUNCE;  // 0x31
 
 // Every image is a required resource: without it the game cannot draw a
 // frame, so start-up stops here with the file's name rather than crash later.
 Bitmap* LoadRequired(const wchar_t* fileName) {
     Bitmap* bitmap = GetBitmapN(String(fileName));
     if (!bitmap) {
-        std::fprintf(stderr, "res: cannot load required image /Res/%s; the game cannot start\n",
+        Osp::Log::Say("res", "cannot load required image /Res/%s; the game cannot start",
                      String(fileName).ToUtf8().c_str());
         std::exit(EXIT_FAILURE);
     }
@@ -41,7 +40,7 @@ Bitmap* LoadRequired(const wchar_t* fileName) {
 }
 
 void SetUpSprite(BOB& sprite, Bitmap* image) {
-    Create_BOB(&sprite, 0, 0, image->GetWidth(), image->GetHeight(), 1, kSpriteFlags, 0, 0, 8);
+    Create_BOB(&sprite, 0, 0, image->GetWidth(), image->GetHeight(), 1, BALL_SPRITE_FLAGS, 0, 0, 8);
     Load_Frame_BOB(&sprite, image, 0);
 }
 
@@ -225,5 +224,5 @@ void TarvikGame::GoToGameMain() {
     m_llElapsed = 0;
     m_ballList.RemoveAll(true);
     DrawStartSpot();
-    m_ballStart.userFloat[BALL_MASS] = kBallMass;
+    m_ballStart.userFloat[BALL_MASS] = BALL_WEIGHT;
 }

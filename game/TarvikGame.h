@@ -32,6 +32,11 @@ constexpr int BALL_PREV_Y = 2;          // userFloat
 constexpr int BALL_BOARD_CONTACTS = 0;  // counter: counted board contacts
 constexpr int BALL_FLOOR_BOUNCES = 1;   // counter: floor hits
 
+// Every ball weighs the same; collisions weigh by it.
+constexpr float BALL_WEIGHT = 10.0f;
+// The sprite flags of every ball, waiting or in flight (0x31).
+constexpr int BALL_SPRITE_FLAGS = BOB_FLAG_SINGLE_FRAME | BOB_FLAG_VISIBLE | BOB_FLAG_BOUNCE;
+
 // Game states (m_nGameState).
 constexpr std::uint8_t GAME_STATE_PLAY = 1;
 constexpr std::uint8_t GAME_STATE_TIME_UP = 2;

@@ -1,10 +1,28 @@
-// OspApp.cpp: the application object's platform side; Execute hands the
-// whole run to the runner (HostRunner.cpp).
+// OspApp.cpp: the application object's platform side. Execute hands the
+// whole run to the entry the host installed (OspHost.h), and the lifecycle
+// queries go to the run in progress.
 #include "OspApp.h"
 
-#include "HostRunner.h"
+#include <cstdio>
+
+#include "OspHost.h"
+#include "OspLog.h"
 
 namespace Osp {
+namespace Host {
+namespace {
+
+IAppRun* g_run = nullptr;
+RunEntry g_entry = nullptr;
+
+}  // namespace
+
+void SetCurrentRun(IAppRun* run) { g_run = run; }
+IAppRun* GetCurrentRun() { return g_run; }
+void SetRunEntry(RunEntry entry) { g_entry = entry; }
+
+}  // namespace Host
+
 namespace App {
 
 AppFrame::AppFrame() : m_pFrame(std::make_unique<Osp::Ui::Controls::Frame>()) {}
@@ -12,14 +30,14 @@ AppFrame::AppFrame() : m_pFrame(std::make_unique<Osp::Ui::Controls::Frame>()) {}
 AppFrame::~AppFrame() = default;
 
 AppFrame* Application::GetAppFrame() const {
-    Osp::Host::Runner* runner = Osp::Host::Runner::Current();
-    return runner && runner->GetApplication() == this ? runner->GetAppFrame() : nullptr;
+    Osp::Host::IAppRun* run = Osp::Host::GetCurrentRun();
+    return run && run->GetApplication() == this ? run->GetAppFrame() : nullptr;
 }
 
 result Application::Terminate() {
-    Osp::Host::Runner* runner = Osp::Host::Runner::Current();
-    if (!runner || runner->GetApplication() != this) return Osp::Base::E_INVALID_STATE;
-    runner->RequestQuit();
+    Osp::Host::IAppRun* run = Osp::Host::GetCurrentRun();
+    if (!run || run->GetApplication() != this) return Osp::Base::E_INVALID_STATE;
+    run->RequestQuit();
     return Osp::Base::E_SUCCESS;
 }
 
@@ -29,13 +47,16 @@ result Application::Execute(ApplicationFactory factory, const Osp::Base::Collect
     // on this desktop the command line is read before Execute instead.
     (void)arguments;
     (void)attribute;
-    Osp::Host::Runner runner(Osp::Host::GetRunConfig());
-    return runner.Run(factory);
+    if (!Osp::Host::g_entry) {
+        Osp::Log::Say("app", "no host to run the application on");
+        return Osp::Base::E_INVALID_STATE;
+    }
+    return Osp::Host::g_entry(factory);
 }
 
 Application* Application::GetInstance() {
-    Osp::Host::Runner* runner = Osp::Host::Runner::Current();
-    return runner ? runner->GetApplication() : nullptr;
+    Osp::Host::IAppRun* run = Osp::Host::GetCurrentRun();
+    return run ? run->GetApplication() : nullptr;
 }
 
 }  // namespace App

@@ -9,6 +9,7 @@
 // Font-per-frame habit costs a map look-up; the last few texts drawn with a
 // face are kept rendered.
 #include "OspGraphics.h"
+#include "OspLog.h"
 
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
@@ -97,7 +98,7 @@ bool StartTtf() {
     static bool started = false;
     if (started) return true;
     if (TTF_WasInit() == 0 && TTF_Init() != 0) {
-        std::fprintf(stderr, "font: cannot start the font engine: %s\n", TTF_GetError());
+        Osp::Log::Say("font", "cannot start the font engine: %s", TTF_GetError());
         return false;
     }
     started = true;
@@ -186,7 +187,7 @@ std::shared_ptr<const FontFace::Coverage> FontFace::Render(const Osp::Base::Stri
     const SDL_Color white = {0xFF, 0xFF, 0xFF, 0xFF};
     SDL_Surface* rendered = TTF_RenderUTF8_Blended(m_impl->font, utf8.c_str(), white);
     if (!rendered) {
-        std::fprintf(stderr, "font: cannot render text with %s: %s\n", m_impl->file.c_str(), TTF_GetError());
+        Osp::Log::Say("font", "cannot render text with %s: %s", m_impl->file.c_str(), TTF_GetError());
         return nullptr;
     }
     SDL_Surface* argb = rendered;
@@ -194,7 +195,7 @@ std::shared_ptr<const FontFace::Coverage> FontFace::Render(const Osp::Base::Stri
         argb = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
         SDL_FreeSurface(rendered);
         if (!argb) {
-            std::fprintf(stderr, "font: cannot convert rendered text: %s\n", SDL_GetError());
+            Osp::Log::Say("font", "cannot convert rendered text: %s", SDL_GetError());
             return nullptr;
         }
     }
@@ -274,15 +275,15 @@ std::shared_ptr<FontFace> FontFace::Acquire(int style, int size) {
             break;
         }
         if (!face && files.empty())
-            std::fprintf(stderr,
-                         "font: no usable font face for size %d: fontconfig knows no scalable sans face; "
-                         "install fonts-dejavu-core or set TARVIK_FONT to a TrueType file\n",
-                         size);
+            Osp::Log::Say("font",
+                          "no usable font face for size %d: fontconfig knows no scalable sans face; "
+                          "install fonts-dejavu-core or set TARVIK_FONT to a TrueType file",
+                          size);
         else if (!face)
-            std::fprintf(stderr,
-                         "font: no usable font face for size %d, tried %s%s; install fonts-dejavu-core "
-                         "or set TARVIK_FONT to a TrueType file\n",
-                         size, chosen.empty() ? "" : "TARVIK_FONT=", tried.c_str());
+            Osp::Log::Say("font",
+                          "no usable font face for size %d, tried %s%s; install fonts-dejavu-core "
+                          "or set TARVIK_FONT to a TrueType file",
+                          size, chosen.empty() ? "" : "TARVIK_FONT=", tried.c_str());
     }
     requests.emplace(request, face);
     return face;

@@ -19,6 +19,10 @@
 namespace Osp {
 namespace Graphics {
 
+// The phone's screen in pixels: every form fills it.
+constexpr int SCREEN_WIDTH = 400;
+constexpr int SCREEN_HEIGHT = 240;
+
 using Osp::Base::result;
 
 // Short-lived values; no invariants.

@@ -4,8 +4,10 @@
 // ARGB8888 is that word in native order); asked for the 16-bit format, every
 // pixel is made opaque, as the phone's format had no alpha. Failures give
 // null and one "res:" line naming the host file.
+#include "OspHost.h"
 #include "OspMedia.h"
-#include "OspPaths.h"
+#include "SdlHandles.h"
+#include "OspLog.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -28,11 +30,6 @@ void StartCodecs() {
     started = true;
 }
 
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
-
 }  // namespace
 
 result Image::Construct() { return Osp::Base::E_SUCCESS; }
@@ -41,29 +38,29 @@ Osp::Graphics::Bitmap* Image::DecodeN(const Osp::Base::String& path,
                                       Osp::Graphics::BitmapPixelFormat format) const {
     std::string hostPath;
     if (!Osp::Host::ResolvePath(path, hostPath)) {
-        std::fprintf(stderr, "res: refused path %s\n", path.ToUtf8().c_str());
+        Osp::Log::Say("res", "refused path %s", path.ToUtf8().c_str());
         return nullptr;
     }
     if (format != Osp::Graphics::BITMAP_PIXEL_FORMAT_RGB565 && format != Osp::Graphics::BITMAP_PIXEL_FORMAT_ARGB8888) {
-        std::fprintf(stderr, "res: cannot decode %s: unsupported pixel format %d\n", hostPath.c_str(), int(format));
+        Osp::Log::Say("res", "cannot decode %s: unsupported pixel format %d", hostPath.c_str(), int(format));
         return nullptr;
     }
     StartCodecs();
-    SurfacePtr loaded(IMG_Load(hostPath.c_str()));
+    Osp::Sdl::Surface loaded(IMG_Load(hostPath.c_str()));
     if (!loaded) {
-        std::fprintf(stderr, "res: cannot decode %s: %s\n", hostPath.c_str(), IMG_GetError());
+        Osp::Log::Say("res", "cannot decode %s: %s", hostPath.c_str(), IMG_GetError());
         return nullptr;
     }
     // Colour-keyed and palette images come out with their transparency as alpha.
-    SurfacePtr argb(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    Osp::Sdl::Surface argb(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
     if (!argb) {
-        std::fprintf(stderr, "res: cannot decode %s: %s\n", hostPath.c_str(), SDL_GetError());
+        Osp::Log::Say("res", "cannot decode %s: %s", hostPath.c_str(), SDL_GetError());
         return nullptr;
     }
 
     auto* bitmap = new Osp::Graphics::Bitmap();
     if (Osp::Base::IsFailed(bitmap->Construct(argb->w, argb->h, format))) {
-        std::fprintf(stderr, "res: cannot decode %s: empty image\n", hostPath.c_str());
+        Osp::Log::Say("res", "cannot decode %s: empty image", hostPath.c_str());
         delete bitmap;
         return nullptr;
     }

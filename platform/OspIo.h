@@ -130,33 +130,4 @@ private:
 
 }  // namespace Io
 
-// Desktop addition beside the framework's database area: a cheap look at a
-// database file that tells whether its committed content can have changed,
-// so that a caller may keep a value it read and skip the open and query.
-namespace Host {
-
-// What the committed state of a database file looks like from outside: the
-// file's and its folder's identity, sizes, times and modes, the user we run
-// as, and the change counter SQLite bumps on every commit.
-struct DbFileStamp {
-    unsigned long long fileDev = 0, fileIno = 0, fileSize = 0, fileMode = 0;
-    long long fileMtimeNs = 0, fileCtimeNs = 0;
-    long long folderMtimeNs = 0, folderCtimeNs = 0;
-    unsigned long long folderMode = 0, euid = 0;
-    unsigned int changeCounter = 0, versionValidFor = 0;
-
-    bool operator==(const DbFileStamp& other) const;
-    bool operator!=(const DbFileStamp& other) const { return !(*this == other); }
-};
-
-// Fills stamp for the database at the framework path. False when no stamp
-// can vouch for the file: refused path, no file, not a rollback-journal
-// database, a journal beside it (a write under way or one to roll back), or
-// a write lock held by another process. Locks held by other connections of
-// this process are not seen. Keeps one read-only descriptor on the file open
-// between calls, since closing a descriptor would drop this process's SQLite
-// locks on the file.
-bool ReadDbFileStamp(const Osp::Base::String& path, DbFileStamp& stamp);
-
-}  // namespace Host
 }  // namespace Osp

@@ -14,7 +14,8 @@
 
 #include "OspIo.h"
 #include "OspIoInternal.h"
-#include "OspPaths.h"
+#include "OspHost.h"
+#include "OspLog.h"
 
 namespace Osp {
 namespace Io {
@@ -50,19 +51,7 @@ result FromSqlite(int rc) {
     }
 }
 
-void SayFailure(const std::string& what) {
-    // Bounded so that a stream of distinct failures cannot grow it forever;
-    // past the bound the area goes quiet after saying so.
-    static std::set<std::string> said;
-    static bool full = false;
-    constexpr size_t kMaxRemembered = 64;
-    if (full || !said.insert(what).second) return;
-    std::fprintf(stderr, "db: %s\n", what.c_str());
-    if (said.size() >= kMaxRemembered) {
-        full = true;
-        std::fprintf(stderr, "db: further failures are not reported\n");
-    }
-}
+void SayFailure(const std::string& what) { Osp::Log::SayOnce(what, "db", "%s", what.c_str()); }
 
 }  // namespace detail
 

@@ -114,22 +114,3 @@ private:
 
 }  // namespace Media
 }  // namespace Osp
-
-namespace Osp {
-namespace Host {
-// Called with the framework path ("/Res/pip.wav") of every clip a player
-// starts (every successful Play: start, restart or resume), whether or not a
-// device plays it: the headless trace lists the sounds of each frame through
-// it. Null switches it off. Called on the thread that calls Play.
-using PlayObserver = void (*)(const std::string& framePath);
-void SetPlayObserver(PlayObserver observer);
-// Whether the mixer has a real audio device open (false: no player exists
-// yet, or players run on the silent device and make no sound).
-bool IsAudioDeviceOpen();
-// Makes players use SDL's silent "dummy" audio driver instead of a device,
-// for the whole run. Must come before the first player is created. Without
-// it, a machine with no usable device says so once on stderr and falls back
-// to the same silent driver by itself.
-void UseSilentAudioDevice();
-}  // namespace Host
-}  // namespace Osp

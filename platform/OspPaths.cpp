@@ -1,19 +1,16 @@
 // OspPaths.cpp: the "/Res/" and "/Home/" roots on the host file system.
-#include "OspPaths.h"
+#include "OspHost.h"
 
 #include <SDL.h>
 
 #include <cstdlib>
 #include <sys/stat.h>
 
-#ifndef TARVIK_INSTALLED_RES_DIR
-#define TARVIK_INSTALLED_RES_DIR ""
-#endif
-
 namespace Osp {
 namespace Host {
 namespace {
 
+FolderSources g_sources;
 std::string g_resFolder;   // explicit settings; empty when not set
 std::string g_homeFolder;
 std::string g_prefFolder;  // SDL's preference path, asked for once: asking creates it
@@ -22,6 +19,12 @@ bool g_prefResolved = false;
 std::string WithSlash(std::string folder) {
     if (!folder.empty() && folder.back() != '/') folder.push_back('/');
     return folder;
+}
+
+const char* Variable(const std::string& name) {
+    if (name.empty()) return nullptr;
+    const char* value = std::getenv(name.c_str());
+    return value && *value ? value : nullptr;
 }
 
 bool IsFolder(const std::string& path) {
@@ -45,27 +48,33 @@ bool IsSafeName(const std::string& name) {
 
 }  // namespace
 
+void SetFolderSources(const FolderSources& sources) {
+    g_sources = sources;
+    g_prefResolved = false;
+    g_prefFolder.clear();
+}
+
 void SetResourceFolder(const std::string& folder) { g_resFolder = WithSlash(folder); }
 
 std::string GetResourceFolder() {
     if (!g_resFolder.empty()) return g_resFolder;
-    if (const char* env = std::getenv("TARVIK_RES"); env && *env) return WithSlash(env);
+    if (const char* env = Variable(g_sources.resourceVariable)) return WithSlash(env);
     if (char* base = SDL_GetBasePath()) {
         std::string beside = std::string(base) + "res/";
         SDL_free(base);
         if (IsFolder(beside)) return beside;
     }
-    return WithSlash(TARVIK_INSTALLED_RES_DIR);
+    return WithSlash(g_sources.installedResources);
 }
 
 void SetHomeFolder(const std::string& folder) { g_homeFolder = WithSlash(folder); }
 
 std::string GetHomeFolder() {
     if (!g_homeFolder.empty()) return g_homeFolder;
-    if (const char* env = std::getenv("TARVIK_HOME"); env && *env) return WithSlash(env);
-    if (!g_prefResolved) {
+    if (const char* env = Variable(g_sources.homeVariable)) return WithSlash(env);
+    if (!g_prefResolved && !g_sources.applicationName.empty()) {
         g_prefResolved = true;
-        if (char* pref = SDL_GetPrefPath("", "tarvik")) {
+        if (char* pref = SDL_GetPrefPath("", g_sources.applicationName.c_str())) {
             g_prefFolder = WithSlash(pref);
             SDL_free(pref);
         }

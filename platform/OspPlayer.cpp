@@ -12,8 +12,9 @@
 #include <cstdio>
 
 #include "OspMedia.h"
-#include "OspPaths.h"
+#include "OspHost.h"
 #include "OspPlayerMixer.h"
+#include "OspLog.h"
 
 namespace Osp {
 namespace Media {
@@ -57,22 +58,22 @@ result Player::OpenFile(const String& path, bool isAsync) {
     const std::string name = path.ToUtf8();
     std::string hostPath;
     if (!Osp::Host::ResolvePath(path, hostPath)) {
-        std::fprintf(stderr, "audio: cannot open %s: not a resource or data path\n", name.c_str());
+        Osp::Log::Say("audio", "cannot open %s: not a resource or data path", name.c_str());
         return E_INVALID_ARG;
     }
     if (!Mixer::IsOpen()) {
-        std::fprintf(stderr, "audio: cannot open %s: no mixer\n", name.c_str());
+        Osp::Log::Say("audio", "cannot open %s: no mixer", name.c_str());
         return E_INVALID_STATE;
     }
     SDL_RWops* file = SDL_RWFromFile(hostPath.c_str(), "rb");
     if (!file) {
-        std::fprintf(stderr, "audio: cannot open %s (%s): %s\n", name.c_str(), hostPath.c_str(),
+        Osp::Log::Say("audio", "cannot open %s (%s): %s", name.c_str(), hostPath.c_str(),
                      SDL_GetError());
         return E_FILE_NOT_FOUND;
     }
     Mix_Chunk* chunk = Mix_LoadWAV_RW(file, 1);
     if (!chunk) {
-        std::fprintf(stderr, "audio: cannot decode %s (%s): %s\n", name.c_str(), hostPath.c_str(),
+        Osp::Log::Say("audio", "cannot decode %s (%s): %s", name.c_str(), hostPath.c_str(),
                      Mix_GetError());
         return E_FAILURE;
     }
@@ -104,7 +105,7 @@ result Player::Play() {
     } else if (Mix_PlayChannel(p.channel, p.chunk, p.looping ? -1 : 0) < 0) {
         // Playing on a channel the mixer replaces from the start, so this
         // one call covers idle, finished and still playing alike.
-        std::fprintf(stderr, "audio: cannot play %s: %s\n", p.framePath.c_str(), Mix_GetError());
+        Osp::Log::Say("audio", "cannot play %s: %s", p.framePath.c_str(), Mix_GetError());
         return E_FAILURE;
     }
     p.started = true;

@@ -13,8 +13,10 @@
 #include <cstring>
 #include <vector>
 
+#include "OspHost.h"
 #include "OspMedia.h"
 #include "OspPlayerMixer.h"
+#include "OspLog.h"
 
 namespace Osp {
 namespace Media {
@@ -34,8 +36,6 @@ struct State {
     bool open = false;
     bool silentRequested = false;  // the host wants the dummy driver
     bool realDeviceFailed = false; // tried once; later opens go straight to dummy
-    bool toldNoDevice = false;
-    bool toldNoMixer = false;
     std::vector<bool> channelUsed;
     Osp::Host::PlayObserver observer = nullptr;
 };
@@ -75,21 +75,15 @@ void Open() {
             s.open = true;
         } else {
             s.realDeviceFailed = true;
-            if (!s.toldNoDevice) {
-                std::fprintf(stderr, "audio: no audio device (%s); the game plays silently\n",
-                             why.c_str());
-                s.toldNoDevice = true;
-            }
+            Osp::Log::SayOnce("no device", "audio", "no audio device (%s); the game plays silently", why.c_str());
         }
     }
     if (!s.open) {
         UseDummyDriver();
         s.open = TryOpen(why);
-        if (!s.open && !s.toldNoMixer) {
-            std::fprintf(stderr, "audio: no mixer, not even a silent one (%s); no sound file will open\n",
-                         why.c_str());
-            s.toldNoMixer = true;
-        }
+        if (!s.open)
+            Osp::Log::SayOnce("no mixer", "audio", "no mixer, not even a silent one (%s); no sound file will open",
+                              why.c_str());
     }
     if (s.open && static_cast<int>(s.channelUsed.size()) > Mix_AllocateChannels(-1))
         Mix_AllocateChannels(static_cast<int>(s.channelUsed.size()));

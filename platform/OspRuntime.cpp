@@ -1,5 +1,6 @@
 // OspRuntime.cpp: one-shot timers kept in a list of pending ones; the
 // runner asks for the next due time and fires them one at a time.
+#include "OspHost.h"
 #include "OspRuntime.h"
 
 #include <algorithm>

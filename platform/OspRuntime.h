@@ -53,15 +53,4 @@ private:
 }  // namespace Runtime
 }  // namespace Base
 
-namespace Host {
-
-// Earliest due time (ticks in ms) among pending timers; false when none is pending.
-bool GetNextTimerDue(long long& dueMs);
-// Expires the earliest pending timer whose due time is at most nowMs and
-// returns true; false (nothing called) when none is due. One timer per call,
-// so the caller can handle what the expiry asked for before the next.
-bool FireNextDueTimer(long long nowMs);
-int GetPendingTimerCount();
-
-}  // namespace Host
 }  // namespace Osp

@@ -1,4 +1,5 @@
 // OspSystem.cpp: ticks (monotonic or virtual) and the silent switch.
+#include "OspHost.h"
 #include "OspSystem.h"
 
 #include <cassert>

@@ -27,20 +27,4 @@ public:
 
 }  // namespace System
 
-// Host-side controls that no phone program would call: the clock source and
-// the silent switch.
-namespace Host {
-
-// Switches GetTicks to a virtual clock reading startMs; it moves only when
-// advanced. UseRealClock goes back to the monotonic clock.
-void UseVirtualClock(long long startMs = 0);
-void AdvanceVirtualClock(long long ms);
-void UseRealClock();
-bool IsVirtualClock();
-
-// The desktop's silent switch behind SettingInfo "SilentMode".
-void SetSilentMode(bool silent);
-bool GetSilentMode();
-
-}  // namespace Host
 }  // namespace Osp

@@ -1,5 +1,6 @@
 // OspUi.cpp: controls, containers, forms, the frame, and the queue of redraw
 // requests that the runner serves between events.
+#include "OspHost.h"
 #include "OspUi.h"
 
 #include <algorithm>
@@ -37,8 +38,6 @@ void WithdrawRedraw(const Control* control) {
 
 Osp::Host::IDisplay* g_display = nullptr;
 
-constexpr int kScreenWidth = 400;
-constexpr int kScreenHeight = 240;
 constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
 
 template <typename T>
@@ -208,7 +207,7 @@ result Form::Construct(const Osp::Base::String& resourceName) {
     if (GetSurfacePixels()) return E_INVALID_STATE;
     if (resourceName != Osp::Base::String(L"IDF_FORM1")) return E_INVALID_ARG;
     SetName(resourceName);
-    ConstructSurface(Rectangle(0, 0, kScreenWidth, kScreenHeight));
+    ConstructSurface(Rectangle(0, 0, Osp::Graphics::SCREEN_WIDTH, Osp::Graphics::SCREEN_HEIGHT));
     return E_SUCCESS;
 }
 

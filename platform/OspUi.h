@@ -227,23 +227,4 @@ private:
 }  // namespace Controls
 }  // namespace Ui
 
-namespace Host {
-
-// The screen the frame's current form is shown on (the window host).
-class IDisplay {
-public:
-    virtual ~IDisplay() = default;
-    // pixels: width x height 0xAARRGGBB words, pitch = width, valid only for the call.
-    virtual void Present(const std::uint32_t* pixels, int width, int height) = 0;
-};
-// Null (the default) shows nothing, as in the headless host and tests.
-void SetDisplay(IDisplay* display);
-
-// Serves the redraw requests made so far, in the order they were made (one
-// Draw, then a Show when asked, per control); returns how many controls were
-// drawn. Requests made while serving wait for the next call.
-int DrawPendingControls();
-bool HasPendingRedraw();
-
-}  // namespace Host
 }  // namespace Osp

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "OspSystem.h"
+#include "OspLog.h"
 
 int player1Volume = 0;
 int player2Volume = 0;
@@ -15,25 +16,21 @@ int player4Volume = 0;
 int player5Volume = 0;
 int player6Volume = 0;
 
+const SoundEffect SOUND_EFFECTS[SOUND_EFFECT_COUNT] = {
+    {"rebound", L"/Res/Rebounds.MP3", &AudioPlay::m_pPlayer1, &player1Volume},
+    {"basket", L"/Res/GoBasket.mp3", &AudioPlay::m_pPlayer2, &player2Volume},
+    {"clean", L"/Res/clean.wav", &AudioPlay::m_pPlayer3, &player3Volume},
+    {"yehaa", L"/Res/yehaa.wav", &AudioPlay::m_pPlayer4, &player4Volume},
+    {"airhorn", L"/Res/airhorn.wav", &AudioPlay::m_pPlayer5, &player5Volume},
+    {"pip", L"/Res/pip.wav", &AudioPlay::m_pPlayer6, &player6Volume},
+};
+
 namespace {
 
 using Osp::Media::Player;
 
-// The effects in opening order: the player, its file and its volume global.
-struct Effect {
-    Player* AudioPlay::*player;
-    const wchar_t* file;
-    int* volume;
-};
-
-const Effect kEffects[6] = {
-    {&AudioPlay::m_pPlayer1, L"/Res/Rebounds.MP3", &player1Volume},
-    {&AudioPlay::m_pPlayer2, L"/Res/GoBasket.mp3", &player2Volume},
-    {&AudioPlay::m_pPlayer3, L"/Res/clean.wav", &player3Volume},
-    {&AudioPlay::m_pPlayer4, L"/Res/yehaa.wav", &player4Volume},
-    {&AudioPlay::m_pPlayer5, L"/Res/airhorn.wav", &player5Volume},
-    {&AudioPlay::m_pPlayer6, L"/Res/pip.wav", &player6Volume},
-};
+using Effect = SoundEffect;
+const auto& kEffects = SOUND_EFFECTS;
 
 // A failed read leaves the preset false: an unknown setting is not silent.
 bool IsPhoneSilent() {
@@ -79,7 +76,7 @@ void AudioPlay::AudioPlayerOpen() {
         const Osp::Base::String file(e.file);
         if (Osp::Base::IsFailed(player->OpenFile(file, false))) {
             // The player already named the reason; this says what it costs.
-            std::fprintf(stderr, "audio: %s did not open; it and the effects after it stay silent\n",
+            Osp::Log::Say("audio", "%s did not open; it and the effects after it stay silent",
                          file.ToUtf8().c_str());
             return;
         }

@@ -54,3 +54,14 @@ public:
     bool m_bOpened;
     bool m_bSilentAtKeyPress;
 };
+
+// The six effects in opening order, the order of the players and of their
+// volume globals. role names an effect wherever it is shown (trace, help).
+struct SoundEffect {
+    const char* role;
+    const wchar_t* file;  // framework path
+    Osp::Media::Player* AudioPlay::*player;
+    int* volume;
+};
+constexpr int SOUND_EFFECT_COUNT = 6;
+extern const SoundEffect SOUND_EFFECTS[SOUND_EFFECT_COUNT];

@@ -9,12 +9,12 @@
 
 using spritelib_detail::Trunc_Int;
 
-int screen_width = 400;
-int screen_height = 240;
+int screen_width = Osp::Graphics::SCREEN_WIDTH;
+int screen_height = Osp::Graphics::SCREEN_HEIGHT;
 int min_clip_x = 0;
 int min_clip_y = 0;
-int max_clip_x = 399;
-int max_clip_y = 239;
+int max_clip_x = Osp::Graphics::SCREEN_WIDTH - 1;
+int max_clip_y = Osp::Graphics::SCREEN_HEIGHT - 1;
 int screen_bpp = 8;
 int dd_pixel_format = 16;
 Osp::Graphics::Canvas* pDestCanvas = nullptr;

@@ -1,12 +1,9 @@
 // ScoreDbManager.cpp: the best score and the background index in the table
 // Score of "/Home/Tarvik.Db", one row per type. Each operation opens its own
-// connection and closes it on return. The one exception is the best score:
-// the time-up screen reads it on every frame, and an open and a query cost
-// some 0.1 to 0.3 ms, so the last answer is kept together with a stamp of
-// the file and served while the stamp still matches. Any commit, by us or
-// anyone else, changes the stamp, and our own writes drop the kept answer,
-// so a new best shows on the very next frame. Failures are never kept: a
-// file that cannot be read is tried again on every call.
+// connection and closes it on return. The time-up screen reads the best score
+// on every frame; an open and a query cost about 0.1 ms, a fraction of a
+// percent of the frame, so nothing is kept between calls and a best stored by
+// anyone shows on the very next frame.
 #include "ScoreDbManager.h"
 
 #include "OspIo.h"
@@ -42,10 +39,8 @@ bool OpenForWork(Database& db) {
 
 enum class Read { Found, NoRow, Failed };
 
-// wrote, when given, tells whether value was written (a row whose value is
-// not an int leaves it as it was, yet counts as found).
-Read ReadValue(const wchar_t* selectSql, int& value, bool* wrote = nullptr) {
-    if (wrote) *wrote = false;
+// A row whose value is not an int leaves value as it was, yet counts as found.
+Read ReadValue(const wchar_t* selectSql, int& value) {
     Database db;
     if (!OpenForWork(db)) return Read::Failed;
     DbEnumerator* rows = db.QueryN(selectSql);
@@ -55,46 +50,9 @@ Read ReadValue(const wchar_t* selectSql, int& value, bool* wrote = nullptr) {
         int keyId = 0;
         if (IsFailed(rows->GetIntAt(0, keyId))) break;
         if (IsFailed(rows->GetIntAt(2, value))) break;
-        if (wrote) *wrote = true;
     }
     delete rows;
     return Read::Found;
-}
-
-// The last answer of the best-score reader, valid while the file's stamp is
-// the one taken around that read.
-struct KeptRead {
-    bool kept = false;
-    Read read = Read::Failed;
-    bool hasValue = false;  // whether the read wrote the caller's int
-    int value = 0;
-    Osp::Host::DbFileStamp stamp;
-};
-
-KeptRead keptHighestScore;
-
-void ForgetKeptReads() { keptHighestScore.kept = false; }
-
-Read ReadValueKept(const wchar_t* selectSql, KeptRead& kept, int& value) {
-    Osp::Host::DbFileStamp before;
-    const bool stamped = Osp::Host::ReadDbFileStamp(m_strDBName, before);
-    if (kept.kept && stamped && before == kept.stamp) {
-        if (kept.hasValue) value = kept.value;
-        return kept.read;
-    }
-    kept.kept = false;
-    bool wrote = false;
-    const Read result = ReadValue(selectSql, value, &wrote);
-    // Kept only when nothing changed during the read itself.
-    Osp::Host::DbFileStamp after;
-    if (result != Read::Failed && stamped && Osp::Host::ReadDbFileStamp(m_strDBName, after) && after == before) {
-        kept.kept = true;
-        kept.read = result;
-        kept.hasValue = wrote;
-        kept.value = value;
-        kept.stamp = after;
-    }
-    return result;
 }
 
 // What a writer needs to know about its row.
@@ -106,7 +64,7 @@ struct Slot {
     bool (*keepsStored)(int offered, int stored);
 };
 
-bool StoreUnkept(const Slot& slot, int value) {
+bool Store(const Slot& slot, int value) {
     int stored = -1;
     const Read read = ReadValue(slot.selectSql, stored);
     // Inserting after a failed read could add a second row of the type.
@@ -134,15 +92,6 @@ bool StoreUnkept(const Slot& slot, int value) {
     return committed;
 }
 
-bool Store(const Slot& slot, int value) {
-    // The stamp would show the commit anyway; dropping the kept answers
-    // makes the next read go to the file whatever happens here.
-    ForgetKeptReads();
-    const bool stored = StoreUnkept(slot, value);
-    ForgetKeptReads();
-    return stored;
-}
-
 bool BestNotBeaten(int offered, int stored) { return offered <= stored; }
 bool SameIndex(int offered, int stored) { return offered == stored; }
 
@@ -167,7 +116,7 @@ bool ScoreDbManager::CreateDataBase() {
 }
 
 bool ScoreDbManager::GetHighestScore(int& score) {
-    return ReadValueKept(select_HighestScore_sql, keptHighestScore, score) == Read::Found;
+    return ReadValue(select_HighestScore_sql, score) == Read::Found;
 }
 
 bool ScoreDbManager::GetIndexOfBg(int& index) { return ReadValue(select_IndexOfBg_sql, index) == Read::Found; }

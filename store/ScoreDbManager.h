@@ -1,8 +1,7 @@
 // ScoreDbManager.h: the best score and the chosen background, kept in one
 // small SQL table in "/Home/Tarvik.Db". Every operation opens the database,
-// does its work and closes it. The best-score reader alone may answer from
-// its last read while the file shows no commit since; a best stored by
-// anyone shows on the next call. Readers leave the caller's int untouched
+// does its work and closes it, so a best stored by anyone shows on the next
+// call. Readers leave the caller's int untouched
 // when no value is stored, so every caller presets its default. All calls
 // come from one thread.
 #pragma once

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "OspHost.h"
 #include "OspGraphics.h"
 #include "OspSystem.h"
 #include "TarvikGame.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "OspHost.h"
 #include "OspGraphics.h"
 #include "OspMedia.h"
 

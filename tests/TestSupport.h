@@ -7,7 +7,7 @@
 #include <string>
 
 #include "OspGraphics.h"
-#include "OspPaths.h"
+#include "OspHost.h"
 
 namespace tarvik_test {
 

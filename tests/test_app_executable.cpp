@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "OspHost.h"
 #include "Form1.h"
 #include "HostRunner.h"
 #include "HostScript.h"

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "OspHost.h"
 #include "AudioPlay.h"
 #include "Form1.h"
 #include "OspRuntime.h"

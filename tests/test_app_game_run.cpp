@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "OspHost.h"
 #include "Form1.h"
 #include "HostRunner.h"
 #include "Tarvik2Entry.h"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "OspHost.h"
 #include "HostRunner.h"
 #include "HostWindow.h"
 #include "OspApp.h"
@@ -197,11 +198,12 @@ TEST_F(RunnerTest, HeadlessFramesComeAtTheTimerPeriodsWithScriptedEventsBeforeTh
     EXPECT_FALSE(Host::IsVirtualClock()) << "the real clock is back after the run";
 }
 
-// The clock goes on at 34 ms per frame number while away; the frame of the
-// return is not drawn, and the next one comes 100 ms after it.
+// The clock goes on by the idle step per frame number while away; the frame
+// of the return is not drawn, and the next one comes 100 ms after it.
 TEST_F(RunnerTest, HeadlessBackgroundSkipsFramesButNotTime) {
     Host::RunConfig config;
     config.headless = true;
+    config.idleStepMs = 34;
     config.frames = 7;
     config.script = {Event(2, InputKind::Background), Event(2, InputKind::Press, 1, 1),
                      Event(4, InputKind::SilentOn), Event(5, InputKind::Foreground)};

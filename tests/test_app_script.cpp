@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "HostOptions.h"
+#include "OspHost.h"
+#include "CommandLine.h"
 #include "HostScript.h"
 
 namespace {
@@ -125,13 +126,13 @@ TEST(Script, AFormattedEventReadsBackAsItself) {
     }
 }
 
-bool ParseArgs(std::vector<const char*> args, Osp::Host::CommandLine& line, std::string& error) {
+bool ParseArgs(std::vector<const char*> args, CommandLine& line, std::string& error) {
     args.insert(args.begin(), "tarvik");
-    return Osp::Host::ParseCommandLine(int(args.size()), args.data(), line, error);
+    return ParseCommandLine(int(args.size()), args.data(), line, error);
 }
 
 TEST(CommandLine, OptionsAreReadInBothSpellings) {
-    Osp::Host::CommandLine line;
+    CommandLine line;
     std::string error;
     ASSERT_TRUE(ParseArgs({"--headless", "--frames", "25", "--seed=0", "--input", "in.txt", "--screenshot=a.png",
                            "--trace", "t.json", "--res", "r", "--home=h", "--silent", "--frames=10000000"},
@@ -149,7 +150,7 @@ TEST(CommandLine, OptionsAreReadInBothSpellings) {
     EXPECT_EQ(line.resFolder, "r");
     EXPECT_EQ(line.homeFolder, "h");
 
-    Osp::Host::CommandLine window;
+    CommandLine window;
     ASSERT_TRUE(ParseArgs({"--record", "rec.txt", "--seed", "4294967295"}, window, error)) << error;
     EXPECT_FALSE(window.headless);
     EXPECT_EQ(window.record, "rec.txt");
@@ -179,7 +180,7 @@ TEST(CommandLine, MistakesAreToldPlainly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
-        Osp::Host::CommandLine line;
+        CommandLine line;
         std::string error;
         EXPECT_FALSE(ParseArgs(c.args, line, error));
         EXPECT_EQ(error, c.error);
@@ -187,11 +188,11 @@ TEST(CommandLine, MistakesAreToldPlainly) {
 }
 
 TEST(CommandLine, HelpListsEveryOption) {
-    Osp::Host::CommandLine line;
+    CommandLine line;
     std::string error;
     ASSERT_TRUE(ParseArgs({"--frames", "3", "-h"}, line, error));
     EXPECT_TRUE(line.help);
-    const std::string help = Osp::Host::CommandLineHelp();
+    const std::string help = CommandLineHelp();
     for (const char* option : {"--headless", "--frames N", "--seed N", "--input FILE", "--record FILE",
                                "--screenshot FILE", "--trace FILE", "--res DIR", "--home DIR", "--silent",
                                "TARVIK_SILENT=1", "--help", "--version"}) {

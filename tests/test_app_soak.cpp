@@ -27,6 +27,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <malloc.h>
 #endif
 
+#include "OspHost.h"
 #include "AudioPlay.h"
 #include "Form1.h"
 #include "HostRunner.h"

@@ -2,6 +2,7 @@
 // digits, and the sounds by role.
 #include <gtest/gtest.h>
 
+#include "OspHost.h"
 #include "AudioPlay.h"
 #include "OspSystem.h"
 #include "TraceWriter.h"

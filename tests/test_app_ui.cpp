@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "OspHost.h"
 #include "OspRuntime.h"
 #include "OspSystem.h"
 #include "OspUi.h"

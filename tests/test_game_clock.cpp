@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "OspHost.h"
 #include "ClockText.h"
 #include "GameFixture.h"
 #include "GameTestHelpers.h"

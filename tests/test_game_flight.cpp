@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "OspHost.h"
 #include "GameFixture.h"
 #include "GameTestHelpers.h"
 #include "OspMedia.h"

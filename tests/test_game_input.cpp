@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "OspHost.h"
 #include "GameFixture.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "GameFixture.h"
-#include "OspPaths.h"
+#include "OspHost.h"
 #include "ScoreDbManager.h"
 #include "TarvikGame.h"
 #include "TestSupport.h"

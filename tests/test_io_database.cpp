@@ -8,7 +8,7 @@
 
 #include "DbTestSupport.h"
 #include "OspIo.h"
-#include "OspPaths.h"
+#include "OspHost.h"
 #include "TestSupport.h"
 
 namespace {

@@ -17,7 +17,7 @@
 
 #include "MediaTestSupport.h"
 #include "OspMedia.h"
-#include "OspPaths.h"
+#include "OspHost.h"
 #include "OspSystem.h"
 #include "TestSupport.h"
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "OspHost.h"
 #include "MediaTestSupport.h"
 #include "OspMedia.h"
 #include "TestSupport.h"

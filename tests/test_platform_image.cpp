@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "OspHost.h"
 #include "OspMedia.h"
 #include "TestSupport.h"
 

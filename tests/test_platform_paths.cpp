@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "OspPaths.h"
+#include "OspHost.h"
 #include "OspSystem.h"
 #include "TestSupport.h"
 
@@ -25,6 +25,7 @@ protected:
         Osp::Host::SetHomeFolder("");
         unsetenv("TARVIK_RES");
         unsetenv("TARVIK_HOME");
+        Osp::Host::SetFolderSources({});
     }
 
     tarvik_test::TempDir m_res;
@@ -75,6 +76,7 @@ TEST_F(PathsTest, ResolvingOpensAndCreatesNothing) {
 
 TEST_F(PathsTest, ExplicitFolderOverridesTheEnvironmentAndEmptyDropsIt) {
     tarvik_test::TempDir envRes, envHome;
+    Osp::Host::SetFolderSources({"TARVIK_RES", "TARVIK_HOME", "", ""});
     setenv("TARVIK_RES", envRes.Path().c_str(), 1);
     setenv("TARVIK_HOME", envHome.Path().c_str(), 1);
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "OspHost.h"
 #include "AudioPlay.h"
 #include "OspSystem.h"
 #include "TestSupport.h"

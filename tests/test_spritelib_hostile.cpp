@@ -119,9 +119,9 @@ TEST(HostileRasterChecks, SeeAStrayWriteAWrongColourAndAnUncoveredPixel) {
     }
 }
 
-// The clipping model agrees with the worked examples, so that the random
+// The clipping model agrees with cases worked out by hand, so that the random
 // comparison against it means something.
-TEST(HostileRasterChecks, TheClippingModelGivesTheWorkedExamples) {
+TEST(HostileRasterChecks, TheClippingModelGivesTheHandWorkedCases) {
     spritelib_test::ScopedClip restore;
     const hostile::Raster_Case c = hostile::Screen_Case(400, 240, 0, 0, 399, 239);
     hostile::Apply_Globals(c);

@@ -9,7 +9,7 @@
 #include <sys/resource.h>
 
 #include "DbTestSupport.h"
-#include "OspPaths.h"
+#include "OspHost.h"
 #include "ScoreDbManager.h"
 #include "TestSupport.h"
 

@@ -1,6 +1,6 @@
-// The best score as the time-up screen reads it, frame after frame: the
-// store may answer from what it read last, but never with a value the file
-// no longer holds, whoever changed it and however soon after the last read.
+// The best score as the time-up screen reads it, frame after frame: never a
+// value the file no longer holds, whoever changed it and however soon after
+// the last read.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -9,7 +9,7 @@
 
 #include "DbTestSupport.h"
 #include "GameFixture.h"
-#include "OspPaths.h"
+#include "OspHost.h"
 #include "OspSystem.h"
 #include "ScoreDbManager.h"
 

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "OspPaths.h"
+#include "OspHost.h"
 #include "ScoreDbManager.h"
 
 namespace {

@@ -1,12 +1,11 @@
-// HostOptions.cpp: the command-line parser and the help text.
-#include "HostOptions.h"
+// CommandLine.cpp: the command-line parser and the help text.
+#include "CommandLine.h"
 
 #include <cstring>
 
+#include "AudioPlay.h"
 #include "HostScript.h"
 
-namespace Osp {
-namespace Host {
 namespace {
 
 enum class Kind { Flag, Text, Frames, Seed };
@@ -85,15 +84,15 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
             Store(name, value, parsed);
         } else if (o->kind == Kind::Frames) {
             long long v = 0;
-            if (!ParseDecimal(value, 1, kMaxScriptFrame, v)) {
-                error = "--frames must be a whole number from 1 to " + std::to_string(kMaxScriptFrame) + ", got '" +
+            if (!Osp::Host::ParseDecimal(value, 1, Osp::Host::kMaxScriptFrame, v)) {
+                error = "--frames must be a whole number from 1 to " + std::to_string(Osp::Host::kMaxScriptFrame) + ", got '" +
                         value + "'";
                 return false;
             }
             parsed.frames = static_cast<int>(v);
         } else {
             long long v = 0;
-            if (!ParseDecimal(value, 0, 4294967295LL, v)) {
+            if (!Osp::Host::ParseDecimal(value, 0, 4294967295LL, v)) {
                 error = "--seed must be a whole number from 0 to 4294967295, got '" + value + "'";
                 return false;
             }
@@ -118,7 +117,9 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
 }
 
 std::string CommandLineHelp() {
-    return R"(Usage: tarvik [OPTION]...
+    std::string roles;
+    for (const SoundEffect& effect : SOUND_EFFECTS) roles += std::string(roles.empty() ? "" : ", ") + effect.role;
+    std::string help = R"(Usage: tarvik [OPTION]...
 Tarvik, a hoop-shooting arcade game: drag from the ball, let go, and lob it
 into the hoop before the 90-second clock runs out.
 
@@ -135,9 +136,9 @@ Options:
   --trace FILE       write one JSON object per line for every frame drawn:
                      frame, ticks, state, score, elapsed, clock_running, x2, x3,
                      the waiting ball (x, y, points), the balls in flight (x, y,
-                     vx, vy, serial), the sounds started in the frame (rebound,
-                     basket, clean, yehaa, airhorn, pip), the six volumes and
-                     the silent switch; floats with 9 significant digits
+                     vx, vy, serial), the sounds started in the frame, the six
+                     volumes and the silent switch; floats with 9 significant
+                     digits; sounds: @ROLES@
   --res DIR          read the images and sounds from DIR
   --home DIR         keep the best score, the court and the window size in DIR
                      (created when missing)
@@ -186,7 +187,7 @@ Exit status: 0 when the run ended normally; 1 when the game could not run
 (no display, missing resources) or an output could not be written; 2 for a
 mistake on the command line or in the script.
 )";
+    help.replace(help.find("@ROLES@"), 7, roles);
+    return help;
 }
 
-}  // namespace Host
-}  // namespace Osp

@@ -7,8 +7,8 @@
 // Frames: the runner draws a frame whenever a redraw request is pending after
 // an event or a timer expiry. Frames are numbered from 1; the picture the
 // application draws itself while it starts is not one of them. Headless, the
-// frame number is a step of the virtual clock (see CommandLineHelp in
-// HostOptions.h); in a window it counts the frames drawn, skipping one number
+// frame number is a step of the virtual clock (the next timer's due time, or
+// the idle step while none is pending); in a window it counts the frames drawn, skipping one number
 // at every return to the foreground, so that the two agree.
 #pragma once
 
@@ -19,12 +19,19 @@
 
 #include "HostScript.h"
 #include "OspApp.h"
+#include "OspHost.h"
 
 namespace Osp {
 namespace Host {
 
 struct RunConfig {
     bool headless = false;
+    std::string title;     // the window's title
+    std::string iconPath;  // the window's icon, a framework path ("/Res/..."); empty: the desktop's default
+    // Headless: how far the virtual clock moves per frame number while no
+    // timer is pending (in the background), so that frame numbers keep
+    // measuring time there. The application's own frame period fits best.
+    long long idleStepMs = 0;
     // Stop after this frame number. 0: a window runs until it is closed; a
     // headless run stops after the last frame of its script (at least frame 1).
     int frames = 0;
@@ -34,7 +41,8 @@ struct RunConfig {
     std::string screenshotPath;               // the last frame, as PNG, when the run ends
 };
 
-// Applies to the next Execute; the default is a plain window run.
+// Applies to the next Execute, and makes Execute run on this runner; the
+// default is a plain window run.
 void ConfigureRun(const RunConfig& config);
 const RunConfig& GetRunConfig();
 
@@ -50,7 +58,7 @@ public:
 void SetFrameObserver(IFrameObserver* observer);
 
 // The state of one Execute, shared by the two hosts.
-class Runner {
+class Runner : public IAppRun {
 public:
     explicit Runner(const RunConfig& config);
     ~Runner();
@@ -72,7 +80,7 @@ public:
     // The run has drawn its last frame (--frames).
     bool PastLastFrame() const;
 
-    void RequestQuit() { m_quit = true; }
+    void RequestQuit() override { m_quit = true; }
     bool QuitRequested() const { return m_quit; }
 
     Osp::Ui::Controls::Form* CurrentForm() const;
@@ -84,8 +92,8 @@ public:
 
     // The runner of the Execute in progress, null outside one.
     static Runner* Current();
-    Osp::App::AppFrame* GetAppFrame() const { return m_appFrame.get(); }
-    Osp::App::Application* GetApplication() const { return m_app; }
+    Osp::App::AppFrame* GetAppFrame() const override { return m_appFrame.get(); }
+    Osp::App::Application* GetApplication() const override { return m_app; }
 
 private:
     bool OpenRecord();

@@ -4,12 +4,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "OspGraphics.h"
+
 namespace Osp {
 namespace Host {
 namespace {
 
-constexpr int kScreenWidth = 400;
-constexpr int kScreenHeight = 240;
+constexpr int kScreenWidth = Osp::Graphics::SCREEN_WIDTH;
+constexpr int kScreenHeight = Osp::Graphics::SCREEN_HEIGHT;
 
 std::vector<std::string> SplitWords(const std::string& text) {
     std::vector<std::string> words;

@@ -5,17 +5,14 @@
 #include <cstdlib>
 
 #include "HostRunner.h"
-#include "OspRuntime.h"
+#include "OspHost.h"
 #include "OspSystem.h"
+#include "OspLog.h"
 
 namespace Osp {
 namespace Host {
 namespace {
 
-// How far the clock moves per frame number while no timer is pending (in the
-// background): the game's own frame period, so that frame numbers keep
-// measuring time there.
-constexpr long long kIdleStepMs = 34;
 // A timer restarted with period 0 would expire again at once; a frame step
 // serves at most this many expiries so such a run still ends.
 constexpr int kMaxExpiriesPerFrame = 64;
@@ -36,7 +33,7 @@ public:
         int last = m_config.frames;
         if (last == 0) last = script.empty() ? 1 : script.back().frame;
         if (!script.empty() && script.back().frame > last)
-            std::fprintf(stderr, "host: the script's events after frame %d are not replayed (--frames %d)\n", last,
+            Osp::Log::Say("host", "the script's events after frame %d are not replayed (--frames %d)", last,
                          last);
 
         std::size_t next = 0;
@@ -48,7 +45,7 @@ public:
             if (GetNextTimerDue(due)) {
                 if (due > now) AdvanceVirtualClock(due - now);
             } else {
-                AdvanceVirtualClock(kIdleStepMs);
+                AdvanceVirtualClock(m_config.idleStepMs);
             }
             while (next < script.size() && script[next].frame == frame) runner.Deliver(script[next++]);
             Osp::System::SystemTime::GetTicks(now);

@@ -8,7 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "OspSystem.h"
+#include "OspHost.h"
+#include "OspLog.h"
 
 namespace Osp {
 namespace Host {
@@ -22,9 +23,17 @@ Osp::Ui::KeyCode KeyOf(InputKind kind) {
     return kind == InputKind::KeyUp ? Osp::Ui::KEY_SIDE_UP : Osp::Ui::KEY_SIDE_DOWN;
 }
 
+Osp::Base::result RunConfigured(Osp::App::ApplicationFactory factory) {
+    Runner runner(g_config);
+    return runner.Run(factory);
+}
+
 }  // namespace
 
-void ConfigureRun(const RunConfig& config) { g_config = config; }
+void ConfigureRun(const RunConfig& config) {
+    g_config = config;
+    SetRunEntry(&RunConfigured);
+}
 const RunConfig& GetRunConfig() { return g_config; }
 void SetFrameObserver(IFrameObserver* observer) { g_observer = observer; }
 
@@ -114,7 +123,7 @@ bool Runner::OpenRecord() {
     if (m_config.recordPath.empty()) return true;
     m_record = std::fopen(m_config.recordPath.c_str(), "w");
     if (!m_record) {
-        std::fprintf(stderr, "host: cannot write the record %s: %s\n", m_config.recordPath.c_str(),
+        Osp::Log::Say("host", "cannot write the record %s: %s", m_config.recordPath.c_str(),
                      std::strerror(errno));
         return false;
     }
@@ -130,7 +139,7 @@ bool Runner::WriteScreenshot() {
     std::string reason = "the application shows no form";
     if (pixels && SavePng(m_config.screenshotPath, pixels, form->GetBounds().width, form->GetBounds().height, reason))
         return true;
-    std::fprintf(stderr, "host: cannot write the screenshot %s: %s\n", m_config.screenshotPath.c_str(),
+    Osp::Log::Say("host", "cannot write the screenshot %s: %s", m_config.screenshotPath.c_str(),
                  reason.c_str());
     return false;
 }
@@ -138,7 +147,7 @@ bool Runner::WriteScreenshot() {
 Osp::Base::result Runner::Run(Osp::App::ApplicationFactory factory) {
     using Osp::Base::E_FAILURE;
     if (g_current) {
-        std::fprintf(stderr, "host: an application is already running\n");
+        Osp::Log::Say("host", "an application is already running");
         return E_FAILURE;
     }
     if (!OpenRecord()) return E_FAILURE;
@@ -146,10 +155,11 @@ Osp::Base::result Runner::Run(Osp::App::ApplicationFactory factory) {
     if (!host->Open()) return E_FAILURE;
 
     g_current = this;
+    SetCurrentRun(this);
     Osp::Base::result outcome = Osp::Base::E_SUCCESS;
     m_app = factory ? factory() : nullptr;
     if (!m_app) {
-        std::fprintf(stderr, "host: the application factory made no application\n");
+        Osp::Log::Say("host", "the application factory made no application");
         outcome = E_FAILURE;
     } else {
         m_appFrame = std::make_unique<Osp::App::AppFrame>();
@@ -159,7 +169,7 @@ Osp::Base::result Runner::Run(Osp::App::ApplicationFactory factory) {
             m_app->OnAppTerminating(*m_registry, false);
             if (!WriteScreenshot()) outcome = E_FAILURE;
         } else {
-            std::fprintf(stderr, "host: the application failed to initialise\n");
+            Osp::Log::Say("host", "the application failed to initialise");
             outcome = E_FAILURE;
         }
         // The forms go with the frame before the application that made them.
@@ -169,6 +179,7 @@ Osp::Base::result Runner::Run(Osp::App::ApplicationFactory factory) {
         m_registry.reset();
     }
     g_current = nullptr;
+    SetCurrentRun(nullptr);
     host->Close();
     return outcome;
 }

@@ -11,11 +11,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "HostInput.h"
 #include "HostRunner.h"
 #include "HostWindow.h"
-#include "OspPaths.h"
-#include "OspRuntime.h"
+#include "OspHost.h"
+#include "OspLog.h"
 #include "OspSystem.h"
+#include "SdlHandles.h"
 
 namespace Osp {
 namespace Host {
@@ -42,29 +44,9 @@ void QuietAlsa() {
     if (setHandler) setHandler(&IgnoreAlsaMessage);
 }
 
-bool VolumeKey(SDL_Keycode key, InputKind& kind) {
-    switch (key) {
-        case SDLK_VOLUMEUP:
-        case SDLK_PLUS:
-        case SDLK_EQUALS:  // the '+' key without shift on most layouts
-        case SDLK_KP_PLUS:
-        case SDLK_UP:
-            kind = InputKind::KeyUp;
-            return true;
-        case SDLK_VOLUMEDOWN:
-        case SDLK_MINUS:
-        case SDLK_KP_MINUS:
-        case SDLK_DOWN:
-            kind = InputKind::KeyDown;
-            return true;
-        default:
-            return false;
-    }
-}
-
 class WindowHost : public HostLoop, public IDisplay {
 public:
-    WindowHost() {
+    explicit WindowHost(const RunConfig& config) : m_config(config) {
         m_frame.assign(std::size_t(kPictureWidth) * kPictureHeight, 0xFF000000u);
     }
 
@@ -93,16 +75,16 @@ public:
         InitialSize(width, height);
         m_windowedWidth = width;
         m_windowedHeight = height;
-        m_window = SDL_CreateWindow("Tarvik", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                    SDL_WINDOW_RESIZABLE);
+        m_window.reset(SDL_CreateWindow(m_config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                        height, SDL_WINDOW_RESIZABLE));
         if (!m_window) return Fail("cannot open a window");
-        SDL_SetWindowMinimumSize(m_window, kMinWindowWidth, kMinWindowHeight);
+        SDL_SetWindowMinimumSize(m_window.get(), kMinWindowWidth, kMinWindowHeight);
         SetIcon();
-        m_renderer = SDL_CreateRenderer(m_window, -1, 0);
-        if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+        m_renderer.reset(SDL_CreateRenderer(m_window.get(), -1, 0));
+        if (!m_renderer) m_renderer.reset(SDL_CreateRenderer(m_window.get(), -1, SDL_RENDERER_SOFTWARE));
         if (!m_renderer) return Fail("cannot draw in the window");
-        m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kPictureWidth,
-                                      kPictureHeight);
+        m_texture.reset(SDL_CreateTexture(m_renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                          kPictureWidth, kPictureHeight));
         if (!m_texture) return Fail("cannot make the window's picture");
         SetDisplay(this);
         m_opened = true;
@@ -137,13 +119,10 @@ public:
         SetDisplay(nullptr);
         const std::string file = WindowSizeFile();
         if (m_opened && !file.empty() && !WriteWindowSize(file, m_windowedWidth, m_windowedHeight))
-            std::fprintf(stderr, "host: cannot keep the window size in %s\n", file.c_str());
-        if (m_texture) SDL_DestroyTexture(m_texture);
-        if (m_renderer) SDL_DestroyRenderer(m_renderer);
-        if (m_window) SDL_DestroyWindow(m_window);
-        m_texture = nullptr;
-        m_renderer = nullptr;
-        m_window = nullptr;
+            Osp::Log::Say("host", "cannot keep the window size in %s", file.c_str());
+        m_texture.reset();
+        m_renderer.reset();
+        m_window.reset();
         m_opened = false;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
@@ -152,13 +131,13 @@ private:
     static bool NonEmpty(const char* text) { return text && *text; }
 
     static bool NoDisplay(const std::string& why) {
-        std::fprintf(stderr, "video: no display to open a window on (%s); run with --headless to play without one\n",
+        Osp::Log::Say("video", "no display to open a window on (%s); run with --headless to play without one",
                      why.c_str());
         return false;
     }
 
     bool Fail(const char* what) {
-        std::fprintf(stderr, "video: %s (%s)\n", what, SDL_GetError());
+        Osp::Log::Say("video", "%s (%s)", what, SDL_GetError());
         Close();
         return false;
     }
@@ -179,31 +158,28 @@ private:
 
     void SetIcon() {
         std::string path;
-        if (!ResolvePath(Osp::Base::String(L"/Res/tarvik.png"), path)) return;
+        if (m_config.iconPath.empty() || !ResolvePath(Osp::Base::String(m_config.iconPath.c_str()), path)) return;
         // The icon is a nicety: without the file the window keeps the default one.
-        if (SDL_Surface* icon = IMG_Load(path.c_str())) {
-            SDL_SetWindowIcon(m_window, icon);
-            SDL_FreeSurface(icon);
-        }
+        if (Osp::Sdl::Surface icon{IMG_Load(path.c_str())}) SDL_SetWindowIcon(m_window.get(), icon.get());
     }
 
     void Render() {
         if (!m_renderer || !m_texture) return;
         const std::uint32_t* picture = m_background ? m_paused.data() : m_frame.data();
-        SDL_UpdateTexture(m_texture, nullptr, picture, kPicturePitchBytes);
-        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-        SDL_RenderClear(m_renderer);
+        SDL_UpdateTexture(m_texture.get(), nullptr, picture, kPicturePitchBytes);
+        SDL_SetRenderDrawColor(m_renderer.get(), 0, 0, 0, 255);
+        SDL_RenderClear(m_renderer.get());
         int outW = 0, outH = 0;
-        SDL_GetRendererOutputSize(m_renderer, &outW, &outH);
+        SDL_GetRendererOutputSize(m_renderer.get(), &outW, &outH);
         const Viewport v = FitPicture(outW, outH);
         const SDL_Rect dest{v.x, v.y, v.width, v.height};
-        SDL_RenderCopy(m_renderer, m_texture, nullptr, &dest);
-        SDL_RenderPresent(m_renderer);
+        SDL_RenderCopy(m_renderer.get(), m_texture.get(), nullptr, &dest);
+        SDL_RenderPresent(m_renderer.get());
     }
 
     Osp::Graphics::Point ToPicture(int windowX, int windowY) const {
         int w = 0, h = 0;
-        SDL_GetWindowSize(m_window, &w, &h);
+        SDL_GetWindowSize(m_window.get(), &w, &h);
         return WindowToPicture(FitPicture(w, h), windowX, windowY);
     }
 
@@ -219,7 +195,7 @@ private:
         if (away) {
             // A touch held across the pause ends without a release: a release
             // on return would shoot where the player no longer is.
-            m_touch = Touch::None;
+            m_input.DropTouch();
             MakePausedPicture(m_frame.data(), m_paused);
         } else {
             // The frame timer starts again with its long first period; the
@@ -241,37 +217,37 @@ private:
     }
 
     void ToggleFullscreen() {
-        const bool full = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        const bool full = (SDL_GetWindowFlags(m_window.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
         if (!full) {
-            SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            SDL_SetWindowFullscreen(m_window.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
             return;
         }
         // Without a window manager (or with some) the window keeps the
         // screen's size on leaving fullscreen; give it its own size back.
         const int width = m_windowedWidth, height = m_windowedHeight;
-        SDL_SetWindowFullscreen(m_window, 0);
-        if (width > 0 && height > 0) SDL_SetWindowSize(m_window, width, height);
+        SDL_SetWindowFullscreen(m_window.get(), 0);
+        if (width > 0 && height > 0) SDL_SetWindowSize(m_window.get(), width, height);
     }
 
-    void HandleKey(Runner& runner, const SDL_KeyboardEvent& key) {
-        if (key.repeat) return;
-        const SDL_Keycode code = key.keysym.sym;
-        InputKind kind;
-        if (code == SDLK_ESCAPE) {
-            runner.RequestQuit();
-        } else if (code == SDLK_F11 || ((code == SDLK_RETURN || code == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT))) {
-            ToggleFullscreen();
-        } else if (code == SDLK_m) {
-            InputEvent e;
-            e.kind = GetSilentMode() ? InputKind::SilentOff : InputKind::SilentOn;
-            runner.Deliver(e);
-        } else if (code == SDLK_p) {
-            m_pausedByKey = !m_pausedByKey;
-            UpdateBackground(runner);
-        } else if (VolumeKey(code, kind) && !m_background) {
-            InputEvent e;
-            e.kind = kind;
-            runner.Deliver(e);
+    void Act(Runner& runner, const HostInput& in) {
+        InputEvent e;
+        e.kind = in.input;
+        switch (in.action) {
+            case InputAction::None: return;
+            case InputAction::Touch: Touched(runner, in.input, in.windowX, in.windowY); return;
+            case InputAction::SideKey:
+                if (!m_background) runner.Deliver(e);
+                return;
+            case InputAction::Quit: runner.RequestQuit(); return;
+            case InputAction::Fullscreen: ToggleFullscreen(); return;
+            case InputAction::Silent:
+                e.kind = GetSilentMode() ? InputKind::SilentOff : InputKind::SilentOn;
+                runner.Deliver(e);
+                return;
+            case InputAction::Pause:
+                m_pausedByKey = !m_pausedByKey;
+                UpdateBackground(runner);
+                return;
         }
     }
 
@@ -283,7 +259,7 @@ private:
             case SDL_WINDOWEVENT_FOCUS_LOST: m_unfocused = true; break;
             case SDL_WINDOWEVENT_FOCUS_GAINED: m_unfocused = false; break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
-                if (!(SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP)) {
+                if (!(SDL_GetWindowFlags(m_window.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP)) {
                     m_windowedWidth = w.data1;
                     m_windowedHeight = w.data2;
                 }
@@ -297,60 +273,26 @@ private:
 
     void Handle(Runner& runner, const SDL_Event& event) {
         switch (event.type) {
-            case SDL_QUIT: runner.RequestQuit(); break;
-            case SDL_KEYDOWN: HandleKey(runner, event.key); break;
             case SDL_WINDOWEVENT: HandleWindow(runner, event.window); break;
             case SDL_RENDER_TARGETS_RESET:
             case SDL_RENDER_DEVICE_RESET: Render(); break;
-            case SDL_MOUSEBUTTONDOWN:
-                // Fingers arrive on their own below; SDL's mouse copies of them are dropped.
-                if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
-                if (m_background || m_touch != Touch::None) break;
-                m_touch = Touch::Mouse;
-                Touched(runner, InputKind::Press, event.button.x, event.button.y);
+            default: {
+                int w = 0, h = 0;
+                SDL_GetWindowSize(m_window.get(), &w, &h);
+                Act(runner, m_input.Read(event, !m_background, w, h));
                 break;
-            case SDL_MOUSEMOTION:
-                if (event.motion.which == SDL_TOUCH_MOUSEID || m_touch != Touch::Mouse) break;
-                Touched(runner, InputKind::Move, event.motion.x, event.motion.y);
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
-                if (m_touch != Touch::Mouse) break;
-                m_touch = Touch::None;
-                Touched(runner, InputKind::Release, event.button.x, event.button.y);
-                break;
-            case SDL_FINGERDOWN:
-            case SDL_FINGERMOTION:
-            case SDL_FINGERUP: HandleFinger(runner, event.tfinger); break;
-            default: break;
+            }
         }
         // Whatever the event asked to be drawn is drawn before the next one.
         runner.ServeFrame();
     }
 
-    // One finger plays: the first one down, until it lifts.
-    void HandleFinger(Runner& runner, const SDL_TouchFingerEvent& f) {
-        int w = 0, h = 0;
-        SDL_GetWindowSize(m_window, &w, &h);
-        const int x = int(f.x * w);
-        const int y = int(f.y * h);
-        if (f.type == SDL_FINGERDOWN) {
-            if (m_background || m_touch != Touch::None) return;
-            m_touch = Touch::Finger;
-            m_finger = f.fingerId;
-            Touched(runner, InputKind::Press, x, y);
-        } else if (m_touch == Touch::Finger && f.fingerId == m_finger) {
-            if (f.type == SDL_FINGERUP) m_touch = Touch::None;
-            Touched(runner, f.type == SDL_FINGERUP ? InputKind::Release : InputKind::Move, x, y);
-        }
-    }
-
-    enum class Touch { None, Mouse, Finger };
-
+    const RunConfig& m_config;
     bool m_opened = false;
-    SDL_Window* m_window = nullptr;
-    SDL_Renderer* m_renderer = nullptr;
-    SDL_Texture* m_texture = nullptr;
+    // Declared in the order they are made: each goes before what it was made from.
+    Osp::Sdl::Window m_window;
+    Osp::Sdl::Renderer m_renderer;
+    Osp::Sdl::Texture m_texture;
     std::vector<std::uint32_t> m_frame;   // the last frame shown
     std::vector<std::uint32_t> m_paused;  // m_frame dimmed, with PAUSED
     int m_windowedWidth = 0;
@@ -359,14 +301,13 @@ private:
     bool m_pausedByKey = false;
     bool m_minimized = false;
     bool m_unfocused = false;
-    Touch m_touch = Touch::None;
-    SDL_FingerID m_finger = 0;
+    InputReader m_input;
     Osp::Graphics::Point m_lastTouch;
 };
 
 }  // namespace
 
-std::unique_ptr<HostLoop> MakeWindowHost(const RunConfig&) { return std::make_unique<WindowHost>(); }
+std::unique_ptr<HostLoop> MakeWindowHost(const RunConfig& config) { return std::make_unique<WindowHost>(config); }
 
 }  // namespace Host
 }  // namespace Osp

@@ -1,11 +1,9 @@
-// HostOptions.h: the desktop command line of the game, read before the
+// CommandLine.h: the desktop command line of the game, read before the
 // application starts. Every option is listed by CommandLineHelp.
 #pragma once
 
 #include <string>
 
-namespace Osp {
-namespace Host {
 
 struct CommandLine {
     bool help = false;
@@ -33,5 +31,3 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
 // exit codes.
 std::string CommandLineHelp();
 
-}  // namespace Host
-}  // namespace Osp

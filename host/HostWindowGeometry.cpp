@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "HostWindow.h"
-#include "OspPaths.h"
+#include "OspHost.h"
 
 namespace Osp {
 namespace Host {

@@ -12,8 +12,9 @@
 namespace Osp {
 namespace Host {
 
-constexpr int kPictureWidth = 400;
-constexpr int kPictureHeight = 240;
+// The picture is the phone's whole screen.
+constexpr int kPictureWidth = Osp::Graphics::SCREEN_WIDTH;
+constexpr int kPictureHeight = Osp::Graphics::SCREEN_HEIGHT;
 
 // The picture's rectangle in window pixels.
 struct Viewport {

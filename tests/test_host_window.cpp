@@ -6,6 +6,7 @@
 #include <fstream>
 #include <vector>
 
+#include "OspHost.h"
 #include "HostWindow.h"
 #include "TestSupport.h"
 

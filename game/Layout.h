@@ -1,0 +1,41 @@
+// Layout.h: where the screens' pieces sit, for the drawing (Frame.cpp) and the
+// touch handlers (Input.cpp) alike: a button is as large as the image drawn at
+// its corner, so drawing and touching agree as long as both read these.
+// Screen pixels, origin top left.
+#pragma once
+
+#include "OspGraphics.h"
+#include "TarvikGame.h"
+
+// The phone's screen: every frame is drawn on this and every touch lands on it.
+constexpr int SCREEN_WIDTH = Osp::Graphics::SCREEN_WIDTH;
+constexpr int SCREEN_HEIGHT = Osp::Graphics::SCREEN_HEIGHT;
+
+struct LayoutCorner {
+    int x, y;
+};
+
+// The buttons: the gear of the play screen, "play again" on the time-up
+// screen, the back arrow of the settings screen.
+constexpr LayoutCorner SETTINGS_BUTTON = {16, 3};
+constexpr LayoutCorner PLAY_AGAIN_BUTTON = {219, 155};
+constexpr LayoutCorner BACK_BUTTON = {15, 214};
+
+// The four courts of the settings screen: the court's image, its thumbnail
+// and its check box (as large as "check_mark.png"). The third check box sits
+// at x 124, not under the 94 of the first.
+struct CourtSlot {
+    Osp::Graphics::Bitmap* TarvikGame::*bitmap;
+    bool TarvikGame::*pressed;  // its check box was pressed and not yet released
+    LayoutCorner thumbnail;
+    LayoutCorner checkBox;
+};
+constexpr int COURT_COUNT = 4;
+constexpr int COURT_THUMB_WIDTH = 188;
+constexpr int COURT_THUMB_HEIGHT = 94;
+inline constexpr CourtSlot COURT_SLOTS[COURT_COUNT] = {
+    {&TarvikGame::m_pBackground1Bitmap, &TarvikGame::m_bBackground1Pressed, {8, 4}, {94, 102}},
+    {&TarvikGame::m_pBackground2Bitmap, &TarvikGame::m_bBackground2Pressed, {204, 4}, {290, 102}},
+    {&TarvikGame::m_pBackground3Bitmap, &TarvikGame::m_bBackground3Pressed, {8, 122}, {124, 220}},
+    {&TarvikGame::m_pBackground4Bitmap, &TarvikGame::m_bBackground4Pressed, {204, 122}, {290, 220}},
+};
