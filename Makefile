@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 # Tarvik: two commands do everything. `make run` plays, `make test` checks.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize

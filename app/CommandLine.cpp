@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // CommandLine.cpp: the command-line parser and the help text.
 #include "CommandLine.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // CommandLine.h: the desktop command line of the game, read before the
 // application starts. Every option is listed by CommandLineHelp.
 #pragma once

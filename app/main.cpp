@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // main.cpp: the desktop's way into the module. Reads the command line, sets
 // up the folders, the silent switch and the run (window or headless, inputs
 // and outputs), then enters the module through OspMain as the phone would.

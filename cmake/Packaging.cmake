@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 # Packaging: what an install adds for desktops, software centres and manual
 # readers (menu entry, AppStream metainfo, icons, manual page, licence), and
 # the Debian package CPack makes from the install: `make package`.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 # Reproducible builds: one commit built in two folders gives the same
 # executable, byte for byte, so anyone can check a shipped binary against
 # the source. The compiler writes folder names into debug information and

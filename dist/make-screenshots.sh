@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # Draws the software-centre screenshots with the game itself: headless runs
 # of a seeded game with scripted touches, the last frame of each kept.
 # Usage: dist/make-screenshots.sh [PATH/TO/tarvik]   (default build/app/tarvik)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspFont.cpp: Font requests and the TrueType faces behind them (SDL2_ttf).
 //
 // Relies on: a bold, legible scalable face on the system: $TARVIK_FONT when

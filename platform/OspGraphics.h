@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspGraphics.h: our stand-in for the phone framework's graphics area
 // (Osp::Graphics): points, rectangles, colours, bitmaps, fonts and the
 // software canvas every frame is drawn on.

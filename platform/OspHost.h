@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspHost.h: the hooks through which a desktop host drives our Osp stand-in.
 // No phone program calls any of this; the application code never includes
 // it (a test of the tree holds that rule). What the host controls here:

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 # Sourced by the end-to-end scripts (tests/e2e_*.sh): a temporary folder
 # that goes on exit, the way to fail, and the version the game prints.
 tmp=$(mktemp -d)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # The files that describe the game to desktops, software centres and manual
 # readers: each passes its own validator, and they agree with the game (one
 # application id, the version --version prints, every option --help lists).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # Installs the build into a temporary prefix and plays the installed game
 # headless: it must find its resources without options, also after the
 # whole prefix has moved, and it must read them from the install (a file

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # Builds the Debian package from the build tree, checks what it holds and
 # what it depends on, extracts it into a temporary folder and plays the
 # extracted game headless from there: it must find its resources relative

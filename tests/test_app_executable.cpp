@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The real tarvik executable, run as a player or a bug report would run it:
 // headless runs with scripts, traces and screenshots, the mistakes it must
 // refuse, the machine without a display or an audio device, and a game

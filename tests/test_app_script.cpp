@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Input scripts and the command line: what is accepted, and what each
 // mistake is told as.
 #include <gtest/gtest.h>

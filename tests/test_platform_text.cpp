@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Fonts and text on the canvas: the size mapping, the shared face, colour,
 // anchor and clipping of drawn text, which face fontconfig gives, and what a
 // missing font does.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # Installs the Debian packages the build needs, only when one is missing.
 # Silent when everything is there; uses sudo when not root.
 set -euo pipefail

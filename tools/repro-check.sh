@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # Builds the committed tree (HEAD) twice, in two folders of different names
 # and depths, and requires the two executables to be byte-identical, debug
 # information included. Uncommitted changes are not part of either build.

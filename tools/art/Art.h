@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Tarvik art generator: the makers of every image and the shared helpers
 // they use. Each maker returns a finished picture at its final size; main
 // writes them out under their file names.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Tarvik art generator: the application icon at the sizes desktops ask for.
 //
 // Each size is drawn for itself, not scaled from one master: the geometry is

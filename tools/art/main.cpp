@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Tarvik art generator: draws every image of the game from code and writes
 // them as RGBA PNG files. Run by hand, not by the build:
 //
