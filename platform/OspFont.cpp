@@ -84,8 +84,17 @@ std::string MatchFontFile(const char* family, bool bold, bool exactFamily) {
 // style, any sans in the style, then the other weight (a plain face is
 // emboldened by the engine). Empty when fontconfig knows no usable face.
 std::vector<std::string> SystemFontFiles(bool bold) {
+    // fontconfig's own state is handed back at exit (FcFini), so that it
+    // does not show up as a leak; only file names are kept from it.
+    struct Session {
+        bool started = FcInit() == FcTrue;
+        ~Session() {
+            if (started) FcFini();
+        }
+    };
+    static const Session session;
     std::vector<std::string> files;
-    if (!FcInit()) return files;
+    if (!session.started) return files;
     for (const bool weight : {bold, !bold}) {
         for (const bool exact : {true, false}) {
             const std::string file = MatchFontFile(exact ? kPreferredFamily : "sans-serif", weight, exact);
