@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 # Tarvik: two commands do everything. `make run` plays, `make test` checks.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
@@ -22,7 +23,7 @@ SANITIZE_FLAGS ?= -g -O1 -fsanitize=float-cast-overflow
 SOAK_FRAMES ?= 100000
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build run test test-sanitize configure-sanitize soak fuzz bench clean install
+.PHONY: all deps configure build run test test-sanitize configure-sanitize soak fuzz bench clean install package repro-check
 
 all: build
 
@@ -67,6 +68,14 @@ bench: build
 
 install: build
 	cmake --install $(BUILD)
+
+# Two builds of HEAD in two folders must give the same executable.
+repro-check: deps
+	JOBS=$(JOBS) bash tools/repro-check.sh
+
+# The Debian package, $(BUILD)/tarvik_<version>_amd64.deb (cmake/Packaging.cmake).
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) build-fuzz

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Attract.cpp: the idle count, the demo's start and end, and its marks.
 #include "Attract.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Attract.h: the game playing itself. After 20 s on the play screen of a
 // game nobody has shot in, with no input, the bot plays it (the demo), under
 // a DEMO mark and a blinking "Click to play". Any touch or key ends the demo

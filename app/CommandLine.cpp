@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // CommandLine.cpp: the command-line parser and the help text.
 #include "CommandLine.h"
 
@@ -21,6 +22,7 @@ constexpr Option kOptions[] = {
     {"--input", Kind::Text},      {"--record", Kind::Text},     {"--screenshot", Kind::Text},
     {"--trace", Kind::Text},      {"--res", Kind::Text},        {"--home", Kind::Text},
     {"--autoplay", Kind::Flag},
+    {"--version", Kind::Flag},
 };
 
 const Option* FindOption(const std::string& name) {
@@ -64,6 +66,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
                 return false;
             }
             if (name == "--help" || name == "-h") parsed.help = true;
+            else if (name == "--version") parsed.version = true;
             else if (name == "--headless") parsed.headless = true;
             else if (name == "--autoplay") parsed.autoplay = true;
             else parsed.silent = true;
@@ -100,7 +103,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
             parsed.seed = static_cast<unsigned int>(v);
         }
     }
-    if (parsed.help) {
+    if (parsed.help || parsed.version) {
         line = parsed;
         return true;
     }
@@ -154,6 +157,7 @@ Options:
                      (created when missing)
   --silent           start with the silent switch on; so does TARVIK_SILENT=1
   -h, --help         show this help and exit
+  --version          print the version and exit
 
 Keys in the window:
   + or - (also on the keypad), Up or Down, the volume keys   volume up or down

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Form1.cpp: the form: game set-up, frame timer, frames, touches and the
 // volume keys.
 #include "Form1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Form1.h: the game's only form and its host. It owns the game object,
 // paces it with a one-shot frame timer (100 ms first, then 34 ms), turns
 // every redraw into one game frame, passes touches to the game, and turns

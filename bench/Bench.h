@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Bench.h: what the benchmark files share. Each file registers its
 // benchmarks and the table rows that read them, so that a figure and its
 // yardstick are defined side by side.

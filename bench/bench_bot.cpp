@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // bench_bot.cpp: the demo bot over 20 seeded games, each played from the
 // first frame through the touch handlers (to the time-up screen, or for 3000
 // frames when clean baskets keep the clock going), on the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // bench_frame.cpp: whole frames of the game, and its motion pass alone,
 // against the 34 ms frame period.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // bench_raster.cpp: the library's rasterisers against memset of the same
 // bytes and against SDL2's software renderer drawing the same shapes.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // bench_store.cpp: reading the best score from the real SQLite file, which
 // the time-up screen does on every frame, against the frame period.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // main.cpp: registers the benchmarks, runs them, then prints each figure as a
 // ratio against its yardstick from the same run.
 //

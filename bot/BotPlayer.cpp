@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // BotPlayer.cpp: the bot's pace around the search.
 #include "BotPlayer.h"
 

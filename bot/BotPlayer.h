@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // BotPlayer.h: the bot as a player. Called once before every frame, it
 // hands back the touches a player would make before that frame: a pause to
 // think, a press on the waiting ball, a few moves toward the chosen drag

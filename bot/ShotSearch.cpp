@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // ShotSearch.cpp: a coarse grid of drag points over the part of the screen
 // up and to the left of the waiting ball (the only drags that lob toward
 // the hoop), then a pattern search around the best few at halving steps,

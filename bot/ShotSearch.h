@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // ShotSearch.h: the bot's aim. It flies a lone ball from the waiting spot
 // toward candidate drag points with the game's own launch, motion step and
 // gate test (BallSteps.h), on a scratch game object of its own, and picks a

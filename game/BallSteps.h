@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // BallSteps.h: what the launch and the two ball passes do to one ball, as
 // the frame does it, for code that flies a ball outside the frame: the demo
 // bot looks ahead with exactly these steps, so its forecast cannot drift

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Clock.cpp: the 90-second countdown and the score, drawn over the two
 // panels of the play and time-up screens. The clock runs on the platform's
 // millisecond ticks, not on frames, from the first shot of a game; time

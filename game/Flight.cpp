@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Flight.cpp: the two passes over the balls in flight that every play and
 // time-up frame runs. The motion pass moves each ball, bounces it off the
 // obstacles and the later balls, adds gravity and takes out the balls that

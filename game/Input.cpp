@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Input.cpp: the three touch handlers. On the play screen a drag from the
 // waiting ball aims and the release launches; every screen's buttons act
 // only when the release lands inside the button the press began on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // TarvikGame.h: the game object. It holds everything the game knows (the 22
 // images, the waiting ball, the aim marker, the balls in flight, score,
 // clock, badges, popups, the screen, the background and the sound object)

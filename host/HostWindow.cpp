@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // HostWindow.cpp: the window host on SDL2 video. It shows the frame's
 // current form scaled up in a resizable window, turns the mouse, fingers and
 // keys into the phone's touches and side keys, and turns minimising, leaving

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // HostWindow.h: the geometry of the window host: where the 400 x 240
 // picture sits in a window of any size, how window points map back to
 // picture points, the default window size, and the remembered window size.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // HostWindowGeometry.cpp: picture placement, point mapping, the remembered
 // window size and the paused picture.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspCanvas.cpp: the software canvas: surfaces, bitmap blits (plain and
 // scaled), text and the colour runs the line drawing is made of.
 //

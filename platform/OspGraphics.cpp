@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspGraphics.cpp: colour constants and bitmaps.
 #include "OspGraphics.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspGraphics.h: our stand-in for the phone framework's graphics area
 // (Osp::Graphics): points, rectangles, colours, bitmaps, fonts and the
 // software canvas every frame is drawn on.
@@ -143,7 +144,8 @@ public:
 
     // The face for a style and framework size, opened on first use; null when
     // no face could be opened (one "font:" line on stderr per distinct request).
-    // The file is $TARVIK_FONT when set, else a DejaVu Sans face.
+    // The file is the one the host's font variable names when set, else fontconfig's match for DejaVu
+    // Sans in the style, then for any sans.
     static std::shared_ptr<FontFace> Acquire(int style, int size);
 
     ~FontFace();

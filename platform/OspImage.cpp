@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspImage.cpp: the image decoder, on SDL2_image.
 //
 // Promises: a decoded bitmap holds straight-alpha 0xAARRGGBB pixels (SDL's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspUi.cpp: controls, containers, forms, the frame, and the queue of redraw
 // requests that the runner serves between events.
 #include "OspHost.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspUi.h: our stand-in for the phone framework's user-interface area
 // (Osp::Ui): controls, containers, the frame, forms, buttons, and the touch,
 // key and action listeners.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // polygon_fill.cpp: filled convex polygons by integer edge walking.
 //
 // Two walkers leave the top vertex, one along the vertices backward and one

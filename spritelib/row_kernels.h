@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // row_kernels.h: what the span paths share: the triangle row loops, their
 // arguments, and the table of loops one path provides.
 //

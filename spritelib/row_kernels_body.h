@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // row_kernels_body.h: the triangle row loops, written once and compiled by
 // each span path's source for its own instruction set.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // span.cpp: horizontal and vertical spans cut to the clip rectangle.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // span_fill.cpp: the portable span path (the C library's memset) and the
 // choice among the paths, made once at start-up from what the CPU reports.
 #include "span_fill.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // span_fill.h: the span fill every filled span of the library goes through
 // (HLine, both triangle families, the filled polygons), for 8- and 16-bit
 // pixels, and the choice of span path.

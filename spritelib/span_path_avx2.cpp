@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // span_path_avx2.cpp: the span path of CPUs with AVX2: long spans by 32-byte
 // stores. Everything after the pragma is compiled for AVX2 and has internal
 // linkage (see row_kernels_body.h); it runs only where the CPU reports AVX2.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // span_path_avx512.cpp: the span path of CPUs with AVX-512: long spans by
 // 64-byte stores, one cache line each. Everything after the pragma is
 // compiled for AVX-512 and has internal linkage (see row_kernels_body.h); it

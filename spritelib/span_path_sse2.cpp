@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // span_path_sse2.cpp: the span path of every x86-64 CPU: long spans by
 // 16-byte stores.
 #if defined(__x86_64__) || defined(__i386__)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // span_short.h: the inline writer of short spans, up to 64 bytes: stores at
 // both ends that meet or overlap in the middle (16-byte SSE2 stores, which
 // every x86-64 has, from 16 bytes up), so a short row costs no call and no

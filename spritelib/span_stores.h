@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // span_stores.h: the long-span loop of the vector span paths, one body for
 // every vector width.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // spritelib_internal.h: helpers shared by the library's sources (and its
 // tests), not part of the public interface: float-to-int conversions that
 // cannot overflow, pixel addressing and span fills for 8- and 16-bit

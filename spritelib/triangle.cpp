@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // triangle.cpp: the general triangle (sort, reject, split) shared by the
 // three families, and the floating-point flat-top and flat-bottom fillers.
 //

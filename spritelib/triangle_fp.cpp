@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // triangle_fp.cpp: the 16.16 fixed-point triangle family.
 //
 // Edge positions and slopes are value * 65536; a column is the position plus

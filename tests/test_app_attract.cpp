@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // test_app_attract.cpp: the demo on the real form, frame by frame: when the
 // idle count starts and stops, what ends the demo and what that leaves, the
 // demo game that would run out of time, and autoplay.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The real tarvik executable, run as a player or a bug report would run it:
 // headless runs with scripts, traces and screenshots, the mistakes it must
 // refuse, the machine without a display or an audio device, and a game
@@ -501,6 +502,8 @@ TEST_F(Executable, TheCommandLineIsCheckedBeforeAnythingRuns) {
     } cases[] = {
         {{"--help"}, 0, "--headless", ""},
         {{"--frames", "3", "--help"}, 0, "--record FILE", ""},
+        {{"--version"}, 0, "tarvik " TARVIK_TEST_VERSION "\n", ""},
+        {{"--headless", "--version"}, 0, "tarvik " TARVIK_TEST_VERSION "\n", ""},
         {{"--bounce"}, 2, "", "unknown option '--bounce'"},
         {{"--headless", "--frames", "0"}, 2, "", "--frames must be a whole number"},
         {{"--headless", "--res", "/nonexistent/tarvik-res"}, 2, "", "--res: there is no folder"},

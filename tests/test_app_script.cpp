@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Input scripts and the command line: what is accepted, and what each
 // mistake is told as.
 #include <gtest/gtest.h>
@@ -206,7 +207,7 @@ TEST(CommandLine, HelpListsEveryOption) {
     const std::string help = CommandLineHelp();
     for (const char* option : {"--headless", "--frames N", "--seed N", "--input FILE", "--record FILE",
                                "--screenshot FILE", "--trace FILE", "--res DIR", "--home DIR", "--silent",
-                               "TARVIK_SILENT=1", "--help", "--autoplay"}) {
+                               "TARVIK_SILENT=1", "--help", "--autoplay", "--version"}) {
         SCOPED_TRACE(option);
         EXPECT_NE(help.find(option), std::string::npos);
     }

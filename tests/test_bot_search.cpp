@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // test_bot_search.cpp: the bot's aim and pace on the real game: the shot it
 // picks from each of the 19 spots scores when played through the touch
 // handlers, exactly as its lone flight foretold; it reads the game without

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The two ball passes, driven through real frames: removal rules, the gate
 // sequence, the bottom-edge rule, scoring by screen and multiplier, the
 // order of ball-to-ball contacts, and that the passes allocate nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Aiming and shooting: the drag point, the launch velocity of every apex
 // case, the launched ball, the new start spot and the clock's start.
 #include <gtest/gtest.h>

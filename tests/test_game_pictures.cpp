@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The committed pictures as the frames put them together: the courts are
 // opaque, each popup still reads with the hoop drawn over it, and the
 // time-up numbers stand on the lines of their labels.

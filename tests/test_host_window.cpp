@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The window host's geometry: the picture's place in the window, window
 // points back to picture points, the first window size, the remembered size,
 // and the paused picture.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Canvas pixels: blending, plain and scaled bitmaps, clipping, lines and the
 // drawing state. Pictures are ASCII art, one character per pixel.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The clipped raster operations under hostile arguments: seeded random
 // cases, 100 000 per operation, with arguments anywhere in the int range,
 // random clip rectangles and screens framed by guard pixels. Nothing may be

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Colour packing, pixels, lines, clipping, spans and colour scans, checked
 // pixel by pixel on screens framed by guard pixels.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Polygons: the filled polygon's edge walkers, the outline, the transforms
 // directly and through matrices, and the bounding box.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The span fill on every path the machine runs: every length from nothing to
 // several vectors, at every start within a cache line, for 8- and 16-bit
 // pixels. The span must hold the colour and the bytes on either side must be

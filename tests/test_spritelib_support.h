@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // test_spritelib_support.h: fixtures for the sprite library's tests: a
 // 400 x 240 screen framed by guard pixels, ASCII pictures of buffer regions,
 // the default clip rectangle restored around each test, and the random

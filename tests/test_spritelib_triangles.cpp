@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Triangles of the float, 16.16 fixed-point and 16-bit families, checked
 // row by row as pictures on screens framed by guard pixels ('g' in a
 // picture is a guard pixel left alone).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Tarvik art generator: the four courts. Each keeps its top band (y 0 .. 32)
 // quiet for the panels and the gear button, keeps the middle of the screen
 // mid-toned so the white numbers of the time-up screen and the white aim

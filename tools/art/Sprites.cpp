@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Tarvik art generator: the ball, the waiting ball, the hoop, the aim
 // marker, the check boxes, the gear button and the window icon.
 #include "Art.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Tarvik art generator: the score panels, badges, popups, buttons, the
 // time-up banner and its labels.
 #include "Art.h"

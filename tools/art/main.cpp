@@ -1,7 +1,11 @@
+// SPDX-License-Identifier: Zlib
 // Tarvik art generator: draws every image of the game from code and writes
 // them as RGBA PNG files. Run by hand, not by the build:
 //
-//   make -C tools/art && tools/art/make_art --out res [--preview DIR]
+//   make -C tools/art && tools/art/make_art --out res [--preview DIR] [--icons DIR]
+//
+// --icons also writes the application icon at every size the desktop's icon
+// theme asks for, as DIR/<size>.png.
 //
 // --preview also writes a contact sheet and screen mock-ups (not part of
 // the game) so the pieces can be checked together. The output is the same
@@ -63,21 +67,32 @@ const Output kOutputs[] = {
     {"tarvik.png", 64, 64, art::MakeIcon},
 };
 
+// The hicolor theme's sizes that desktops and software centres look for.
+const int kIconSizes[] = {16, 32, 48, 64, 128, 256, 512};
+
+bool WriteIcons(const std::string& dir) {
+    bool ok = true;
+    for (int size : kIconSizes) ok = art::MakeAppIcon(size).SavePng(dir + "/" + std::to_string(size) + ".png") && ok;
+    return ok;
+}
+
 int Usage() {
-    std::fprintf(stderr, "usage: make_art [--out DIR] [--preview DIR] [--font FILE]\n");
+    std::fprintf(stderr, "usage: make_art [--out DIR] [--preview DIR] [--icons DIR] [--font FILE]\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string out = "res", preview, font = kDefaultFont;
+    std::string out = "res", preview, icons, font = kDefaultFont;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--out") == 0 && hasValue) {
             out = argv[++i];
         } else if (std::strcmp(argv[i], "--preview") == 0 && hasValue) {
             preview = argv[++i];
+        } else if (std::strcmp(argv[i], "--icons") == 0 && hasValue) {
+            icons = argv[++i];
         } else if (std::strcmp(argv[i], "--font") == 0 && hasValue) {
             font = argv[++i];
         } else {
@@ -99,6 +114,7 @@ int main(int argc, char** argv) {
         made.emplace_back(o.name, std::move(img));
     }
     if (ok && !preview.empty()) ok = art::WritePreviews(made, preview);
+    if (ok && !icons.empty()) ok = WriteIcons(icons);
     art::TextQuit();
     std::printf("%s: %zu images in %s\n", ok ? "done" : "FAILED", made.size(), out.c_str());
     return ok ? 0 : 1;
