@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // TraceWriter.cpp: one JSON line per frame.
 #include "OspHost.h"
 #include "TraceWriter.h"
@@ -7,9 +8,9 @@
 
 #include "AudioPlay.h"
 #include "Form1.h"
+#include "OspLog.h"
 #include "OspMedia.h"
 #include "OspSystem.h"
-#include "OspLog.h"
 
 namespace {
 

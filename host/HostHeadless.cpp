@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // HostHeadless.cpp: the host without a window. No audio device, a virtual
 // clock that jumps from one timer expiry to the next, and input from a
 // script, so that a run is the same every time.
@@ -12,8 +13,8 @@
 
 #include "HostRunner.h"
 #include "OspHost.h"
-#include "OspSystem.h"
 #include "OspLog.h"
+#include "OspSystem.h"
 
 namespace Osp {
 namespace Host {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // HostRunner.cpp: one run of an application, from its factory to its end,
 // the delivery of input events, the frame numbering and the outputs.
 #include "HostRunner.h"
@@ -167,7 +168,7 @@ Osp::Base::result Runner::Run(Osp::App::ApplicationFactory factory) {
     g_current = this;
     SetCurrentRun(this);
     Osp::Base::result outcome = Osp::Base::E_SUCCESS;
-    m_app = factory ? factory() : nullptr;
+    m_app.reset(factory ? factory() : nullptr);
     if (!m_app) {
         Osp::Log::Say("host", "the application factory made no application");
         outcome = E_FAILURE;
@@ -185,8 +186,7 @@ Osp::Base::result Runner::Run(Osp::App::ApplicationFactory factory) {
         }
         // The forms go with the frame before the application that made them.
         m_appFrame.reset();
-        delete m_app;
-        m_app = nullptr;
+        m_app.reset();
         m_registry.reset();
     }
     g_current = nullptr;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // HostRunner.h: the runner behind Osp::App::Application::Execute and the two
 // hosts it can run on (a window, or headless on a virtual clock).
 //
@@ -94,7 +95,7 @@ public:
     // The runner of the Execute in progress, null outside one.
     static Runner* Current();
     Osp::App::AppFrame* GetAppFrame() const override { return m_appFrame.get(); }
-    Osp::App::Application* GetApplication() const override { return m_app; }
+    Osp::App::Application* GetApplication() const override { return m_app.get(); }
 
 private:
     bool OpenRecord();
@@ -102,7 +103,9 @@ private:
     bool WriteScreenshot();
 
     RunConfig m_config;
-    Osp::App::Application* m_app = nullptr;
+    // The frame is declared after the application: its forms go before the
+    // application that made them.
+    std::unique_ptr<Osp::App::Application> m_app;
     std::unique_ptr<Osp::App::AppFrame> m_appFrame;
     std::unique_ptr<Osp::App::AppRegistry> m_registry;
     Osp::Io::OutputFile m_record;

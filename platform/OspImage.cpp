@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspImage.cpp: the image decoder, on SDL2_image.
 //
 // Promises: a decoded bitmap holds straight-alpha 0xAARRGGBB pixels (SDL's
@@ -7,9 +8,9 @@
 // declares a picture larger than the limits is refused before decoding.
 #include "OspHost.h"
 #include "OspImageHeader.h"
+#include "OspLog.h"
 #include "OspMedia.h"
 #include "SdlHandles.h"
-#include "OspLog.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -81,6 +82,7 @@ Osp::Graphics::Bitmap* Image::DecodeN(const Osp::Base::String& path,
             for (int x = 0; x < argb->w; ++x) dst[x] |= 0xFF000000u;
     }
     SDL_UnlockSurface(argb.get());
+    bitmap->MarkIfOpaque();
     return bitmap;
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspImageHeader.cpp: declared image sizes from the headers of the four
 // kinds the decoder is given. Only the fields that give the size are read;
 // everything else is the decoder's to check.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspImageHeader.h: the size an image file declares, read from its header
 // before anything is decoded. A few kilobytes of PNG can declare a picture
 // of gigabytes, and the decoder would allocate it (or crash trying); the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspIoDatabase.cpp: Database over one SQLite connection, and the failure
 // messages of the whole Osp::Io area.
 #include <sqlite3.h>
@@ -13,9 +14,9 @@
 #include <set>
 #include <string>
 
+#include "OspHost.h"
 #include "OspIo.h"
 #include "OspIoInternal.h"
-#include "OspHost.h"
 #include "OspLog.h"
 
 namespace Osp {

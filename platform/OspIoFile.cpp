@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspIoFile.cpp: OutputFile, on POSIX descriptors so that every failure is
 // seen (a stdio stream may keep a write error to itself until fclose, and
 // what its callers ignore is then lost).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspIoFile.h: output files that never clobber what they replace. Desktop
 // code of our own beside the framework's file area: the host's outputs and
 // the data folder's small files are written through it (the database is not:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // ChildProcess.h: starting a helper program and waiting for it, or for its
 // pipe, never longer than a deadline: a store that hangs fails its test
 // instead of hanging the whole run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The real executable against the outside world: signals in the middle of a
 // long headless run, outputs pointed at files they must not destroy or at
 // devices that refuse every byte, links in the data folder, scripts that

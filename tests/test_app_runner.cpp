@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The runner behind Execute, with a probe application that logs what
 // reaches it: lifecycle order, frame numbering and the virtual clock of a
 // headless run, scripted input, the window host's input mapping and record,
@@ -12,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "OspHost.h"
 #include "HostRunner.h"
 #include "HostWindow.h"
 #include "OspApp.h"
+#include "OspHost.h"
 #include "OspRuntime.h"
 #include "OspSystem.h"
 #include "OspUi.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Long play: the whole application run headless in this process, as the
 // executable runs it, driven by a seeded random player that touches
 // anywhere on every screen, drags and shoots, presses the buttons, steps
@@ -27,7 +28,6 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <malloc.h>
 #endif
 
-#include "OspHost.h"
 #include "AudioPlay.h"
 #include "Form1.h"
 #include "HostRunner.h"

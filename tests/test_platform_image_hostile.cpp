@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The image decoder on hostile files: headers that declare pictures of
 // gigabytes in a few bytes, valid images just over the limit, files cut
 // short and files of another kind. Each is refused before the decoder

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Several copies of the game on one data folder, each offering its best at
 // the same instant: round after round, a fresh install (every copy also
 // racing to create the file) or a file from elsewhere holding three rows of

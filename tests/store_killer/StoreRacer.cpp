@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // StoreRacer: offers one best score to the store of the data folder it is
 // given, the moment its standard input closes, so that a test can let several
 // copies loose on one file at the same instant. Exits 0 when the store
