@@ -76,8 +76,11 @@ protected:
         outcome.err = Bytes(errFile);
         return outcome;
     }
+    // A run of the game; one without --headless opens its window on SDL's
+    // dummy video driver, which needs no display.
     Outcome Run(std::vector<std::string> args) {
-        std::vector<std::string> argv = {kTarvik, "--res", TARVIK_TEST_RES, "--home", m_home.Path()};
+        std::vector<std::string> argv = {"/usr/bin/env", "SDL_VIDEODRIVER=dummy", kTarvik, "--res", TARVIK_TEST_RES,
+                                         "--home", m_home.Path()};
         argv.insert(argv.end(), args.begin(), args.end());
         return RunProgram(argv);
     }
@@ -229,7 +232,7 @@ TEST_F(Hostile, LinksInTheDataFolderAreRefusedAndTheirTargetsLeftAlone) {
     ASSERT_EQ(symlink(victim.c_str(), m_home.File("window-size.txt").c_str()), 0);
     const std::string outside = m_dir.File("outside.db");
     ASSERT_EQ(symlink(outside.c_str(), m_home.File("Tarvik.Db").c_str()), 0);
-    // A window run (on SDL's dummy video driver) keeps its size at the end.
+    // A window run keeps its size at the end.
     const Outcome run = Run({"--frames", "3"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(Bytes(victim), "keep me");
