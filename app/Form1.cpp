@@ -3,6 +3,7 @@
 #include "Form1.h"
 
 #include "AudioPlay.h"
+#include "StatsScreen.h"
 #include "spritelib.h"
 
 using Osp::Base::E_SUCCESS;
@@ -70,6 +71,7 @@ result Form1::OnDraw() {
     if (!canvas) return E_SUCCESS;
     pDestCanvas = canvas;
     m_game.Game_Main();
+    StatsScreen::Draw(m_game, *canvas);
     delete canvas;
     pDestCanvas = nullptr;
     return E_SUCCESS;
@@ -83,16 +85,19 @@ void Form1::OnTimerExpired(Osp::Base::Runtime::Timer& timer) {
 }
 
 void Form1::OnTouchPressed(const Control&, const Point& currentPosition, const TouchEventInfo&) {
+    if (StatsScreen::Touch(m_game, Osp::Ui::TOUCH_PRESSED, currentPosition.x, currentPosition.y)) return;
     m_game.TouchPressed(currentPosition.x, currentPosition.y);
 }
 
 void Form1::OnTouchLongPressed(const Control&, const Point&, const TouchEventInfo&) {}
 
 void Form1::OnTouchReleased(const Control&, const Point& currentPosition, const TouchEventInfo&) {
+    if (StatsScreen::Touch(m_game, Osp::Ui::TOUCH_RELEASED, currentPosition.x, currentPosition.y)) return;
     m_game.TouchReleased(currentPosition.x, currentPosition.y);
 }
 
 void Form1::OnTouchMoved(const Control&, const Point& currentPosition, const TouchEventInfo&) {
+    if (StatsScreen::Touch(m_game, Osp::Ui::TOUCH_MOVED, currentPosition.x, currentPosition.y)) return;
     m_game.TouchMoved(currentPosition.x, currentPosition.y);
 }
 
@@ -103,6 +108,7 @@ void Form1::OnTouchFocusOut(const Control&, const Point&, const TouchEventInfo&)
 void Form1::OnKeyPressed(const Control&, KeyCode keyCode) {
     AudioPlay& audio = m_game.m_audio;
     audio.CheckIFSlientAudio();
+    if (StatsScreen::Key(m_game, keyCode)) return;
 
     for (const SoundEffect& effect : SOUND_EFFECTS) {
         const Osp::Media::Player* player = audio.*effect.player;
