@@ -54,8 +54,10 @@ bool CheckCommands(const CommandLine& l, std::string& error) {
         error = "--json goes with --stats";
         return false;
     }
-    const bool runOptions = l.headless || l.frames || l.hasSeed || !l.input.empty() || !l.record.empty() ||
-                            !l.screenshot.empty() || !l.trace.empty();
+    // A replay in its window may still stop at a frame and leave a screenshot.
+    const bool shown = l.frames || !l.screenshot.empty();
+    const bool runOptions =
+        l.headless || l.hasSeed || !l.input.empty() || !l.record.empty() || !l.trace.empty() || (shown && l.replay.empty());
     if (commands == 1 && runOptions && !l.daily) {
         error = "--stats, --verify, --export-replay and --replay take no options of a game run";
         return false;
