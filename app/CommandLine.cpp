@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // CommandLine.cpp: the command-line parser and the help text.
 #include "CommandLine.h"
 
@@ -20,6 +21,8 @@ constexpr Option kOptions[] = {
     {"--silent", Kind::Flag},     {"--frames", Kind::Frames},   {"--seed", Kind::Seed},
     {"--input", Kind::Text},      {"--record", Kind::Text},     {"--screenshot", Kind::Text},
     {"--trace", Kind::Text},      {"--res", Kind::Text},        {"--home", Kind::Text},
+    {"--autoplay", Kind::Flag},
+    {"--version", Kind::Flag},
     {"--stats", Kind::Flag},      {"--json", Kind::Flag},       {"--daily", Kind::Flag},
     {"--replay", Kind::Text},     {"--verify", Kind::Text},     {"--export-replay", Kind::Pair},
 };
@@ -95,7 +98,9 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
                 return false;
             }
             if (name == "--help" || name == "-h") parsed.help = true;
+            else if (name == "--version") parsed.version = true;
             else if (name == "--headless") parsed.headless = true;
+            else if (name == "--autoplay") parsed.autoplay = true;
             else if (name == "--stats") parsed.stats = true;
             else if (name == "--json") parsed.json = true;
             else if (name == "--daily") parsed.daily = true;
@@ -140,12 +145,20 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
             parsed.seed = static_cast<unsigned int>(v);
         }
     }
-    if (parsed.help) {
+    if (parsed.help || parsed.version) {
         line = parsed;
         return true;
     }
     if (!parsed.input.empty() && !parsed.headless) {
         error = "--input replays a script only with --headless";
+        return false;
+    }
+    if (parsed.autoplay && !parsed.input.empty()) {
+        error = "--autoplay lets the bot play; it cannot be used with --input";
+        return false;
+    }
+    if (parsed.autoplay && !parsed.headless) {
+        error = "--autoplay plays a headless run only; add --headless";
         return false;
     }
     if (!parsed.record.empty() && parsed.headless) {
@@ -171,6 +184,8 @@ Options:
                      frame its --input script names (frame 1 without a script)
   --seed N           seed the random generator with N (0 to 4294967295)
   --input FILE       headless: replay the input script FILE (format below)
+  --autoplay         headless: the demo bot plays the game from the first frame,
+                     as a player would (not with --input)
   --record FILE      window: write the player's touches and keys to FILE as a
                      script that --headless --input FILE replays
   --screenshot FILE  when the run ends, write the last frame drawn as a PNG
@@ -185,6 +200,7 @@ Options:
                      (created when missing)
   --silent           start with the silent switch on; so does TARVIK_SILENT=1
   -h, --help         show this help and exit
+  --version          print the version and exit
 
 History (every finished game is kept in the data folder, the last 1000 and
 the best one always):
@@ -207,6 +223,11 @@ Keys in the window:
   M   silent switch on or off        P   pause or resume
   F11 or Alt+Enter   fullscreen      Esc   quit
 Minimising the window or leaving it also pauses the game.
+
+Demo: after 20 s (589 frames) on the play screen of a game nobody has shot
+in, with no touch or key, the game plays itself under a DEMO mark, headless
+too. A touch or a volume key ends the demo and starts a fresh game; it does
+nothing else. The demo writes no best score and no setting.
 
 Seeds: --seed N is used when given; otherwise the '# seed N' line of the
 --input script; otherwise, when recording, a seed from the clock, written to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Commands.cpp: --stats, --export-replay, --verify and finding replays.
 #include "Commands.h"
 

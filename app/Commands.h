@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Commands.h: the command-line commands around the history: --stats,
 // --export-replay, --verify, and the set-up of --replay and --daily.
 // Each prints its result on stdout and its errors through Osp::Log, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Form1.cpp: the form: game set-up, frame timer, frames, touches and the
 // volume keys.
 #include "Form1.h"
@@ -15,6 +16,7 @@ using Osp::Ui::TouchEventInfo;
 
 Form1* pForm1 = nullptr;
 GameSeed gameSeed;
+bool gameAutoplay = false;
 
 namespace {
 
@@ -56,6 +58,7 @@ result Form1::OnInitializing() {
         m_game.Game_Init(gameSeed.value);
     else
         m_game.Game_Init();
+    m_attract.SetAutoplay(gameAutoplay);
     m_pTimer = new Osp::Base::Runtime::Timer();
     m_pTimer->Construct(*this);
     m_pTimer->Start(kFirstFramePeriodMs);
@@ -71,6 +74,7 @@ result Form1::OnDraw() {
     if (!canvas) return E_SUCCESS;
     pDestCanvas = canvas;
     m_game.Game_Main();
+    m_attract.DrawMarks(*canvas);
     StatsScreen::Draw(m_game, *canvas);
     delete canvas;
     pDestCanvas = nullptr;
@@ -81,10 +85,15 @@ void Form1::OnActionPerformed(const Control&, int) {}
 
 void Form1::OnTimerExpired(Osp::Base::Runtime::Timer& timer) {
     timer.Start(kFramePeriodMs);
+    // The bot thinks here, between frames, and its touches come before the
+    // frame as a player's would.
+    // A player reading the statistics is not idle: no demo starts under them.
+    if (!StatsScreen::IsOpen()) m_attract.BeforeFrame(m_game);
     RequestRedraw(true);
 }
 
 void Form1::OnTouchPressed(const Control&, const Point& currentPosition, const TouchEventInfo&) {
+    if (m_attract.SwallowTouch(m_game, false)) return;
     if (StatsScreen::Touch(m_game, Osp::Ui::TOUCH_PRESSED, currentPosition.x, currentPosition.y)) return;
     m_game.TouchPressed(currentPosition.x, currentPosition.y);
 }
@@ -92,11 +101,13 @@ void Form1::OnTouchPressed(const Control&, const Point& currentPosition, const T
 void Form1::OnTouchLongPressed(const Control&, const Point&, const TouchEventInfo&) {}
 
 void Form1::OnTouchReleased(const Control&, const Point& currentPosition, const TouchEventInfo&) {
+    if (m_attract.SwallowTouch(m_game, true)) return;
     if (StatsScreen::Touch(m_game, Osp::Ui::TOUCH_RELEASED, currentPosition.x, currentPosition.y)) return;
     m_game.TouchReleased(currentPosition.x, currentPosition.y);
 }
 
 void Form1::OnTouchMoved(const Control&, const Point& currentPosition, const TouchEventInfo&) {
+    if (m_attract.SwallowTouch(m_game, false)) return;
     if (StatsScreen::Touch(m_game, Osp::Ui::TOUCH_MOVED, currentPosition.x, currentPosition.y)) return;
     m_game.TouchMoved(currentPosition.x, currentPosition.y);
 }
@@ -106,6 +117,7 @@ void Form1::OnTouchFocusIn(const Control&, const Point&, const TouchEventInfo&) 
 void Form1::OnTouchFocusOut(const Control&, const Point&, const TouchEventInfo&) {}
 
 void Form1::OnKeyPressed(const Control&, KeyCode keyCode) {
+    if (m_attract.SwallowKey(m_game)) return;
     AudioPlay& audio = m_game.m_audio;
     audio.CheckIFSlientAudio();
     if (StatsScreen::Key(m_game, keyCode)) return;

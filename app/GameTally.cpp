@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // GameTally.cpp: counting a game from its state after each frame.
 #include "GameTally.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // GameTally.h: the figures of one game, counted from outside the game by
 // looking at its state after every frame. The game keeps only its score;
 // what it shows each frame is enough for the rest:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // HistoryRecorder.cpp: watching the run and writing finished games.
 #include "HistoryRecorder.h"
 
@@ -49,11 +50,15 @@ void HistoryRecorder::OnInputDelivered(const Osp::Host::InputEvent& event) {
 void HistoryRecorder::OnFrameDrawn(int frame) {
     if (m_next) m_next->OnFrameDrawn(frame);
     if (!pForm1) return;
-    switch (m_tally.Observe(pForm1->m_game)) {
-        case GameTally::Seen::Started: m_started = std::time(nullptr); break;
-        case GameTally::Seen::TimeUp: Write(frame); break;
-        case GameTally::Seen::Nothing: break;
+    const GameTally::Seen seen = m_tally.Observe(pForm1->m_game);
+    if (seen == GameTally::Seen::Started) {
+        m_started = std::time(nullptr);
+        m_botInGame = false;
     }
+    // The demo bot plays through the game's handlers, past the input this
+    // records: a game it had a hand in has no replay and is no player's.
+    if (pForm1->m_attract.BotPlaying()) m_botInGame = true;
+    if (seen == GameTally::Seen::TimeUp) Write(frame);
 }
 
 void HistoryRecorder::Write(int frame) {
@@ -61,7 +66,7 @@ void HistoryRecorder::Write(int frame) {
     const int daily = m_dailyDay;
     // Only the game that started from the day's seed is the challenge.
     m_dailyDay = 0;
-    if (!m_enabled) return;
+    if (!m_enabled || m_botInGame) return;
     HistoryGame game;
     game.dayUtc = UtcDay(m_started);
     game.timeUtc = UtcTimeOfDay(m_started);

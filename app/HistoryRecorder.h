@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // HistoryRecorder.h: keeps every finished game in the player's history. It
 // watches the run from outside the game: the input events that reach the
 // application (its replay) and the game's state after each frame (its
@@ -51,6 +52,7 @@ private:
     int m_dailyDay;
     int m_base = 1;  // the run's frame that is frame 1 of the replay
     bool m_dropDelivering = false;
+    bool m_botInGame = false;
     std::time_t m_started = 0;
     std::vector<Osp::Host::InputEvent> m_events;
     GameTally m_tally;

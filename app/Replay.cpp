@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Replay.cpp: writing and reading replay files.
 #include "Replay.h"
 

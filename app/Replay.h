@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Replay.h: a game as a standalone file. The file is an input script (every
 // line the --input format takes, its `# seed` line included) with a header of
 // comment lines before it:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Stats.cpp: statistics, the UTC calendar and the daily seed.
 #include "Stats.h"
 

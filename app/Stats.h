@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Stats.h: the statistics of the kept games, the daily challenge's seed and
 // the UTC calendar they use. Pure functions of their arguments.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // StatsScreen.cpp: the statistics screen and the REPLAY mark, drawn on the
 // form's 400 x 240 canvas with the game's own font and court pictures.
 #include "StatsScreen.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // StatsScreen.h: what the application shows and handles beside the game on
 // the form: the statistics screen (opened with the OK key on the play screen
 // before the first shot; the OK key, Esc or a click closes it, a click on its

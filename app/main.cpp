@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // main.cpp: the desktop's way into the module. Reads the command line, sets
 // up the folders, the silent switch and the run (window or headless, inputs
 // and outputs), then enters the module through OspMain as the phone would.
@@ -21,6 +22,11 @@
 #include "StatsScreen.h"
 #include "Tarvik2Entry.h"
 #include "TraceWriter.h"
+
+// The project's version, given by the build.
+#ifndef TARVIK_VERSION
+#define TARVIK_VERSION "unknown"
+#endif
 
 #ifndef TARVIK_RELATIVE_RES_DIR
 #define TARVIK_RELATIVE_RES_DIR ""
@@ -61,11 +67,16 @@ int Usage(const std::string& message) {
 
 int main(int argc, char* argv[]) {
     Osp::Host::SetFolderSources({"TARVIK_RES", "TARVIK_HOME", TARVIK_INSTALLED_RES_DIR, "tarvik"});
+    Osp::Host::SetFontVariable("TARVIK_FONT");
     CommandLine line;
     std::string error;
     if (!ParseCommandLine(argc, argv, line, error)) return Usage(error);
     if (line.help) {
         std::fputs(CommandLineHelp().c_str(), stdout);
+        return 0;
+    }
+    if (line.version) {
+        std::fputs("tarvik " TARVIK_VERSION "\n", stdout);
         return 0;
     }
 
@@ -96,6 +107,7 @@ int main(int argc, char* argv[]) {
     config.frames = line.frames;
     config.screenshotPath = line.screenshot;
     config.recordPath = line.record;
+    gameAutoplay = line.autoplay;
 
     Osp::Host::Script script;
     if (!line.input.empty()) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // HistoryDb.cpp: the tables History, HistorySpot and HistoryInput beside
 // Score. Every statement is a constant text with "?" parameters bound as
 // ints: no outside text reaches SQL. A game is written in one immediate

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // HistoryDb.h: every finished game, kept beside the Score table in
 // "/Home/Tarvik.Db": its figures, the shots taken from each of the 19 start
 // spots, and its replay (the input events that reproduce it). The Score table

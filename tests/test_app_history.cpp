@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The history seen from the application: a whole headless game leaves one
 // row whose figures agree with its trace, and the trace is the same with the
 // history watching; replays verify, and an altered claim or line does not;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The history tables beside Score: a file of an older version gains them
 // and keeps its rows; a game comes back as it went in; pruning keeps the
 // newest games and the best one; a kill in the middle of a history write
