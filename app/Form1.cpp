@@ -4,6 +4,7 @@
 #include "Form1.h"
 
 #include "AudioPlay.h"
+#include "StatsScreen.h"
 #include "spritelib.h"
 
 using Osp::Base::E_SUCCESS;
@@ -74,6 +75,7 @@ result Form1::OnDraw() {
     pDestCanvas = canvas;
     m_game.Game_Main();
     m_attract.DrawMarks(*canvas);
+    StatsScreen::Draw(m_game, *canvas);
     delete canvas;
     pDestCanvas = nullptr;
     return E_SUCCESS;
@@ -85,12 +87,14 @@ void Form1::OnTimerExpired(Osp::Base::Runtime::Timer& timer) {
     timer.Start(kFramePeriodMs);
     // The bot thinks here, between frames, and its touches come before the
     // frame as a player's would.
-    m_attract.BeforeFrame(m_game);
+    // A player reading the statistics is not idle: no demo starts under them.
+    if (!StatsScreen::IsOpen()) m_attract.BeforeFrame(m_game);
     RequestRedraw(true);
 }
 
 void Form1::OnTouchPressed(const Control&, const Point& currentPosition, const TouchEventInfo&) {
     if (m_attract.SwallowTouch(m_game, false)) return;
+    if (StatsScreen::Touch(m_game, Osp::Ui::TOUCH_PRESSED, currentPosition.x, currentPosition.y)) return;
     m_game.TouchPressed(currentPosition.x, currentPosition.y);
 }
 
@@ -98,11 +102,13 @@ void Form1::OnTouchLongPressed(const Control&, const Point&, const TouchEventInf
 
 void Form1::OnTouchReleased(const Control&, const Point& currentPosition, const TouchEventInfo&) {
     if (m_attract.SwallowTouch(m_game, true)) return;
+    if (StatsScreen::Touch(m_game, Osp::Ui::TOUCH_RELEASED, currentPosition.x, currentPosition.y)) return;
     m_game.TouchReleased(currentPosition.x, currentPosition.y);
 }
 
 void Form1::OnTouchMoved(const Control&, const Point& currentPosition, const TouchEventInfo&) {
     if (m_attract.SwallowTouch(m_game, false)) return;
+    if (StatsScreen::Touch(m_game, Osp::Ui::TOUCH_MOVED, currentPosition.x, currentPosition.y)) return;
     m_game.TouchMoved(currentPosition.x, currentPosition.y);
 }
 
@@ -114,6 +120,7 @@ void Form1::OnKeyPressed(const Control&, KeyCode keyCode) {
     if (m_attract.SwallowKey(m_game)) return;
     AudioPlay& audio = m_game.m_audio;
     audio.CheckIFSlientAudio();
+    if (StatsScreen::Key(m_game, keyCode)) return;
 
     for (const SoundEffect& effect : SOUND_EFFECTS) {
         const Osp::Media::Player* player = audio.*effect.player;

@@ -8,13 +8,18 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "CommandLine.h"
+#include "Commands.h"
 #include "Form1.h"
+#include "HistoryRecorder.h"
 #include "HostRunner.h"
 #include "OspHost.h"
 #include "OspLog.h"
+#include "Stats.h"
+#include "StatsScreen.h"
 #include "Tarvik2Entry.h"
 #include "TraceWriter.h"
 
@@ -87,6 +92,10 @@ int main(int argc, char* argv[]) {
         if (!IsFolder(line.homeFolder)) return Usage("--home: cannot make the folder " + line.homeFolder);
         Osp::Host::SetHomeFolder(line.homeFolder);
     }
+    if (line.stats) return PrintStats(line.json);
+    if (!line.exportWhich.empty()) return ExportReplay(line.exportWhich, line.exportFile);
+    if (!line.verify.empty()) return VerifyReplay(line.verify);
+
     const char* silentEnv = std::getenv("TARVIK_SILENT");
     if (line.silent || (silentEnv && std::string(silentEnv) == "1")) Osp::Host::SetSilentMode(true);
 
@@ -106,25 +115,47 @@ int main(int argc, char* argv[]) {
         config.script = script.events;
     }
 
-    if (line.hasSeed) {
+    // A replay plays its own script, where nothing of the player's is read
+    // or written.
+    Replay replay;
+    std::unique_ptr<PrivateHome> replayHome;
+    if (!line.replay.empty()) {
+        if (!FindReplay(line.replay, replay, error)) return Usage("--replay " + line.replay + ": " + error);
+        replayHome = std::make_unique<PrivateHome>(replay.court);
+        if (!replayHome->Ready()) return kExitFailure;
+        config.script = replay.events;
+        StatsScreen::SetReplayMark(true);
+    }
+    int dailyDay = 0;
+
+    if (!line.replay.empty()) {
+        gameSeed = {true, replay.seed};
+    } else if (line.daily) {
+        dailyDay = UtcDay(std::time(nullptr));
+        gameSeed = {true, DailySeed(dailyDay)};
+    } else if (line.hasSeed) {
         gameSeed = {true, line.seed};
     } else if (script.hasSeed) {
         gameSeed = {true, script.seed};
-    } else if (!line.record.empty()) {
-        // A record must name its seed, or its replay would start elsewhere.
+    } else {
+        // A record and the history must know the seed, or their replays
+        // would start elsewhere; it comes from the clock as the game's own would.
         gameSeed = {true, static_cast<unsigned int>(std::time(nullptr))};
     }
     if (!line.record.empty()) config.recordComments.push_back("seed " + std::to_string(gameSeed.value));
 
     TraceWriter trace;
-    if (!line.trace.empty()) {
-        if (!trace.Open(line.trace)) return kExitFailure;
-        Osp::Host::SetFrameObserver(&trace);
-    }
+    if (!line.trace.empty() && !trace.Open(line.trace)) return kExitFailure;
+    HistoryRecorder history(gameSeed.value, dailyDay, line.trace.empty() ? nullptr : &trace);
+    history.SetEnabled(line.replay.empty());
+    HistoryRecorder::SetActive(&history);
+    Osp::Host::SetFrameObserver(&history);
+    Osp::Host::SetEscapeAsOkKey(&StatsScreen::IsOpen);
 
     Osp::Host::ConfigureRun(config);
     int status = OspMain(argc, argv);
     Osp::Host::SetFrameObserver(nullptr);
+    HistoryRecorder::SetActive(nullptr);
     if (!trace.Close() && status == 0) status = kExitFailure;
     // The exit status keeps only 8 bits; a failure must not wrap to 0.
     if (status != 0 && (status & 0xFF) == 0) status = kExitFailure;

@@ -14,10 +14,6 @@ namespace Osp {
 namespace Host {
 namespace {
 
-// A timer restarted with period 0 would expire again at once; a frame step
-// serves at most this many expiries so such a run still ends.
-constexpr int kMaxExpiriesPerFrame = 64;
-
 class HeadlessHost : public HostLoop {
 public:
     explicit HeadlessHost(const RunConfig& config) : m_config(config) {}
@@ -38,22 +34,8 @@ public:
                          last);
 
         std::size_t next = 0;
-        while (!runner.QuitRequested() && runner.NextFrame() <= last) {
-            const int frame = runner.NextFrame();
-            long long now = 0;
-            Osp::System::SystemTime::GetTicks(now);
-            long long due = 0;
-            if (GetNextTimerDue(due)) {
-                if (due > now) AdvanceVirtualClock(due - now);
-            } else {
-                AdvanceVirtualClock(m_config.idleStepMs);
-            }
-            while (next < script.size() && script[next].frame == frame) runner.Deliver(script[next++]);
-            Osp::System::SystemTime::GetTicks(now);
-            for (int i = 0; i < kMaxExpiriesPerFrame && FireNextDueTimer(now); ++i) {
-            }
-            if (!runner.ServeFrame()) runner.SkipFrame();
-        }
+        while (!runner.QuitRequested() && runner.NextFrame() <= last)
+            StepScriptedFrame(runner, script, next, m_config.idleStepMs);
     }
 
     void Close() override { UseRealClock(); }

@@ -17,8 +17,9 @@ namespace Host {
 enum class InputAction {
     None,
     Touch,       // input: Press, Move or Release at windowX, windowY
-    SideKey,     // input: KeyUp or KeyDown
+    SideKey,     // input: KeyUp, KeyDown or KeyOk
     Quit,
+    Escape,      // ends the run, or is the OK key (SetEscapeAsOkKey)
     Fullscreen,  // toggle
     Silent,      // toggle the silent switch
     Pause,       // toggle the pause

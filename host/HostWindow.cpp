@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -87,6 +88,9 @@ public:
         m_texture.reset(SDL_CreateTexture(m_renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                           kPictureWidth, kPictureHeight));
         if (!m_texture) return Fail("cannot make the window's picture");
+        // A replay runs on the virtual clock like a headless run, so that it
+        // reaches every frame exactly as it was played.
+        if (Replaying()) UseVirtualClock(0);
         SetDisplay(this);
         m_opened = true;
         Render();
@@ -100,6 +104,10 @@ public:
     }
 
     void Loop(Runner& runner) override {
+        if (Replaying()) {
+            Replay(runner);
+            return;
+        }
         while (!runner.QuitRequested() && !runner.PastLastFrame()) {
             long long now = 0;
             Osp::System::SystemTime::GetTicks(now);
@@ -117,6 +125,7 @@ public:
     }
 
     void Close() override {
+        if (Replaying() && IsVirtualClock()) UseRealClock();
         SetDisplay(nullptr);
         const std::string file = WindowSizeFile();
         if (m_opened && !file.empty() && !WriteWindowSize(file, m_windowedWidth, m_windowedHeight))
@@ -129,6 +138,46 @@ public:
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    bool Replaying() const { return !m_config.script.empty(); }
+
+    // The script's frames at the pace of the virtual clock: each frame waits
+    // until as much real time has passed since the start (less the time
+    // spent paused) as virtual time has.
+    void Replay(Runner& runner) {
+        std::size_t next = 0;
+        long long start = 0;
+        Osp::System::SystemTime::GetTicks(start);
+        Clock::time_point realStart = Clock::now();
+        while (!runner.QuitRequested() && !runner.PastLastFrame()) {
+            long long now = 0, due = 0;
+            Osp::System::SystemTime::GetTicks(now);
+            const long long target = (GetNextTimerDue(due) ? std::max(due, now) : now + m_config.idleStepMs) - start;
+            for (;;) {
+                const long long realMs =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - realStart).count();
+                const long long wait = m_replayPaused ? kMaxWaitMs : target - realMs;
+                if (wait <= 0 || runner.QuitRequested()) break;
+                SDL_Event event;
+                if (SDL_WaitEventTimeout(&event, int(std::min<long long>(wait, kMaxWaitMs)))) Handle(runner, event);
+            }
+            // A pause moves the real start on by its length.
+            if (m_replayPausedFor > Clock::duration::zero()) {
+                realStart += m_replayPausedFor;
+                m_replayPausedFor = Clock::duration::zero();
+            }
+            if (runner.QuitRequested()) break;
+            StepScriptedFrame(runner, m_config.script, next, m_config.idleStepMs);
+        }
+    }
+
+    void ToggleReplayPause() {
+        m_replayPaused = !m_replayPaused;
+        if (m_replayPaused) m_replayPauseStart = Clock::now();
+        else m_replayPausedFor += Clock::now() - m_replayPauseStart;
+    }
+
     static bool NonEmpty(const char* text) { return text && *text; }
 
     static bool NoDisplay(const std::string& why) {
@@ -187,6 +236,9 @@ private:
     // Moves the application to the background while any reason holds, and
     // back when none does; it hears of a change only once.
     void UpdateBackground(Runner& runner) {
+        // A replay is paused only by its own key: leaving the window would
+        // add a background the game did not have.
+        if (Replaying()) return;
         const bool away = m_pausedByKey || m_minimized || m_unfocused;
         if (away == m_background) return;
         m_background = away;
@@ -233,8 +285,24 @@ private:
     void Act(Runner& runner, const HostInput& in) {
         InputEvent e;
         e.kind = in.input;
+        if (Replaying()) {
+            // The replay's own events are the only input; the player may
+            // only watch, pause, go fullscreen and leave.
+            if (in.action == InputAction::Quit || in.action == InputAction::Escape) runner.RequestQuit();
+            if (in.action == InputAction::Fullscreen) ToggleFullscreen();
+            if (in.action == InputAction::Pause) ToggleReplayPause();
+            return;
+        }
         switch (in.action) {
             case InputAction::None: return;
+            case InputAction::Escape:
+                if (!m_background && EscapeIsOkKey()) {
+                    e.kind = InputKind::KeyOk;
+                    runner.Deliver(e);
+                } else {
+                    runner.RequestQuit();
+                }
+                return;
             case InputAction::Touch: Touched(runner, in.input, in.windowX, in.windowY); return;
             case InputAction::SideKey:
                 if (!m_background) runner.Deliver(e);
@@ -302,6 +370,9 @@ private:
     bool m_pausedByKey = false;
     bool m_minimized = false;
     bool m_unfocused = false;
+    bool m_replayPaused = false;
+    Clock::time_point m_replayPauseStart;
+    Clock::duration m_replayPausedFor = Clock::duration::zero();
     InputReader m_input;
     Osp::Graphics::Point m_lastTouch;
 };
