@@ -64,6 +64,9 @@ public:
     Osp::Ui::Controls::Button* m_pButtonOk;  // "IDC_BUTTON_OK" of the resource, or null; not owned
     TarvikGame m_game;
     Osp::Base::Runtime::Timer* m_pTimer;     // created by OnInitializing
+    // The first-play hint shows: no best score was stored when the form
+    // started, and no ball has been launched since.
+    bool m_bShowFirstHint;
 };
 
 // The live form, set by its OnInitializing and cleared by its destructor.

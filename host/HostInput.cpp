@@ -45,7 +45,7 @@ HostInput TouchAt(InputKind kind, int x, int y) {
 HostInput InputReader::ReadKey(const SDL_KeyboardEvent& key) {
     if (key.repeat) return {};
     const SDL_Keycode code = key.keysym.sym;
-    if (code == SDLK_ESCAPE) return Action(InputAction::Quit);
+    if (code == SDLK_ESCAPE) return Action(InputAction::Menu);
     if (code == SDLK_F11 || ((code == SDLK_RETURN || code == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT)))
         return Action(InputAction::Fullscreen);
     if (code == SDLK_m) return Action(InputAction::Silent);
