@@ -233,4 +233,76 @@ TEST_F(ComfortTest, TheVolumeDisplayStaysOutOfTheScreenshot) {
     EXPECT_TRUE(ReadFile(shot) == ReadFile(replayShot)) << "the screenshots differ";
 }
 
+// Runs the executable headless; the trace's lines come back.
+std::vector<std::string> Headless(const std::string& args, const std::string& traceFile, const std::string& env = "") {
+    const std::string command = env + " " + kTarvik + " --headless --seed 11 --res " + TARVIK_TEST_RES +
+                                " --trace " + traceFile + " " + args + " 2>/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return Lines(ReadFile(traceFile));
+}
+
+// The volumes and the silent switch of one run are those the next one starts with.
+TEST_F(ComfortTest, VolumesAndTheSilentSwitchSurviveARestart) {
+    const std::string script = m_dir.File("script.txt");
+    std::ofstream(script) << "2 key up\n3 key up\n4 silent on\n";
+    const std::string trace = m_dir.File("t.json");
+    const std::string home = " --home " + m_home.Path();
+    ASSERT_EQ(Field(Headless("--frames 5 --input " + script + home, trace).back(), "volumes"),
+              "[60,60,60,60,60,60]");
+    const std::vector<std::string> next = Headless("--frames 1" + home, trace);
+    EXPECT_EQ(Field(next.front(), "silent"), "true");
+    // Silent at the start mutes, as it always did; the kept volumes come back once it is off.
+    EXPECT_EQ(Field(next.front(), "volumes"), "[0,0,0,0,0,0]");
+    std::ofstream(script) << "1 silent off\n";
+    Headless("--frames 1 --input " + script + home, trace);
+    const std::vector<std::string> third = Headless("--frames 1" + home, trace);
+    EXPECT_EQ(Field(third.front(), "silent"), "false");
+    EXPECT_EQ(Field(third.front(), "volumes"), "[60,60,60,60,60,60]");
+}
+
+// Without --home a headless run keeps to a scratch folder of its own: the
+// player's data folder (the XDG data home) keeps its bytes, and nothing is
+// left in the temporary folder.
+TEST_F(ComfortTest, AHeadlessRunWithoutHomeLeavesThePlayersDataAlone) {
+    TempDir xdg, tmp;
+    const std::string playerHome = xdg.File("tarvik");
+    const std::string trace = m_dir.File("t.json");
+    Headless("--frames 1 --home " + playerHome, trace);
+    {
+        Osp::Host::SetHomeFolder(playerHome);
+        ASSERT_TRUE(ScoreDbManager::UpdateHighestScore(1375));
+        Osp::Host::SetHomeFolder(m_home.Path());
+    }
+    const std::string before = ReadFile(playerHome + "/Tarvik.Db");
+    ASSERT_FALSE(before.empty());
+    const std::string script = m_dir.File("script.txt");
+    std::ofstream(script) << "2 key up\n3 silent on\n";
+    Headless("--frames 4 --input " + script, trace,
+             "env -u TARVIK_HOME XDG_DATA_HOME=" + xdg.Path() + " TMPDIR=" + tmp.Path());
+    EXPECT_TRUE(ReadFile(playerHome + "/Tarvik.Db") == before) << "the player's store changed";
+    EXPECT_TRUE(std::filesystem::is_empty(tmp.Path())) << "the scratch folder was left behind";
+}
+
+// The hint shows over the court above the waiting ball (298, 186) on a fresh
+// data folder, and not once a best score is stored; the game's values are
+// the same either way.
+TEST_F(ComfortTest, TheFirstHintShowsOnlyBeforeABestScoreExists) {
+    auto shotAndTrace = [&](const std::string& home, std::vector<std::string>& trace) {
+        const std::string shot = m_dir.File("shot.png");
+        trace = Headless("--frames 3 --screenshot " + shot + " --home " + home, m_dir.File("t.json"));
+        return ReadFile(shot);
+    };
+    TempDir fresh;
+    std::vector<std::string> freshTrace, knownTrace;
+    const std::string withHint = shotAndTrace(fresh.Path(), freshTrace);
+    Osp::Host::SetHomeFolder(m_home.Path());
+    ASSERT_TRUE(ScoreDbManager::UpdateHighestScore(0));
+    const std::string withoutHint = shotAndTrace(m_home.Path(), knownTrace);
+    EXPECT_FALSE(withHint == withoutHint) << "no hint on a fresh folder";
+    EXPECT_EQ(freshTrace, knownTrace);
+    TempDir again;
+    std::vector<std::string> unusedTrace;
+    EXPECT_TRUE(shotAndTrace(again.Path(), unusedTrace) == withHint) << "the hint is drawn the same every time";
+}
+
 }  // namespace
