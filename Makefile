@@ -65,8 +65,9 @@ fuzz:
 bench: build
 	./$(BUILD)/bench/tarvik_bench $(BENCH_ARGS)
 
+# PREFIX=DIR installs under DIR instead of the configured prefix.
 install: build
-	cmake --install $(BUILD)
+	cmake --install $(BUILD) $(if $(PREFIX),--prefix "$(PREFIX)")
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) build-fuzz
