@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // CommandLine.cpp: the command-line parser and the help text.
 #include "CommandLine.h"
 
@@ -20,6 +21,8 @@ constexpr Option kOptions[] = {
     {"--silent", Kind::Flag},     {"--frames", Kind::Frames},   {"--seed", Kind::Seed},
     {"--input", Kind::Text},      {"--record", Kind::Text},     {"--screenshot", Kind::Text},
     {"--trace", Kind::Text},      {"--res", Kind::Text},        {"--home", Kind::Text},
+    {"--autoplay", Kind::Flag},
+    {"--version", Kind::Flag},
 };
 
 const Option* FindOption(const std::string& name) {
@@ -63,7 +66,9 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
                 return false;
             }
             if (name == "--help" || name == "-h") parsed.help = true;
+            else if (name == "--version") parsed.version = true;
             else if (name == "--headless") parsed.headless = true;
+            else if (name == "--autoplay") parsed.autoplay = true;
             else parsed.silent = true;
             continue;
         }
@@ -98,12 +103,20 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
             parsed.seed = static_cast<unsigned int>(v);
         }
     }
-    if (parsed.help) {
+    if (parsed.help || parsed.version) {
         line = parsed;
         return true;
     }
     if (!parsed.input.empty() && !parsed.headless) {
         error = "--input replays a script only with --headless";
+        return false;
+    }
+    if (parsed.autoplay && !parsed.input.empty()) {
+        error = "--autoplay lets the bot play; it cannot be used with --input";
+        return false;
+    }
+    if (parsed.autoplay && !parsed.headless) {
+        error = "--autoplay plays a headless run only; add --headless";
         return false;
     }
     if (!parsed.record.empty() && parsed.headless) {
@@ -128,6 +141,8 @@ Options:
                      frame its --input script names (frame 1 without a script)
   --seed N           seed the random generator with N (0 to 4294967295)
   --input FILE       headless: replay the input script FILE (format below)
+  --autoplay         headless: the demo bot plays the game from the first frame,
+                     as a player would (not with --input)
   --record FILE      window: write the player's touches and keys to FILE as a
                      script that --headless --input FILE replays
   --screenshot FILE  when the run ends, write the last frame drawn as a PNG
@@ -144,6 +159,7 @@ Options:
                      fresh temporary folder, removed at exit
   --silent           start with the silent switch on; so does TARVIK_SILENT=1
   -h, --help         show this help and exit
+  --version          print the version and exit
 
 Keys in the window:
   + or - (also on the keypad), Up or Down, the volume keys   volume up or down
@@ -156,6 +172,11 @@ Gamepad: the left stick or the d-pad moves a pointer, A holds the touch at it,
 B or Start opens (and closes) the pause menu, the shoulder buttons step the
 volume down (left) and up (right).
 Minimising the window or leaving it also pauses the game.
+
+Demo: after 20 s (589 frames) on the play screen of a game nobody has shot
+in, with no touch or key, the game plays itself under a DEMO mark, headless
+too. A touch or a volume key ends the demo and starts a fresh game; it does
+nothing else. The demo writes no best score and no setting.
 
 Seeds: --seed N is used when given; otherwise the '# seed N' line of the
 --input script; otherwise, when recording, a seed from the clock, written to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // CommandLine.h: the desktop command line of the game, read before the
 // application starts. Every option is listed by CommandLineHelp.
 #pragma once
@@ -7,8 +8,10 @@
 
 struct CommandLine {
     bool help = false;
+    bool version = false;
     bool headless = false;
     bool silent = false;
+    bool autoplay = false;   // headless only, not with input
     int frames = 0;  // 0: not given
     bool hasSeed = false;
     unsigned int seed = 0;

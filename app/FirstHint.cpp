@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // FirstHint.cpp: the first-play hint. A translucent plate with the text sits
 // above the waiting ball (below it when the ball is near the top), kept on
 // the screen, with an arrow from the plate to the ball.

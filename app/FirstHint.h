@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // FirstHint.h: the hint a first-time player sees on the play screen until
 // the first ball of the first game is launched: a line of text near the
 // waiting ball and an arrow pointing at it. Drawn by the form over the

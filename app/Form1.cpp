@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Form1.cpp: the form: game set-up, frame timer, frames, touches and the
 // volume keys.
 #include "Form1.h"
@@ -17,6 +18,7 @@ using Osp::Ui::TouchEventInfo;
 
 Form1* pForm1 = nullptr;
 GameSeed gameSeed;
+bool gameAutoplay = false;
 
 namespace {
 
@@ -82,6 +84,7 @@ result Form1::OnInitializing() {
     // A best score exists once a first game has ended: then the player knows how to shoot.
     int best = 0;
     m_bShowFirstHint = !ScoreDbManager::GetHighestScore(best);
+    m_attract.SetAutoplay(gameAutoplay);
     m_pTimer = new Osp::Base::Runtime::Timer();
     m_pTimer->Construct(*this);
     m_pTimer->Start(kFirstFramePeriodMs);
@@ -111,6 +114,7 @@ result Form1::OnDraw() {
     } else {
         m_game.Game_Main();
     }
+    m_attract.DrawMarks(*canvas);
     delete canvas;
     pDestCanvas = nullptr;
     return E_SUCCESS;
@@ -120,20 +124,26 @@ void Form1::OnActionPerformed(const Control&, int) {}
 
 void Form1::OnTimerExpired(Osp::Base::Runtime::Timer& timer) {
     timer.Start(kFramePeriodMs);
+    // The bot thinks here, between frames, and its touches come before the
+    // frame as a player's would.
+    m_attract.BeforeFrame(m_game);
     RequestRedraw(true);
 }
 
 void Form1::OnTouchPressed(const Control&, const Point& currentPosition, const TouchEventInfo&) {
+    if (m_attract.SwallowTouch(m_game, false)) return;
     m_game.TouchPressed(currentPosition.x, currentPosition.y);
 }
 
 void Form1::OnTouchLongPressed(const Control&, const Point&, const TouchEventInfo&) {}
 
 void Form1::OnTouchReleased(const Control&, const Point& currentPosition, const TouchEventInfo&) {
+    if (m_attract.SwallowTouch(m_game, true)) return;
     m_game.TouchReleased(currentPosition.x, currentPosition.y);
 }
 
 void Form1::OnTouchMoved(const Control&, const Point& currentPosition, const TouchEventInfo&) {
+    if (m_attract.SwallowTouch(m_game, false)) return;
     m_game.TouchMoved(currentPosition.x, currentPosition.y);
 }
 
@@ -142,6 +152,7 @@ void Form1::OnTouchFocusIn(const Control&, const Point&, const TouchEventInfo&) 
 void Form1::OnTouchFocusOut(const Control&, const Point&, const TouchEventInfo&) {}
 
 void Form1::OnKeyPressed(const Control&, KeyCode keyCode) {
+    if (m_attract.SwallowKey(m_game)) return;
     AudioPlay& audio = m_game.m_audio;
     audio.CheckIFSlientAudio();
 

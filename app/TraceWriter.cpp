@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // TraceWriter.cpp: one JSON line per frame.
 #include "OspHost.h"
 #include "TraceWriter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // TraceWriter.h: the --trace output. After every frame the runner draws, one
 // JSON object on one line describes the game as the frame left it: frame
 // number, virtual or real ticks, state, score, elapsed play time, whether the

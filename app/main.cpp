@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // main.cpp: the desktop's way into the module. Reads the command line, sets
 // up the folders, the silent switch and the run (window or headless, inputs
 // and outputs), then enters the module through OspMain as the phone would.
@@ -17,6 +18,11 @@
 #include "SettingsDb.h"
 #include "Tarvik2Entry.h"
 #include "TraceWriter.h"
+
+// The project's version, given by the build.
+#ifndef TARVIK_VERSION
+#define TARVIK_VERSION "unknown"
+#endif
 
 #ifndef TARVIK_RELATIVE_RES_DIR
 #define TARVIK_RELATIVE_RES_DIR ""
@@ -79,11 +85,16 @@ int Usage(const std::string& message) {
 
 int main(int argc, char* argv[]) {
     Osp::Host::SetFolderSources({"TARVIK_RES", "TARVIK_HOME", TARVIK_INSTALLED_RES_DIR, "tarvik"});
+    Osp::Host::SetFontVariable("TARVIK_FONT");
     CommandLine line;
     std::string error;
     if (!ParseCommandLine(argc, argv, line, error)) return Usage(error);
     if (line.help) {
         std::fputs(CommandLineHelp().c_str(), stdout);
+        return 0;
+    }
+    if (line.version) {
+        std::fputs("tarvik " TARVIK_VERSION "\n", stdout);
         return 0;
     }
 
@@ -127,6 +138,7 @@ int main(int argc, char* argv[]) {
     config.soundVolume = []() {
         return pForm1 ? (pForm1->m_game.m_audio.*SOUND_EFFECTS[0].player)->GetVolume() : -1;
     };
+    gameAutoplay = line.autoplay;
 
     Osp::Host::Script script;
     if (!line.input.empty()) {

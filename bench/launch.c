@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 /* launch.c: starts a program, waits for it and prints its wall time and
    peak resident memory as "seconds kilobytes status" on standard output.
 

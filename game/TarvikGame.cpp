@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // TarvikGame.cpp: the game object's construction, its images, Game_Init and
 // the start of a fresh game.
 #include "TarvikGame.h"

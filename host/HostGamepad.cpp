@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // HostGamepad.cpp: gamepad events to pointer moves, touches, volume steps and
 // the pause menu.
 #include "HostGamepad.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // HostGamepad.h: gamepads through SDL's GameController API, plugged in
 // before the start or at any time later. A gamepad plays as a finger would:
 // the left stick or the d-pad moves a pointer over the picture, A holds the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // HostHeadless.cpp: the host without a window. No audio device, a virtual
 // clock that jumps from one timer expiry to the next, and input from a
 // script, so that a run is the same every time.

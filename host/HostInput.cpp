@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // HostInput.cpp: SDL events to touches, side keys and the desktop's keys.
 #include "HostInput.h"
 

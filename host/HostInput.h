@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // HostInput.h: SDL's input events read as the phone's. The left mouse button
 // or one finger is the touch (the first one down owns it until it lifts);
 // the volume keys and their stand-ins are the side keys; a few keys and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // HostOverlay.cpp: the pause menu's keys and pointer, and the drawing of the
 // menu, the volume bar and the mute sign over a copy of the picture.
 #include "HostOverlay.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // HostOverlay.h: what the window host shows over the game's picture, as a
 // phone's own system display would: the pause menu (Resume, Quit) over the
 // dimmed frame, a volume bar for a moment after every volume change, and a

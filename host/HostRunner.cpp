@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // HostRunner.cpp: one run of an application, from its factory to its end,
 // the delivery of input events, the frame numbering and the outputs.
 #include "HostRunner.h"

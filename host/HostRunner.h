@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // HostRunner.h: the runner behind Osp::App::Application::Execute and the two
 // hosts it can run on (a window, or headless on a virtual clock).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // HostScript.cpp: reading and writing input scripts.
 #include "HostScript.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // HostScript.h: the input script of a headless run, and the record a window
 // run writes in the same format.
 //

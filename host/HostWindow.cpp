@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // HostWindow.cpp: the window host on SDL2 video. It shows the frame's
 // current form scaled up in a resizable window, turns the mouse, fingers and
 // keys into the phone's touches and side keys, and turns minimising, leaving
@@ -202,7 +203,7 @@ private:
             // A touch held across the pause ends without a release: a release
             // on return would shoot where the player no longer is.
             m_input.DropTouch();
-            MakePausedPicture(m_frame.data(), m_paused);
+            MakePausedPicture(m_frame.data(), m_pausedByKey ? PauseCause::Key : PauseCause::Focus, m_paused);
         } else {
             // The frame timer starts again with its long first period; the
             // headless host spends one frame number on that wait, and so do we.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspImage.cpp: the image decoder, on SDL2_image.
 //
 // Promises: a decoded bitmap holds straight-alpha 0xAARRGGBB pixels (SDL's
@@ -74,6 +75,7 @@ Osp::Graphics::Bitmap* Image::DecodeN(const Osp::Base::String& path,
             for (int x = 0; x < argb->w; ++x) dst[x] |= 0xFF000000u;
     }
     SDL_UnlockSurface(argb.get());
+    bitmap->MarkIfOpaque();
     return bitmap;
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspIo.h: our stand-in for the phone framework's database area (Osp::Io):
 // a small SQL database in one file, run on SQLite.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspIoDatabase.cpp: Database over one SQLite connection, and the failure
 // messages of the whole Osp::Io area.
 #include <sqlite3.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspMedia.h: our stand-in for the phone framework's media area
 // (Osp::Media): the image decoder and the sound-effect player.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspPlayer.cpp: Osp::Media::Player on a channel of its own.
 //
 // The clip is decoded whole at OpenFile into a Mix_Chunk in the mixer's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspPlayerMixer.cpp: opening and closing SDL's audio and the mixer for the
 // players, the channel book, and the host hooks of the media area.
 //

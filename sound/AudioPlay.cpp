@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // AudioPlay.cpp: the six effects, their volume globals and the silent-mode
 // rule. Relies on the platform player for decoding, mixing and states; adds
 // only the game's order of opening and its muting rule.

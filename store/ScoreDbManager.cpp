@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // ScoreDbManager.cpp: the best score and the background index in the table
 // Score of "/Home/Tarvik.Db", one row per type. Each operation opens its own
 // connection and closes it on return. The time-up screen reads the best score

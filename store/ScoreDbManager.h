@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // ScoreDbManager.h: the best score and the chosen background, kept in one
 // small SQL table in "/Home/Tarvik.Db". Every operation opens the database,
 // does its work and closes it, so a best stored by anyone shows on the next

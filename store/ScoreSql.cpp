@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // ScoreSql.cpp: the SQL texts of the score store.
 #include "ScoreSql.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // ScoreSql.h: the SQL texts of the score store. Everything the store runs is
 // one of these constants, or an update joined from constant pieces and an
 // int in decimal: no outside text ever reaches SQL.

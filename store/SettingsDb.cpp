@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // SettingsDb.cpp: the table Settings (name, value), one row per setting:
 // names 1 to 6 are the volumes of the six players, 7 the silent switch.
 // Rows are written with INSERT OR REPLACE on the primary key, so a setting

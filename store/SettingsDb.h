@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // SettingsDb.h: the player's sound settings, the six volumes and the silent
 // switch, kept between runs in a table of their own (Settings) beside Score
 // in "/Home/Tarvik.Db". Like the score store, every call opens the file and

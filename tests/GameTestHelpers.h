@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // GameTestHelpers.h: what the game's drawing and sound tests share: a
 // recorder of the clips the players start, and a pixel comparison of two
 // canvases.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The comforts around the game, through the real application in a window on
 // SDL's dummy video driver (pushed SDL events and SDL's virtual joystick
 // stand in for the player): the pause menu, the gamepad playing a whole

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The whole application run headless in this process, through OspMain, as
 // the executable runs it: it succeeds, and its screenshot shows the court.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The runner behind Execute, with a probe application that logs what
 // reaches it: lifecycle order, frame numbering and the virtual clock of a
 // headless run, scripted input, the window host's input mapping and record,

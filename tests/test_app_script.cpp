@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Input scripts and the command line: what is accepted, and what each
 // mistake is told as.
 #include <gtest/gtest.h>
@@ -149,6 +150,15 @@ TEST(CommandLine, OptionsAreReadInBothSpellings) {
     EXPECT_EQ(line.resFolder, "r");
     EXPECT_EQ(line.homeFolder, "h");
 
+    EXPECT_FALSE(line.autoplay);
+
+    CommandLine autoplay;
+    ASSERT_TRUE(ParseArgs({"--autoplay", "--headless", "--trace", "t.json", "--screenshot", "a.png", "--seed", "3",
+                           "--frames", "400"},
+                          autoplay, error))
+        << error;
+    EXPECT_TRUE(autoplay.autoplay);
+
     CommandLine window;
     ASSERT_TRUE(ParseArgs({"--record", "rec.txt", "--seed", "4294967295"}, window, error)) << error;
     EXPECT_FALSE(window.headless);
@@ -176,6 +186,9 @@ TEST(CommandLine, MistakesAreToldPlainly) {
         {{"--input", "in.txt"}, "--input replays a script only with --headless"},
         {{"--headless", "--record", "r.txt"},
          "--record writes what a player does in a window; it cannot be used with --headless"},
+        {{"--headless", "--autoplay", "--input", "in.txt"}, "--autoplay lets the bot play; it cannot be used with --input"},
+        {{"--autoplay"}, "--autoplay plays a headless run only; add --headless"},
+        {{"--autoplay=1"}, "option '--autoplay' takes no value"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
@@ -194,7 +207,7 @@ TEST(CommandLine, HelpListsEveryOption) {
     const std::string help = CommandLineHelp();
     for (const char* option : {"--headless", "--frames N", "--seed N", "--input FILE", "--record FILE",
                                "--screenshot FILE", "--trace FILE", "--res DIR", "--home DIR", "--silent",
-                               "TARVIK_SILENT=1", "--help"}) {
+                               "TARVIK_SILENT=1", "--help", "--autoplay", "--version"}) {
         SCOPED_TRACE(option);
         EXPECT_NE(help.find(option), std::string::npos);
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Long play: the whole application run headless in this process, as the
 // executable runs it, driven by a seeded random player that touches
 // anywhere on every screen, drags and shoots, presses the buttons, steps

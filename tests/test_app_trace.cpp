@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The trace line of a frame: every field, the floats at 9 significant
 // digits, and the sounds by role.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The countdown and the score display: the texts, their colour and place,
 // the pips of the last ten seconds, time-up, bonuses and background time.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The pause menu's keys and pointer, and what the overlay draws: the volume
 // bar for 1.5 s after a change, the mute sign, the menu over the dimmed
 // frame, and never anything on the frame it was given.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Database: opening, creating, Exists and Delete on framework paths, files
 // that cannot be used, and the once-only failure messages.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // ScoreDbManager when the store cannot be used: every operation says false,
 // the caller's default stays, and no byte of the player's file changes. Only
 // a file that CreateDataBase has just made and failed to set up is deleted.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The store killed in the middle of its writes: a helper program stores
 // ever higher best scores and is killed with SIGKILL at a random moment,
 // over and over. After every kill the file must pass SQLite's integrity

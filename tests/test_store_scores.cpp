@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // ScoreDbManager on a real file in a temporary data folder: fresh install,
 // the best score that never goes down, the background that is written only
 // when it changes, one row per type, and the update text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The sound settings beside the score store: kept across opens, never a mix
 // of old and new, and never in the way of the Score table.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // StoreKiller: stores ever higher best scores (and a changing background) in
 // the store of the data folder it is given, as fast as it can, until it is
 // killed. It writes one byte to its standard output when it starts, then the
