@@ -196,8 +196,10 @@ Options:
                      volumes and the silent switch; floats with 9 significant
                      digits; sounds: @ROLES@
   --res DIR          read the images and sounds from DIR
-  --home DIR         keep the best score, the court and the window size in DIR
-                     (created when missing)
+  --home DIR         keep the best score, the court, the volumes, the silent
+                     switch and the window size in DIR (created when missing);
+                     a headless run without it (and without TARVIK_HOME) uses a
+                     fresh temporary folder, removed at exit
   --silent           start with the silent switch on; so does TARVIK_SILENT=1
   -h, --help         show this help and exit
   --version          print the version and exit
@@ -221,7 +223,13 @@ the best one always):
 Keys in the window:
   + or - (also on the keypad), Up or Down, the volume keys   volume up or down
   M   silent switch on or off        P   pause or resume
-  F11 or Alt+Enter   fullscreen      Esc   quit
+  F11 or Alt+Enter   fullscreen      Esc   pause menu (Resume, Quit)
+In the pause menu: Up or Down and Enter, or the mouse, choose; Esc resumes;
+Q quits. Every volume change shows a bar for 1.5 s; a crossed-out speaker
+shows while the silent switch is on.
+Gamepad: the left stick or the d-pad moves a pointer, A holds the touch at it,
+B or Start opens (and closes) the pause menu, the shoulder buttons step the
+volume down (left) and up (right).
 Minimising the window or leaving it also pauses the game.
 
 Demo: after 20 s (589 frames) on the play screen of a game nobody has shot

@@ -18,6 +18,7 @@
 #include "HostRunner.h"
 #include "OspHost.h"
 #include "OspLog.h"
+#include "SettingsDb.h"
 #include "Stats.h"
 #include "StatsScreen.h"
 #include "Tarvik2Entry.h"
@@ -58,6 +59,28 @@ void FindRelocatedResources() {
     if (!IsFolder(folder + "res") && IsFolder(folder + relative)) Osp::Host::SetResourceFolder(folder + relative);
 }
 
+// A headless run is a test, a replay or a bot, never the player's own game:
+// without a folder named for it, it keeps its scores and settings in a fresh
+// folder of its own, removed when the run ends.
+class ScratchHome {
+public:
+    ~ScratchHome() {
+        std::error_code ec;
+        if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
+    }
+    bool Make() {
+        std::error_code ec;
+        std::string pattern = (std::filesystem::temp_directory_path(ec) / "tarvik-home-XXXXXX").string();
+        if (ec || !mkdtemp(pattern.data())) return false;
+        m_path = pattern;
+        return true;
+    }
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
 int Usage(const std::string& message) {
     Osp::Log::Say("tarvik", "%s (see tarvik --help)", message.c_str());
     return kExitUsage;
@@ -96,8 +119,21 @@ int main(int argc, char* argv[]) {
     if (!line.exportWhich.empty()) return ExportReplay(line.exportWhich, line.exportFile);
     if (!line.verify.empty()) return VerifyReplay(line.verify);
 
+    ScratchHome scratch;
+    const char* homeEnv = std::getenv("TARVIK_HOME");
+    if (line.headless && line.homeFolder.empty() && !(homeEnv && *homeEnv)) {
+        if (!scratch.Make()) {
+            Osp::Log::Say("tarvik", "cannot make a data folder for the headless run");
+            return kExitFailure;
+        }
+        Osp::Host::SetHomeFolder(scratch.Path());
+    }
     const char* silentEnv = std::getenv("TARVIK_SILENT");
-    if (line.silent || (silentEnv && std::string(silentEnv) == "1")) Osp::Host::SetSilentMode(true);
+    bool storedSilent = false;
+    if (line.silent || (silentEnv && std::string(silentEnv) == "1"))
+        Osp::Host::SetSilentMode(true);
+    else if (SettingsDb::GetSilent(storedSilent))
+        Osp::Host::SetSilentMode(storedSilent);
 
     Osp::Host::RunConfig config;
     config.title = "Tarvik";
@@ -107,6 +143,10 @@ int main(int argc, char* argv[]) {
     config.frames = line.frames;
     config.screenshotPath = line.screenshot;
     config.recordPath = line.record;
+    config.silentChanged = [](bool silent) { SettingsDb::StoreSilent(silent); };
+    config.soundVolume = []() {
+        return pForm1 ? (pForm1->m_game.m_audio.*SOUND_EFFECTS[0].player)->GetVolume() : -1;
+    };
     gameAutoplay = line.autoplay;
 
     Osp::Host::Script script;

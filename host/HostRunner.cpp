@@ -128,6 +128,7 @@ void Runner::Deliver(const InputEvent& event) {
         case InputKind::SilentOn:
         case InputKind::SilentOff:
             SetSilentMode(event.kind == InputKind::SilentOn);
+            if (m_config.silentChanged) m_config.silentChanged(event.kind == InputKind::SilentOn);
             break;
     }
     if (delivered && m_record) {

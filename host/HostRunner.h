@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,12 @@ struct RunConfig {
     std::string recordPath;                   // window: the player's input goes here
     std::vector<std::string> recordComments;  // written first, each as "# text"
     std::string screenshotPath;               // the last frame, as PNG, when the run ends
+    // Window: the application's sound volume now (0..100, negative when it
+    // has none), shown on the screen after every volume key. Unset: no display.
+    std::function<int()> soundVolume;
+    // Called after every change of the silent switch by an input event
+    // (window or script), with the switch's new state.
+    std::function<void(bool silent)> silentChanged;
 };
 
 // Applies to the next Execute, and makes Execute run on this runner; the
