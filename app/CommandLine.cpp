@@ -228,8 +228,8 @@ In the pause menu: Up or Down and Enter, or the mouse, choose; Esc resumes;
 Q quits. Every volume change shows a bar for 1.5 s; a crossed-out speaker
 shows while the silent switch is on.
 Gamepad: the left stick or the d-pad moves a pointer, A holds the touch at it,
-B or Start opens (and closes) the pause menu, the shoulder buttons step the
-volume down (left) and up (right).
+B or Start opens (and closes) the pause menu, Back or Y is Tab (statistics),
+the shoulder buttons step the volume down (left) and up (right).
 Minimising the window or leaving it also pauses the game.
 
 Demo: after 20 s (589 frames) on the play screen of a game nobody has shot

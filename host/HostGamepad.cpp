@@ -102,6 +102,10 @@ void Gamepad::Button(SDL_GameControllerButton button, bool down, long long nowMs
         case SDL_CONTROLLER_BUTTON_START:
             if (down) actions.push_back({PadAction::Kind::Menu, InputKind::Press, {}});
             return;
+        case SDL_CONTROLLER_BUTTON_BACK:
+        case SDL_CONTROLLER_BUTTON_Y:
+            if (down) actions.push_back({PadAction::Kind::OkKey, InputKind::Press, {}});
+            return;
         case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
             if (down) actions.push_back({PadAction::Kind::VolumeDown, InputKind::Press, {}});
             return;

@@ -22,7 +22,7 @@ namespace Osp {
 namespace Host {
 
 struct PadAction {
-    enum class Kind { Touch, VolumeUp, VolumeDown, Menu };
+    enum class Kind { Touch, VolumeUp, VolumeDown, Menu, OkKey };
     Kind kind = Kind::Touch;
     InputKind touch = InputKind::Press;  // Touch: Press, Move or Release
     Osp::Graphics::Point at;             // Touch: the picture point

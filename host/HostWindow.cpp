@@ -304,7 +304,7 @@ private:
             case InputAction::Touch: Touched(runner, in.input, in.windowX, in.windowY); return;
             case InputAction::SideKey:
                 if (!m_background) runner.Deliver(e);
-                ShowVolume();
+                if (in.input != InputKind::KeyOk) ShowVolume();
                 return;
             case InputAction::Quit: runner.RequestQuit(); return;
             case InputAction::Fullscreen: ToggleFullscreen(); return;
@@ -419,6 +419,11 @@ private:
                 case PadAction::Kind::VolumeDown:
                     in.action = InputAction::SideKey;
                     in.input = a.kind == PadAction::Kind::VolumeUp ? InputKind::KeyUp : InputKind::KeyDown;
+                    Act(runner, in);
+                    break;
+                case PadAction::Kind::OkKey:
+                    in.action = InputAction::SideKey;
+                    in.input = InputKind::KeyOk;
                     Act(runner, in);
                     break;
                 case PadAction::Kind::Menu:
