@@ -68,8 +68,9 @@ fuzz:
 bench: build
 	./$(BUILD)/bench/tarvik_bench $(BENCH_ARGS)
 
+# PREFIX=DIR installs under DIR instead of the configured prefix.
 install: build
-	cmake --install $(BUILD)
+	cmake --install $(BUILD) $(if $(PREFIX),--prefix "$(PREFIX)")
 
 # Two builds of HEAD in two folders must give the same executable.
 repro-check: deps

@@ -21,6 +21,14 @@ struct CommandLine {
     std::string trace;
     std::string resFolder;
     std::string homeFolder;
+    // The history's commands (see Commands.h); each runs alone.
+    bool stats = false;
+    bool json = false;          // with --stats
+    bool daily = false;
+    std::string replay;         // best, last, N or FILE: watch it in a window
+    std::string exportWhich;    // --export-replay WHICH FILE
+    std::string exportFile;
+    std::string verify;         // FILE
 };
 
 // Accepts `--name value` and `--name=value`; a later option overrides an

@@ -67,6 +67,9 @@ public:
     TarvikGame m_game;
     Attract m_attract;
     Osp::Base::Runtime::Timer* m_pTimer;     // created by OnInitializing
+    // The first-play hint shows: no best score was stored when the form
+    // started, and no ball has been launched since.
+    bool m_bShowFirstHint;
 };
 
 // The live form, set by its OnInitializing and cleared by its destructor.

@@ -20,10 +20,6 @@ namespace Osp {
 namespace Host {
 namespace {
 
-// A timer restarted with period 0 would expire again at once; a frame step
-// serves at most this many expiries so such a run still ends.
-constexpr int kMaxExpiriesPerFrame = 64;
-
 // A run of ten million frames with a trace goes on for many minutes; Ctrl-C
 // or a SIGTERM must end it as a finished run, outputs complete, not kill it
 // half written. The handler only notes the signal; the loop looks at every
@@ -65,24 +61,11 @@ public:
 
         std::size_t next = 0;
         while (!runner.QuitRequested() && runner.NextFrame() <= last) {
-            const int frame = runner.NextFrame();
             if (g_stopRequested) {
-                Osp::Log::Say("host", "stopped by %s before frame %d", strsignal(g_stopRequested), frame);
+                Osp::Log::Say("host", "stopped by %s before frame %d", strsignal(g_stopRequested), runner.NextFrame());
                 break;
             }
-            long long now = 0;
-            Osp::System::SystemTime::GetTicks(now);
-            long long due = 0;
-            if (GetNextTimerDue(due)) {
-                if (due > now) AdvanceVirtualClock(due - now);
-            } else {
-                AdvanceVirtualClock(m_config.idleStepMs);
-            }
-            while (next < script.size() && script[next].frame == frame) runner.Deliver(script[next++]);
-            Osp::System::SystemTime::GetTicks(now);
-            for (int i = 0; i < kMaxExpiriesPerFrame && FireNextDueTimer(now); ++i) {
-            }
-            if (!runner.ServeFrame()) runner.SkipFrame();
+            StepScriptedFrame(runner, script, next, m_config.idleStepMs);
         }
     }
 

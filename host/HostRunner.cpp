@@ -14,6 +14,7 @@
 
 #include "OspHost.h"
 #include "OspLog.h"
+#include "OspSystem.h"
 #include "SdlHandles.h"
 
 namespace Osp {
@@ -23,8 +24,14 @@ namespace {
 RunConfig g_config;
 IFrameObserver* g_observer = nullptr;
 Runner* g_current = nullptr;
+bool (*g_escapeAsOk)() = nullptr;
+
+// A timer restarted with period 0 would expire again at once; a frame step
+// serves at most this many expiries so such a run still ends.
+constexpr int kMaxExpiriesPerFrame = 64;
 
 Osp::Ui::KeyCode KeyOf(InputKind kind) {
+    if (kind == InputKind::KeyOk) return Osp::Ui::KEY_OK;
     return kind == InputKind::KeyUp ? Osp::Ui::KEY_SIDE_UP : Osp::Ui::KEY_SIDE_DOWN;
 }
 
@@ -41,6 +48,26 @@ void ConfigureRun(const RunConfig& config) {
 }
 const RunConfig& GetRunConfig() { return g_config; }
 void SetFrameObserver(IFrameObserver* observer) { g_observer = observer; }
+void SetEscapeAsOkKey(bool (*wanted)()) { g_escapeAsOk = wanted; }
+bool EscapeIsOkKey() { return g_escapeAsOk && g_escapeAsOk(); }
+
+void StepScriptedFrame(Runner& runner, const std::vector<InputEvent>& script, std::size_t& next,
+                       long long idleStepMs) {
+    const int frame = runner.NextFrame();
+    long long now = 0;
+    Osp::System::SystemTime::GetTicks(now);
+    long long due = 0;
+    if (GetNextTimerDue(due)) {
+        if (due > now) AdvanceVirtualClock(due - now);
+    } else {
+        AdvanceVirtualClock(idleStepMs);
+    }
+    while (next < script.size() && script[next].frame == frame) runner.Deliver(script[next++]);
+    Osp::System::SystemTime::GetTicks(now);
+    for (int i = 0; i < kMaxExpiriesPerFrame && FireNextDueTimer(now); ++i) {
+    }
+    if (!runner.ServeFrame()) runner.SkipFrame();
+}
 
 Runner::Runner(const RunConfig& config) : m_config(config) {}
 
@@ -75,6 +102,7 @@ void Runner::Deliver(const InputEvent& event) {
         }
         case InputKind::KeyUp:
         case InputKind::KeyDown:
+        case InputKind::KeyOk:
             if (m_background || !form) {
                 delivered = false;
                 break;
@@ -102,6 +130,7 @@ void Runner::Deliver(const InputEvent& event) {
         case InputKind::SilentOn:
         case InputKind::SilentOff:
             SetSilentMode(event.kind == InputKind::SilentOn);
+            if (m_config.silentChanged) m_config.silentChanged(event.kind == InputKind::SilentOn);
             break;
     }
     if (delivered && m_record.IsOpen()) {
@@ -111,6 +140,11 @@ void Runner::Deliver(const InputEvent& event) {
         // Flushed at once: a record is most wanted after a crash, which
         // leaves it in the temporary file beside the one named.
         m_record.Flush();
+    }
+    if (delivered && g_observer) {
+        InputEvent numbered = event;
+        numbered.frame = m_nextFrame;
+        g_observer->OnInputDelivered(numbered);
     }
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,10 +38,20 @@ struct RunConfig {
     // Stop after this frame number. 0: a window runs until it is closed; a
     // headless run stops after the last frame of its script (at least frame 1).
     int frames = 0;
-    std::vector<InputEvent> script;           // headless input, in delivery order
+    // Input in delivery order. Headless, the run's input; in a window, a
+    // replay: played on the virtual clock at the pace of its timers, with the
+    // player's touches and side keys ignored (Esc ends it, space or P
+    // pauses it).
+    std::vector<InputEvent> script;
     std::string recordPath;                   // window: the player's input goes here
     std::vector<std::string> recordComments;  // written first, each as "# text"
     std::string screenshotPath;               // the last frame, as PNG, when the run ends
+    // Window: the application's sound volume now (0..100, negative when it
+    // has none), shown on the screen after every volume key. Unset: no display.
+    std::function<int()> soundVolume;
+    // Called after every change of the silent switch by an input event
+    // (window or script), with the switch's new state.
+    std::function<void(bool silent)> silentChanged;
 };
 
 // Applies to the next Execute, and makes Execute run on this runner; the
@@ -55,9 +66,19 @@ public:
     virtual void OnFrameStarting(int frame) = 0;
     // The frame's picture is the current form's surface (Runner::CurrentForm).
     virtual void OnFrameDrawn(int frame) = 0;
+    // Every event that reached the application, numbered as the record
+    // numbers it, after the application has handled it.
+    virtual void OnInputDelivered(const InputEvent& event) { (void)event; }
 };
 // Null switches it off. The observer must outlive the run.
 void SetFrameObserver(IFrameObserver* observer);
+
+// While wanted() returns true, the window's Esc key reaches the application
+// as the OK key (the application shows something that Esc closes) instead of
+// ending the run. Null (the default): Esc always ends the run.
+void SetEscapeAsOkKey(bool (*wanted)());
+// What the window host asks on Esc.
+bool EscapeIsOkKey();
 
 // The state of one Execute, shared by the two hosts.
 class Runner : public IAppRun {
@@ -125,6 +146,12 @@ public:
     virtual void Close() = 0;
 };
 std::unique_ptr<HostLoop> MakeHeadlessHost(const RunConfig& config);
+// One step of a scripted run on the virtual clock: moves the clock to the next
+// timer's due time (or by idleStepMs while none is pending), delivers the
+// script's events of frame NextFrame() from next on, expires the due timers
+// and serves the frame, or gives up its number when nothing was drawn.
+void StepScriptedFrame(Runner& runner, const std::vector<InputEvent>& script, std::size_t& next,
+                       long long idleStepMs);
 std::unique_ptr<HostLoop> MakeWindowHost(const RunConfig& config);
 
 // Writes width x height 0xAARRGGBB pixels (pitch = width) as a PNG file,

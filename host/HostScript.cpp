@@ -80,9 +80,10 @@ public:
             if (!Coordinate(w, 3, kScreenHeight - 1, "Y", action, e.y)) return false;
             used = 4;
         } else if (action == "key") {
-            if (w.size() < 3 || (w[2] != "up" && w[2] != "down"))
-                return Fail("expected up or down after 'key'" + (w.size() < 3 ? std::string() : ", got " + QuoteOutside(w[2])));
-            e.kind = w[2] == "up" ? InputKind::KeyUp : InputKind::KeyDown;
+            if (w.size() < 3 || (w[2] != "up" && w[2] != "down" && w[2] != "ok"))
+                return Fail("expected up, down or ok after 'key'" +
+                            (w.size() < 3 ? std::string() : ", got " + QuoteOutside(w[2])));
+            e.kind = w[2] == "up" ? InputKind::KeyUp : w[2] == "down" ? InputKind::KeyDown : InputKind::KeyOk;
             used = 3;
         } else if (action == "silent") {
             if (w.size() < 3 || (w[2] != "on" && w[2] != "off"))
@@ -269,6 +270,7 @@ std::string FormatInputEvent(const InputEvent& e) {
             return line + TouchWord(e.kind) + " " + std::to_string(e.x) + " " + std::to_string(e.y);
         case InputKind::KeyUp: return line + "key up";
         case InputKind::KeyDown: return line + "key down";
+        case InputKind::KeyOk: return line + "key ok";
         case InputKind::Background: return line + "background";
         case InputKind::Foreground: return line + "foreground";
         case InputKind::SilentOn: return line + "silent on";

@@ -3,7 +3,7 @@
 // run writes in the same format.
 //
 // One event per line: `FRAME press X Y`, `FRAME move X Y`, `FRAME release X Y`,
-// `FRAME key up|down`, `FRAME background`, `FRAME foreground`,
+// `FRAME key up|down|ok`, `FRAME background`, `FRAME foreground`,
 // `FRAME silent on|off`. FRAME (1 .. kMaxScriptFrame) is the number of the
 // frame the event comes before; frames never decrease down the file, and
 // events of one frame keep their file order. X is 0 .. 399, Y 0 .. 239.
@@ -30,7 +30,9 @@ constexpr std::size_t kMaxScriptLineBytes = 4096;
 // Outside text in a message shows at most this many characters.
 constexpr std::size_t kMaxQuotedChars = 80;
 
-enum class InputKind { Press, Move, Release, KeyUp, KeyDown, Background, Foreground, SilentOn, SilentOff };
+// The values are kept in the player's history as they are: new kinds go last.
+enum class InputKind { Press, Move, Release, KeyUp, KeyDown, Background, Foreground, SilentOn, SilentOff, KeyOk };
+constexpr int kInputKindCount = static_cast<int>(InputKind::KeyOk) + 1;
 
 struct InputEvent {
     int frame = 1;

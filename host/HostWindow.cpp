@@ -8,11 +8,14 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "HostGamepad.h"
 #include "HostInput.h"
+#include "HostOverlay.h"
 #include "HostRunner.h"
 #include "HostWindow.h"
 #include "OspHost.h"
@@ -87,7 +90,11 @@ public:
         m_texture.reset(SDL_CreateTexture(m_renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                           kPictureWidth, kPictureHeight));
         if (!m_texture) return Fail("cannot make the window's picture");
+        // A replay runs on the virtual clock like a headless run, so that it
+        // reaches every frame exactly as it was played.
+        if (Replaying()) UseVirtualClock(0);
         SetDisplay(this);
+        m_gamepad.Open();
         m_opened = true;
         Render();
         return true;
@@ -100,24 +107,32 @@ public:
     }
 
     void Loop(Runner& runner) override {
+        if (Replaying()) {
+            Replay(runner);
+            return;
+        }
         while (!runner.QuitRequested() && !runner.PastLastFrame()) {
             long long now = 0;
             Osp::System::SystemTime::GetTicks(now);
             long long due = 0;
             int timeout = kMaxWaitMs;
             if (GetNextTimerDue(due)) timeout = int(std::clamp<long long>(due - now, 0, kMaxWaitMs));
+            timeout = ComfortWait(now, timeout);
             SDL_Event event;
             if (SDL_WaitEventTimeout(&event, timeout)) {
                 Handle(runner, event);
                 while (!runner.QuitRequested() && SDL_PollEvent(&event)) Handle(runner, event);
             }
             Osp::System::SystemTime::GetTicks(now);
+            ComfortTick(runner, now);
             while (!runner.QuitRequested() && !runner.PastLastFrame() && FireNextDueTimer(now)) runner.ServeFrame();
         }
     }
 
     void Close() override {
+        if (Replaying() && IsVirtualClock()) UseRealClock();
         SetDisplay(nullptr);
+        m_gamepad.Close();
         const std::string file = WindowSizeFile();
         if (m_opened && !file.empty() && !WriteWindowSize(file, m_windowedWidth, m_windowedHeight))
             Osp::Log::Say("host", "cannot keep the window size in %s", file.c_str());
@@ -129,6 +144,46 @@ public:
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    bool Replaying() const { return !m_config.script.empty(); }
+
+    // The script's frames at the pace of the virtual clock: each frame waits
+    // until as much real time has passed since the start (less the time
+    // spent paused) as virtual time has.
+    void Replay(Runner& runner) {
+        std::size_t next = 0;
+        long long start = 0;
+        Osp::System::SystemTime::GetTicks(start);
+        Clock::time_point realStart = Clock::now();
+        while (!runner.QuitRequested() && !runner.PastLastFrame()) {
+            long long now = 0, due = 0;
+            Osp::System::SystemTime::GetTicks(now);
+            const long long target = (GetNextTimerDue(due) ? std::max(due, now) : now + m_config.idleStepMs) - start;
+            for (;;) {
+                const long long realMs =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - realStart).count();
+                const long long wait = m_replayPaused ? kMaxWaitMs : target - realMs;
+                if (wait <= 0 || runner.QuitRequested()) break;
+                SDL_Event event;
+                if (SDL_WaitEventTimeout(&event, int(std::min<long long>(wait, kMaxWaitMs)))) Handle(runner, event);
+            }
+            // A pause moves the real start on by its length.
+            if (m_replayPausedFor > Clock::duration::zero()) {
+                realStart += m_replayPausedFor;
+                m_replayPausedFor = Clock::duration::zero();
+            }
+            if (runner.QuitRequested()) break;
+            StepScriptedFrame(runner, m_config.script, next, m_config.idleStepMs);
+        }
+    }
+
+    void ToggleReplayPause() {
+        m_replayPaused = !m_replayPaused;
+        if (m_replayPaused) m_replayPauseStart = Clock::now();
+        else m_replayPausedFor += Clock::now() - m_replayPauseStart;
+    }
+
     static bool NonEmpty(const char* text) { return text && *text; }
 
     static bool NoDisplay(const std::string& why) {
@@ -166,7 +221,7 @@ private:
 
     void Render() {
         if (!m_renderer || !m_texture) return;
-        const std::uint32_t* picture = m_background ? m_paused.data() : m_frame.data();
+        const std::uint32_t* picture = ComposeShown(m_background ? m_paused.data() : m_frame.data());
         SDL_UpdateTexture(m_texture.get(), nullptr, picture, kPicturePitchBytes);
         SDL_SetRenderDrawColor(m_renderer.get(), 0, 0, 0, 255);
         SDL_RenderClear(m_renderer.get());
@@ -187,7 +242,10 @@ private:
     // Moves the application to the background while any reason holds, and
     // back when none does; it hears of a change only once.
     void UpdateBackground(Runner& runner) {
-        const bool away = m_pausedByKey || m_minimized || m_unfocused;
+        // A replay is paused only by its own key: leaving the window would
+        // add a background the game did not have.
+        if (Replaying()) return;
+        const bool away = m_pausedByKey || m_minimized || m_unfocused || m_overlay.Menu().IsOpen();
         if (away == m_background) return;
         m_background = away;
         InputEvent e;
@@ -233,21 +291,43 @@ private:
     void Act(Runner& runner, const HostInput& in) {
         InputEvent e;
         e.kind = in.input;
+        if (Replaying()) {
+            // The replay's own events are the only input; the player may
+            // only watch, pause, go fullscreen and leave.
+            if (in.action == InputAction::Quit || in.action == InputAction::Escape) runner.RequestQuit();
+            if (in.action == InputAction::Fullscreen) ToggleFullscreen();
+            if (in.action == InputAction::Pause) ToggleReplayPause();
+            return;
+        }
         switch (in.action) {
             case InputAction::None: return;
             case InputAction::Touch: Touched(runner, in.input, in.windowX, in.windowY); return;
             case InputAction::SideKey:
                 if (!m_background) runner.Deliver(e);
+                if (in.input != InputKind::KeyOk) ShowVolume();
                 return;
             case InputAction::Quit: runner.RequestQuit(); return;
             case InputAction::Fullscreen: ToggleFullscreen(); return;
             case InputAction::Silent:
                 e.kind = GetSilentMode() ? InputKind::SilentOff : InputKind::SilentOn;
                 runner.Deliver(e);
+                ShowVolume();
                 return;
             case InputAction::Pause:
                 m_pausedByKey = !m_pausedByKey;
                 UpdateBackground(runner);
+                return;
+            case InputAction::Escape:
+                if (!m_background && EscapeIsOkKey()) {
+                    e.kind = InputKind::KeyOk;
+                    runner.Deliver(e);
+                    return;
+                }
+                [[fallthrough]];
+            case InputAction::Menu:
+                m_overlay.Menu().Open();
+                UpdateBackground(runner);
+                Render();
                 return;
         }
     }
@@ -278,6 +358,7 @@ private:
             case SDL_RENDER_TARGETS_RESET:
             case SDL_RENDER_DEVICE_RESET: Render(); break;
             default: {
+                if (ComfortEvent(runner, event)) break;
                 int w = 0, h = 0;
                 SDL_GetWindowSize(m_window.get(), &w, &h);
                 Act(runner, m_input.Read(event, !m_background, w, h));
@@ -286,6 +367,115 @@ private:
         }
         // Whatever the event asked to be drawn is drawn before the next one.
         runner.ServeFrame();
+    }
+
+    // ---- The pause menu, the volume display and the gamepad -----------------
+
+    static long long Now() {
+        long long now = 0;
+        Osp::System::SystemTime::GetTicks(now);
+        return now;
+    }
+
+    const std::uint32_t* ComposeShown(const std::uint32_t* shown) {
+        const long long now = Now();
+        std::uint32_t* picture = m_overlay.Compose(m_frame.data(), shown, GetSilentMode(), now);
+        m_gamepad.DrawPointer(picture, now);
+        return picture;
+    }
+
+    void ShowVolume() {
+        if (m_config.soundVolume) m_overlay.ShowVolume(m_config.soundVolume(), Now());
+        Render();
+    }
+
+    void Choose(Runner& runner, MenuChoice choice) {
+        if (choice == MenuChoice::Quit) {
+            runner.RequestQuit();
+        } else if (choice == MenuChoice::Resume) {
+            m_overlay.Menu().Close();
+            UpdateBackground(runner);
+        }
+        Render();
+    }
+
+    void ActPad(Runner& runner, const std::vector<PadAction>& actions) {
+        for (const PadAction& a : actions) {
+            HostInput in;
+            switch (a.kind) {
+                case PadAction::Kind::Touch:
+                    if (m_overlay.Menu().IsOpen()) {
+                        Choose(runner, m_overlay.Menu().Pointer(a.touch, a.at));
+                    } else if (!m_background || a.touch != InputKind::Press) {
+                        InputEvent e;
+                        e.kind = a.touch;
+                        e.x = a.at.x;
+                        e.y = a.at.y;
+                        m_lastTouch = a.at;
+                        runner.Deliver(e);
+                    }
+                    break;
+                case PadAction::Kind::VolumeUp:
+                case PadAction::Kind::VolumeDown:
+                    in.action = InputAction::SideKey;
+                    in.input = a.kind == PadAction::Kind::VolumeUp ? InputKind::KeyUp : InputKind::KeyDown;
+                    Act(runner, in);
+                    break;
+                case PadAction::Kind::OkKey:
+                    in.action = InputAction::SideKey;
+                    in.input = InputKind::KeyOk;
+                    Act(runner, in);
+                    break;
+                case PadAction::Kind::Menu:
+                    if (m_overlay.Menu().IsOpen()) {
+                        Choose(runner, MenuChoice::Resume);
+                    } else {
+                        in.action = InputAction::Menu;
+                        Act(runner, in);
+                    }
+                    break;
+            }
+        }
+    }
+
+    // Gamepad events, and every input while the menu is open; false for
+    // what the ordinary input reader should see.
+    bool ComfortEvent(Runner& runner, const SDL_Event& event) {
+        std::vector<PadAction> actions;
+        if (m_gamepad.Read(event, Now(), actions)) {
+            ActPad(runner, actions);
+            Render();
+            return true;
+        }
+        const bool pointer = event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN ||
+                             event.type == SDL_FINGERDOWN || event.type == SDL_FINGERMOTION;
+        if (pointer && m_gamepad.PointerShown(Now())) {
+            m_gamepad.HidePointer();
+            Render();
+        }
+        if (!m_overlay.Menu().IsOpen()) return false;
+        int w = 0, h = 0;
+        SDL_GetWindowSize(m_window.get(), &w, &h);
+        const int before = m_overlay.Menu().SelectedIndex();
+        const MenuChoice choice = ReadMenuEvent(m_overlay.Menu(), event, FitPicture(w, h), w, h);
+        if (choice != MenuChoice::None || before != m_overlay.Menu().SelectedIndex()) Choose(runner, choice);
+        return true;
+    }
+
+    int ComfortWait(long long now, int timeout) const {
+        long long at = 0;
+        if (m_overlay.NextChange(now, at)) timeout = int(std::clamp<long long>(at - now, 0, timeout));
+        const int pad = m_gamepad.WaitMs(now);
+        return pad >= 0 ? std::min(timeout, pad) : timeout;
+    }
+
+    void ComfortTick(Runner& runner, long long now) {
+        std::vector<PadAction> actions;
+        const bool pointerChanged = m_gamepad.Tick(now, actions);
+        ActPad(runner, actions);
+        const bool volumeShown = m_overlay.VolumeShown(now);
+        if (pointerChanged || volumeShown != m_volumeWasShown) Render();
+        m_volumeWasShown = volumeShown;
     }
 
     const RunConfig& m_config;
@@ -302,8 +492,14 @@ private:
     bool m_pausedByKey = false;
     bool m_minimized = false;
     bool m_unfocused = false;
+    bool m_replayPaused = false;
+    Clock::time_point m_replayPauseStart;
+    Clock::duration m_replayPausedFor = Clock::duration::zero();
     InputReader m_input;
     Osp::Graphics::Point m_lastTouch;
+    Overlay m_overlay;
+    Gamepad m_gamepad;
+    bool m_volumeWasShown = false;
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "OspGraphics.h"
 #include "OspHost.h"
 #include "OspLog.h"
+#include "SdlHandles.h"
 
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
@@ -198,15 +199,13 @@ std::shared_ptr<const FontFace::Coverage> FontFace::Render(const Osp::Base::Stri
 
     // Rendered in opaque white, so the alpha channel is the coverage.
     const SDL_Color white = {0xFF, 0xFF, 0xFF, 0xFF};
-    SDL_Surface* rendered = TTF_RenderUTF8_Blended(m_impl->font, utf8.c_str(), white);
-    if (!rendered) {
+    Osp::Sdl::Surface argb{TTF_RenderUTF8_Blended(m_impl->font, utf8.c_str(), white)};
+    if (!argb) {
         Osp::Log::Say("font", "cannot render text with %s: %s", m_impl->file.c_str(), TTF_GetError());
         return nullptr;
     }
-    SDL_Surface* argb = rendered;
-    if (rendered->format->format != SDL_PIXELFORMAT_ARGB8888) {
-        argb = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_FreeSurface(rendered);
+    if (argb->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        argb.reset(SDL_ConvertSurfaceFormat(argb.get(), SDL_PIXELFORMAT_ARGB8888, 0));
         if (!argb) {
             Osp::Log::Say("font", "cannot convert rendered text: %s", SDL_GetError());
             return nullptr;
@@ -217,15 +216,14 @@ std::shared_ptr<const FontFace::Coverage> FontFace::Render(const Osp::Base::Stri
     coverage->width = argb->w;
     coverage->height = argb->h;
     coverage->alpha.resize(std::size_t(argb->w) * std::size_t(argb->h));
-    SDL_LockSurface(argb);
+    SDL_LockSurface(argb.get());
     for (int y = 0; y < argb->h; ++y) {
         const std::uint32_t* row =
             reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) + y * argb->pitch);
         for (int x = 0; x < argb->w; ++x)
             coverage->alpha[std::size_t(y) * argb->w + x] = std::uint8_t(row[x] >> 24);
     }
-    SDL_UnlockSurface(argb);
-    SDL_FreeSurface(argb);
+    SDL_UnlockSurface(argb.get());
 
     cache.emplace_front(utf8, std::move(coverage));
     if (cache.size() > kRenderCacheSize) cache.pop_back();

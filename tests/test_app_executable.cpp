@@ -455,6 +455,8 @@ TEST_F(Executable, VolumeKeysAndTheSilentSwitchFollowTheRule) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // Each case starts as a first run: no volumes kept from the last one.
+        std::filesystem::remove(m_home.File("Tarvik.Db"));
         int last = 0;
         for (const auto& v : c.volumeAt) last = std::max(last, v.first);
         std::vector<std::string> extra;

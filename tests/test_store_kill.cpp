@@ -19,6 +19,7 @@
 #include "DbTestSupport.h"
 #include "OspIo.h"
 #include "ScoreDbManager.h"
+#include "SettingsDb.h"
 #include "TestSupport.h"
 
 namespace {
@@ -48,11 +49,13 @@ struct KilledRun {
     int lastStored = -1;
 };
 
-KilledRun RunAndKill(const std::string& home, int firstScore, int writesSeen, int waitUs) {
+KilledRun RunAndKill(const std::string& home, int firstScore, int writesSeen, int waitUs, const char* mode = nullptr) {
     KilledRun run;
     int out[2];
     if (pipe(out) != 0) return run;
-    const pid_t pid = SpawnChild({TARVIK_STORE_KILLER, home, std::to_string(firstScore)}, -1, out[1], -1);
+    std::vector<std::string> argv = {TARVIK_STORE_KILLER, home, std::to_string(firstScore)};
+    if (mode) argv.push_back(mode);
+    const pid_t pid = SpawnChild(argv, -1, out[1], -1);
     close(out[1]);
     if (pid < 0) {
         close(out[0]);
@@ -131,6 +134,30 @@ TEST(StoreKillTest, AKillAtAnyMomentLeavesASoundFileAndNeverLowersTheBest) {
     }
     // Had the kills all fallen between writes, they would prove nothing.
     EXPECT_GT(killsInAWrite, kKills / 10);
+}
+
+// The six volumes are one write: a kill leaves all six old or all six new,
+// and a value reported stored is never lost.
+TEST(StoreKillTest, AKillDuringASettingsWriteLeavesTheSixVolumesWhole) {
+    ScopedHome home;
+    const unsigned seed = Seed();
+    SCOPED_TRACE(::testing::Message() << "TARVIK_KILL_SEED=" << seed);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> writesSeen(0, kMostWritesSeen);
+    std::uniform_int_distribution<int> waitUs(0, kLongestWaitUs);
+    for (int i = 0; i < kKills / 4; ++i) {
+        SCOPED_TRACE(::testing::Message() << "kill " << i);
+        const KilledRun run = RunAndKill(home.Dir().Path(), 0, writesSeen(random), waitUs(random), "settings");
+        ASSERT_TRUE(run.started);
+        ASSERT_TRUE(run.killed);
+        int volumes[6] = {-1, -1, -1, -1, -1, -1};
+        const bool stored = SettingsDb::GetVolumes(volumes);
+        if (run.lastStored >= 0) {
+            ASSERT_TRUE(stored) << "a write reported stored was lost";
+            EXPECT_TRUE(volumes[0] == run.lastStored || volumes[0] == (run.lastStored + 1) % 101) << volumes[0];
+        }
+        for (int v : volumes) EXPECT_EQ(v, volumes[0]) << "a mix of two writes";
+    }
 }
 
 }  // namespace

@@ -33,11 +33,8 @@ constexpr int kForeignRows[] = {100, 900, 50};
 
 int Rounds() {
     if (const char* text = std::getenv("TARVIK_RACE_ROUNDS")) return std::max(1, std::atoi(text));
-#if defined(__SANITIZE_ADDRESS__)
-    return 40;  // each copy starts several times slower
-#else
+    // About 3.5 s, and 8 s under the sanitizers.
     return 200;
-#endif
 }
 
 unsigned Seed() {
