@@ -4,8 +4,10 @@
 // and outputs), then enters the module through OspMain as the phone would.
 #include <SDL.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -112,8 +114,15 @@ int main(int argc, char* argv[]) {
     if (!line.homeFolder.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(line.homeFolder, ec);
-        if (!IsFolder(line.homeFolder)) return Usage("--home: cannot make the folder " + line.homeFolder);
+        if (!IsFolder(line.homeFolder))
+            return Usage("--home: cannot make the folder " + Osp::Host::QuoteOutside(line.homeFolder) + ": " +
+                         (ec ? ec.message() : std::string(std::strerror(ENOTDIR))));
         Osp::Host::SetHomeFolder(line.homeFolder);
+    } else if (Osp::Host::GetHomeFolder().empty()) {
+        // The game still plays; it only cannot keep the best score. SDL says
+        // why: HOME unset, or a folder it could not make.
+        Osp::Log::Say("tarvik", "no data folder, so nothing is kept: %s (set TARVIK_HOME or use --home)",
+                      SDL_GetError());
     }
     if (line.stats) return PrintStats(line.json);
     if (!line.exportWhich.empty()) return ExportReplay(line.exportWhich, line.exportFile);
@@ -151,7 +160,8 @@ int main(int argc, char* argv[]) {
 
     Osp::Host::Script script;
     if (!line.input.empty()) {
-        if (!Osp::Host::LoadScript(line.input, script, error)) return Usage("script " + line.input + ": " + error);
+        if (!Osp::Host::LoadScript(line.input, script, error))
+            return Usage("script " + Osp::Host::QuoteOutside(line.input) + ": " + error);
         config.script = script.events;
     }
 
@@ -184,6 +194,10 @@ int main(int argc, char* argv[]) {
     }
     if (!line.record.empty()) config.recordComments.push_back("seed " + std::to_string(gameSeed.value));
 
+    if (!Osp::Host::CheckOutputs({{"--trace", line.trace}, {"--screenshot", line.screenshot}, {"--record", line.record}},
+                                 line.input, error))
+        return Usage(error);
+
     TraceWriter trace;
     if (!line.trace.empty() && !trace.Open(line.trace)) return kExitFailure;
     HistoryRecorder history(gameSeed.value, dailyDay, line.trace.empty() ? nullptr : &trace);
@@ -197,6 +211,8 @@ int main(int argc, char* argv[]) {
     Osp::Host::SetFrameObserver(nullptr);
     HistoryRecorder::SetActive(nullptr);
     if (!trace.Close() && status == 0) status = kExitFailure;
+    // Stopped by a signal with every output written: the shell's usual status.
+    if (status == 0 && Osp::Host::StopSignal() != 0) status = 128 + Osp::Host::StopSignal();
     // The exit status keeps only 8 bits; a failure must not wrap to 0.
     if (status != 0 && (status & 0xFF) == 0) status = kExitFailure;
     return status;

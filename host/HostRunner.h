@@ -22,6 +22,7 @@
 #include "HostScript.h"
 #include "OspApp.h"
 #include "OspHost.h"
+#include "OspIoFile.h"
 
 namespace Osp {
 namespace Host {
@@ -119,6 +120,7 @@ public:
 
 private:
     bool OpenRecord();
+    bool CloseRecord();
     bool WriteScreenshot();
 
     RunConfig m_config;
@@ -127,7 +129,7 @@ private:
     std::unique_ptr<Osp::App::Application> m_app;
     std::unique_ptr<Osp::App::AppFrame> m_appFrame;
     std::unique_ptr<Osp::App::AppRegistry> m_registry;
-    std::FILE* m_record = nullptr;
+    Osp::Io::OutputFile m_record;
     bool m_background = false;
     bool m_quit = false;
     int m_nextFrame = 1;
@@ -152,9 +154,24 @@ void StepScriptedFrame(Runner& runner, const std::vector<InputEvent>& script, st
                        long long idleStepMs);
 std::unique_ptr<HostLoop> MakeWindowHost(const RunConfig& config);
 
-// Writes width x height 0xAARRGGBB pixels (pitch = width) as a PNG file; false
-// with a reason when it cannot.
+// Writes width x height 0xAARRGGBB pixels (pitch = width) as a PNG file,
+// whole or not at all (Osp::Io::OutputFile); false with a reason when it
+// cannot.
 bool SavePng(const std::string& path, const std::uint32_t* pixels, int width, int height, std::string& reason);
+
+// An output of the run, by the option that names it ("--trace").
+struct NamedOutput {
+    std::string option;
+    std::string path;  // empty: not asked for
+};
+// Refuses, before anything is written, outputs that would destroy what the
+// run needs or keeps: the input script, any file in the data folder (the
+// player's best score among them), or another output's file. False with a
+// reason naming the option and the file.
+bool CheckOutputs(const std::vector<NamedOutput>& outputs, const std::string& inputPath, std::string& reason);
+
+// The signal (SIGINT or SIGTERM) that ended the last headless run early, or 0.
+int StopSignal();
 
 }  // namespace Host
 }  // namespace Osp

@@ -7,6 +7,8 @@
 
 #include "HostWindow.h"
 #include "OspHost.h"
+#include "OspIoFile.h"
+#include "OspLog.h"
 
 namespace Osp {
 namespace Host {
@@ -64,9 +66,12 @@ bool ReadWindowSize(const std::string& path, int& width, int& height) {
 }
 
 bool WriteWindowSize(const std::string& path, int width, int height) {
-    std::ofstream out(path, std::ios::trunc);
-    out << width << ' ' << height << '\n';
-    return bool(out.flush());
+    // A file of the data folder: never through a link, never half written.
+    std::string reason;
+    const std::string text = std::to_string(width) + " " + std::to_string(height) + "\n";
+    if (Osp::Io::WriteWholeFile(path, text, Osp::Io::Links::Refuse, reason)) return true;
+    Osp::Log::Say("host", "cannot write %s: %s", path.c_str(), reason.c_str());
+    return false;
 }
 
 std::string WindowSizeFile() {

@@ -4,8 +4,10 @@
 // Promises: a decoded bitmap holds straight-alpha 0xAARRGGBB pixels (SDL's
 // ARGB8888 is that word in native order); asked for the 16-bit format, every
 // pixel is made opaque, as the phone's format had no alpha. Failures give
-// null and one "res:" line naming the host file.
+// null and one "res:" line naming the host file. A file whose header
+// declares a picture larger than the limits is refused before decoding.
 #include "OspHost.h"
+#include "OspImageHeader.h"
 #include "OspLog.h"
 #include "OspMedia.h"
 #include "SdlHandles.h"
@@ -44,6 +46,11 @@ Osp::Graphics::Bitmap* Image::DecodeN(const Osp::Base::String& path,
     }
     if (format != Osp::Graphics::BITMAP_PIXEL_FORMAT_RGB565 && format != Osp::Graphics::BITMAP_PIXEL_FORMAT_ARGB8888) {
         Osp::Log::Say("res", "cannot decode %s: unsupported pixel format %d", hostPath.c_str(), int(format));
+        return nullptr;
+    }
+    std::string refused;
+    if (!detail::CheckImageHeader(hostPath, refused)) {
+        Osp::Log::Say("res", "cannot decode %s: %s", hostPath.c_str(), refused.c_str());
         return nullptr;
     }
     StartCodecs();

@@ -509,7 +509,7 @@ TEST_F(Executable, TheCommandLineIsCheckedBeforeAnythingRuns) {
         {{"--bounce"}, 2, "", "unknown option '--bounce'"},
         {{"--headless", "--frames", "0"}, 2, "", "--frames must be a whole number"},
         {{"--headless", "--res", "/nonexistent/tarvik-res"}, 2, "", "--res: there is no folder"},
-        {{"--headless", "--input", "/nonexistent/script.txt"}, 2, "", "cannot read /nonexistent/script.txt"},
+        {{"--headless", "--input", "/nonexistent/script.txt"}, 2, "", "'/nonexistent/script.txt': cannot be read: No such file or directory"},
         {{"--input", "script.txt"}, 2, "", "only with --headless"},
         {{"--headless", "--autoplay", "--input", "script.txt"}, 2, "", "--autoplay lets the bot play; it cannot be used with --input"},
         {{"--autoplay"}, 2, "", "--autoplay plays a headless run only"},

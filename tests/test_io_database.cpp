@@ -123,7 +123,8 @@ TEST_P(DatabaseFaultTest, AnUnusableFileFailsToOpenAndKeepsItsBytes) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, DatabaseFaultTest, AllDbFaults(), DbFaultTestName);
 
-// Whoever holds the lock, the open fails at once and works once it goes.
+// Whoever holds the lock, the open fails once the busy timeout is over, and
+// works once the lock goes.
 TEST_F(DatabaseTest, ALockedFileOpensOnceTheLockGoes) {
     ASSERT_NO_FATAL_FAILURE(MakeDatabase());
     for (bool otherProcess : {false, true}) {
