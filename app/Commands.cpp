@@ -13,6 +13,7 @@
 #include "HistoryDb.h"
 #include "HostRunner.h"
 #include "OspHost.h"
+#include "OspIoFile.h"
 #include "OspLog.h"
 #include "ScoreDbManager.h"
 #include "Stats.h"
@@ -116,17 +117,20 @@ int ExportReplay(const std::string& which, const std::string& file) {
         Osp::Log::Say("tarvik", "--export-replay takes best, last or a game's number, got '%s'", which.c_str());
         return kExitBadInput;
     }
-    Replay replay;
     std::string error;
+    if (!Osp::Host::CheckOutputs({{"--export-replay", file}}, "", error)) {
+        Osp::Log::Say("tarvik", "%s", error.c_str());
+        return kExitBadInput;
+    }
+    Replay replay;
     if (!FindReplay(which, replay, error)) {
         Osp::Log::Say("tarvik", "%s", error.c_str());
         return kExitDiffers;
     }
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << FormatReplay(replay);
-    out.close();
-    if (!out) {
-        Osp::Log::Say("tarvik", "cannot write %s", file.c_str());
+    // Written whole or not at all, like every other output of the game.
+    std::string reason;
+    if (!Osp::Io::WriteWholeFile(file, FormatReplay(replay), Osp::Io::Links::Follow, reason)) {
+        Osp::Log::Say("tarvik", "cannot write %s: %s", file.c_str(), reason.c_str());
         return kExitDiffers;
     }
     std::printf("wrote %s: score %d, %d frames\n", file.c_str(), replay.score, replay.frames);
