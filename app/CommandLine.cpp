@@ -20,6 +20,7 @@ constexpr Option kOptions[] = {
     {"--silent", Kind::Flag},     {"--frames", Kind::Frames},   {"--seed", Kind::Seed},
     {"--input", Kind::Text},      {"--record", Kind::Text},     {"--screenshot", Kind::Text},
     {"--trace", Kind::Text},      {"--res", Kind::Text},        {"--home", Kind::Text},
+    {"--frame-log", Kind::Text},  {"--scale", Kind::Text},
 };
 
 const Option* FindOption(const std::string& name) {
@@ -35,6 +36,8 @@ void Store(const std::string& name, const std::string& value, CommandLine& line)
     else if (name == "--trace") line.trace = value;
     else if (name == "--res") line.resFolder = value;
     else if (name == "--home") line.homeFolder = value;
+    else if (name == "--frame-log") line.frameLog = value;
+    else if (name == "--scale") line.scale = value;
 }
 
 }  // namespace
@@ -106,6 +109,14 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
         error = "--input replays a script only with --headless";
         return false;
     }
+    if (!parsed.scale.empty() && parsed.scale != "integer" && parsed.scale != "fill") {
+        error = "--scale must be integer or fill, got '" + parsed.scale + "'";
+        return false;
+    }
+    if (!parsed.scale.empty() && parsed.headless) {
+        error = "--scale sizes the picture in a window; it cannot be used with --headless";
+        return false;
+    }
     if (!parsed.record.empty() && parsed.headless) {
         error = "--record writes what a player does in a window; it cannot be used with --headless";
         return false;
@@ -137,6 +148,12 @@ Options:
                      vx, vy, serial), the sounds started in the frame, the six
                      volumes and the silent switch; floats with 9 significant
                      digits; sounds: @ROLES@
+  --frame-log FILE   write one line "FRAME TIME" for every frame drawn (in a
+                     window: shown), TIME the monotonic clock in ms with three
+                     decimals, read right after the frame
+  --scale MODE       window: integer (the largest whole scale, crisp, with
+                     bars) or fill (the largest picture of the screen's shape,
+                     smoothed only between pixels); kept with the window size
   --res DIR          read the images and sounds from DIR
   --home DIR         keep the best score, the court and the window size in DIR
                      (created when missing)
@@ -147,6 +164,7 @@ Keys in the window:
   + or - (also on the keypad), Up or Down, the volume keys   volume up or down
   M   silent switch on or off        P   pause or resume
   F11 or Alt+Enter   fullscreen      Esc   quit
+  F10 scaling mode (integer or fill)
 Minimising the window or leaving it also pauses the game.
 
 Seeds: --seed N is used when given; otherwise the '# seed N' line of the

@@ -18,6 +18,8 @@ struct CommandLine {
     std::string trace;
     std::string resFolder;
     std::string homeFolder;
+    std::string frameLog;
+    std::string scale;  // window only: "integer" or "fill"; empty: the kept mode
 };
 
 // Accepts `--name value` and `--name=value`; a later option overrides an

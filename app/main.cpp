@@ -87,6 +87,8 @@ int main(int argc, char* argv[]) {
     config.frames = line.frames;
     config.screenshotPath = line.screenshot;
     config.recordPath = line.record;
+    config.frameLogPath = line.frameLog;
+    config.scaleGiven = Osp::Host::ParseScaleMode(line.scale, config.scale);
 
     Osp::Host::Script script;
     if (!line.input.empty()) {

@@ -21,6 +21,7 @@ void RegisterRasterBenchmarks(RatioTable& table);
 void RegisterFrameBenchmarks(RatioTable& table);
 void RegisterStoreBenchmarks(RatioTable& table);
 void RegisterStartupBenchmarks(RatioTable& table);
+void RegisterWindowBenchmarks(RatioTable& table);
 
 // A run of bytes in the 400 x 240 8-bit buffer.
 struct Block {

@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
     tarvik_bench::RegisterFrameBenchmarks(table);
     tarvik_bench::RegisterStoreBenchmarks(table);
     tarvik_bench::RegisterStartupBenchmarks(table);
+    tarvik_bench::RegisterWindowBenchmarks(table);
 
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 2;

@@ -50,6 +50,7 @@ HostInput InputReader::ReadKey(const SDL_KeyboardEvent& key) {
         return Action(InputAction::Fullscreen);
     if (code == SDLK_m) return Action(InputAction::Silent);
     if (code == SDLK_p) return Action(InputAction::Pause);
+    if (code == SDLK_F10) return Action(InputAction::Scale);
     HostInput in;
     if (VolumeKey(code, in.input)) in.action = InputAction::SideKey;
     return in;

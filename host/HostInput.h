@@ -21,6 +21,7 @@ enum class InputAction {
     Fullscreen,  // toggle
     Silent,      // toggle the silent switch
     Pause,       // toggle the pause
+    Scale,       // the next scaling mode
 };
 
 struct HostInput {

@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <time.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -41,6 +43,7 @@ Runner::Runner(const RunConfig& config) : m_config(config) {}
 
 Runner::~Runner() {
     if (m_record) std::fclose(m_record);
+    if (m_frameLog) std::fclose(m_frameLog);
 }
 
 Runner* Runner::Current() { return g_current; }
@@ -115,6 +118,14 @@ bool Runner::ServeFrame() {
     const int frame = m_nextFrame++;
     if (g_observer) g_observer->OnFrameStarting(frame);
     DrawPendingControls();
+    if (m_frameLog) {
+        // The real clock, whatever the game's clock is: the log says when a
+        // player saw the frame.
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        std::fprintf(m_frameLog, "%d %lld.%03ld\n", frame, (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000,
+                     (now.tv_nsec / 1000) % 1000);
+    }
     if (g_observer) g_observer->OnFrameDrawn(frame);
     return true;
 }
@@ -130,6 +141,22 @@ bool Runner::OpenRecord() {
     for (const std::string& c : m_config.recordComments) std::fprintf(m_record, "# %s\n", c.c_str());
     std::fflush(m_record);
     return true;
+}
+
+bool Runner::OpenFrameLog() {
+    if (m_config.frameLogPath.empty()) return true;
+    m_frameLog = std::fopen(m_config.frameLogPath.c_str(), "w");
+    if (m_frameLog) return true;
+    Osp::Log::Say("host", "cannot write the frame log %s: %s", m_config.frameLogPath.c_str(), std::strerror(errno));
+    return false;
+}
+
+bool Runner::CloseFrameLog() {
+    if (!m_frameLog) return true;
+    const bool ok = !std::ferror(m_frameLog) && std::fclose(m_frameLog) == 0;
+    m_frameLog = nullptr;
+    if (!ok) Osp::Log::Say("host", "the frame log %s could not be written completely", m_config.frameLogPath.c_str());
+    return ok;
 }
 
 bool Runner::WriteScreenshot() {
@@ -150,7 +177,7 @@ Osp::Base::result Runner::Run(Osp::App::ApplicationFactory factory) {
         Osp::Log::Say("host", "an application is already running");
         return E_FAILURE;
     }
-    if (!OpenRecord()) return E_FAILURE;
+    if (!OpenRecord() || !OpenFrameLog()) return E_FAILURE;
     std::unique_ptr<HostLoop> host = m_config.headless ? MakeHeadlessHost(m_config) : MakeWindowHost(m_config);
     if (!host->Open()) return E_FAILURE;
 
@@ -168,6 +195,7 @@ Osp::Base::result Runner::Run(Osp::App::ApplicationFactory factory) {
             host->Loop(*this);
             m_app->OnAppTerminating(*m_registry, false);
             if (!WriteScreenshot()) outcome = E_FAILURE;
+            if (!CloseFrameLog()) outcome = E_FAILURE;
         } else {
             Osp::Log::Say("host", "the application failed to initialise");
             outcome = E_FAILURE;

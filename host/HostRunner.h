@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "HostScript.h"
+#include "HostWindow.h"
 #include "OspApp.h"
 #include "OspHost.h"
 
@@ -39,6 +40,12 @@ struct RunConfig {
     std::string recordPath;                   // window: the player's input goes here
     std::vector<std::string> recordComments;  // written first, each as "# text"
     std::string screenshotPath;               // the last frame, as PNG, when the run ends
+    // One line "FRAME TIME" per frame drawn (in a window: presented), TIME
+    // the monotonic clock in ms with three decimals, taken right after it.
+    std::string frameLogPath;
+    // Window: how the picture fills it; unset, the mode kept with the window size.
+    bool scaleGiven = false;
+    ScaleMode scale = ScaleMode::Integer;
 };
 
 // Applies to the next Execute, and makes Execute run on this runner; the
@@ -97,6 +104,8 @@ public:
 
 private:
     bool OpenRecord();
+    bool OpenFrameLog();
+    bool CloseFrameLog();
     bool WriteScreenshot();
 
     RunConfig m_config;
@@ -104,6 +113,7 @@ private:
     std::unique_ptr<Osp::App::AppFrame> m_appFrame;
     std::unique_ptr<Osp::App::AppRegistry> m_registry;
     std::FILE* m_record = nullptr;
+    std::FILE* m_frameLog = nullptr;
     bool m_background = false;
     bool m_quit = false;
     int m_nextFrame = 1;

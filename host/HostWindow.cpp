@@ -2,11 +2,25 @@
 // current form scaled up in a resizable window, turns the mouse, fingers and
 // keys into the phone's touches and side keys, and turns minimising, leaving
 // the window and the pause key into background and foreground.
+//
+// Presenting: the picture is scaled by our own scalers straight into SDL's
+// window surface (shared memory on X11), with SDL's framebuffer acceleration
+// off, so no GL library is ever loaded.
+//
+// Time: the game's clock is a frame clock. It stands still between frames
+// and reads, during a frame, the frame timer's due time; events read the
+// due time of the frame they come before. Real deadlines are the due times
+// plus an offset fixed at the start, so a late frame never moves the next
+// one; the offset moves only when the clock stops (in the background) and
+// after a stall. A window game thus reads the same ticks at the same frames
+// as its headless replay on the virtual clock.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <dlfcn.h>
+#include <time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -26,9 +40,31 @@ namespace {
 // Upper bound on one wait, so that a loop with nothing pending still notices
 // the end of the run.
 constexpr int kMaxWaitMs = 250;
+// The last stretch before a deadline is slept on the clock, which wakes
+// within tens of microseconds; the event queue's wait counts whole ms.
+constexpr double kPreciseWaitMs = 2.0;
+// A frame this late is not caught up with a burst of frames: the deadlines
+// move on by the delay (a stall, a suspended process).
+constexpr double kMaxLateMs = 100.0;
 constexpr int kMinWindowWidth = kPictureWidth / 2;
 constexpr int kMinWindowHeight = kPictureHeight / 2;
-constexpr int kPicturePitchBytes = kPictureWidth * 4;
+
+// The monotonic clock in ms, fraction included.
+double RealMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+void SleepUntil(double ms) {
+    if (ms <= 0) return;
+    timespec t{};
+    t.tv_sec = time_t(ms / 1e3);
+    t.tv_nsec = long((ms - double(t.tv_sec) * 1e3) * 1e6);
+    if (t.tv_nsec >= 1000000000L) t.tv_nsec = 999999999L;
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+    }
+}
 
 // alsa-lib prints lines of its own on stderr for every failed open (eight on
 // a machine without a sound card), while the mixer already says in one line,
@@ -70,7 +106,12 @@ public:
             return NoDisplay("only the " + driver + " video driver is available");
         }
         QuietAlsa();
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        // The window surface, not a renderer behind it: no GL.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // The frame clock starts here: the first period runs from the
+        // window's opening, whatever the game's start-up takes.
+        UseVirtualClock(0);
+        m_offsetMs = RealMs();
         int width = 0, height = 0;
         InitialSize(width, height);
         m_windowedWidth = width;
@@ -80,12 +121,7 @@ public:
         if (!m_window) return Fail("cannot open a window");
         SDL_SetWindowMinimumSize(m_window.get(), kMinWindowWidth, kMinWindowHeight);
         SetIcon();
-        m_renderer.reset(SDL_CreateRenderer(m_window.get(), -1, 0));
-        if (!m_renderer) m_renderer.reset(SDL_CreateRenderer(m_window.get(), -1, SDL_RENDERER_SOFTWARE));
-        if (!m_renderer) return Fail("cannot draw in the window");
-        m_texture.reset(SDL_CreateTexture(m_renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                          kPictureWidth, kPictureHeight));
-        if (!m_texture) return Fail("cannot make the window's picture");
+        if (!SDL_GetWindowSurface(m_window.get())) return Fail("cannot draw in the window");
         SetDisplay(this);
         m_opened = true;
         Render();
@@ -100,31 +136,39 @@ public:
 
     void Loop(Runner& runner) override {
         while (!runner.QuitRequested() && !runner.PastLastFrame()) {
-            long long now = 0;
-            Osp::System::SystemTime::GetTicks(now);
             long long due = 0;
-            int timeout = kMaxWaitMs;
-            if (GetNextTimerDue(due)) timeout = int(std::clamp<long long>(due - now, 0, kMaxWaitMs));
-            SDL_Event event;
-            if (SDL_WaitEventTimeout(&event, timeout)) {
-                Handle(runner, event);
-                while (!runner.QuitRequested() && SDL_PollEvent(&event)) Handle(runner, event);
+            const bool timed = GetNextTimerDue(due);
+            const double deadline = double(due) + m_offsetMs;
+            const double now = RealMs();
+            if (timed && now >= deadline) {
+                Expire(runner, due, now - deadline);
+                continue;
             }
-            Osp::System::SystemTime::GetTicks(now);
-            while (!runner.QuitRequested() && !runner.PastLastFrame() && FireNextDueTimer(now)) runner.ServeFrame();
+            // Most of the wait on the event queue; the rest on the clock.
+            const int coarse = timed ? int(deadline - now - kPreciseWaitMs) : kMaxWaitMs;
+            SDL_Event event;
+            if (coarse > 0) {
+                if (SDL_WaitEventTimeout(&event, std::min(coarse, kMaxWaitMs))) HandleQueued(runner, event);
+                continue;
+            }
+            if (SDL_PollEvent(&event)) {
+                HandleQueued(runner, event);
+                continue;
+            }
+            SleepUntil(deadline);
         }
     }
 
     void Close() override {
         SetDisplay(nullptr);
         const std::string file = WindowSizeFile();
-        if (m_opened && !file.empty() && !WriteWindowSize(file, m_windowedWidth, m_windowedHeight))
+        if (m_opened && !file.empty() && !WriteWindowSize(file, m_windowedWidth, m_windowedHeight, m_scale))
             Osp::Log::Say("host", "cannot keep the window size in %s", file.c_str());
-        m_texture.reset();
-        m_renderer.reset();
+        m_scratch.reset();
         m_window.reset();
         m_opened = false;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        UseRealClock();
     }
 
 private:
@@ -150,10 +194,12 @@ private:
         height = kPictureHeight * scale;
         const std::string file = WindowSizeFile();
         int w = 0, h = 0;
-        if (!file.empty() && ReadWindowSize(file, w, h)) {
+        ScaleMode kept = ScaleMode::Integer;
+        if (!file.empty() && ReadWindowSize(file, w, h, kept)) {
             width = std::min(w, std::max(usable.w, kMinWindowWidth));
             height = std::min(h, std::max(usable.h, kMinWindowHeight));
         }
+        m_scale = m_config.scaleGiven ? m_config.scale : kept;
     }
 
     void SetIcon() {
@@ -163,24 +209,84 @@ private:
         if (Osp::Sdl::Surface icon{IMG_Load(path.c_str())}) SDL_SetWindowIcon(m_window.get(), icon.get());
     }
 
+    // Shows the picture of the moment: the last frame, or the paused one.
     void Render() {
-        if (!m_renderer || !m_texture) return;
-        const std::uint32_t* picture = m_background ? m_paused.data() : m_frame.data();
-        SDL_UpdateTexture(m_texture.get(), nullptr, picture, kPicturePitchBytes);
-        SDL_SetRenderDrawColor(m_renderer.get(), 0, 0, 0, 255);
-        SDL_RenderClear(m_renderer.get());
-        int outW = 0, outH = 0;
-        SDL_GetRendererOutputSize(m_renderer.get(), &outW, &outH);
-        const Viewport v = FitPicture(outW, outH);
-        const SDL_Rect dest{v.x, v.y, v.width, v.height};
-        SDL_RenderCopy(m_renderer.get(), m_texture.get(), nullptr, &dest);
-        SDL_RenderPresent(m_renderer.get());
+        if (!m_window) return;
+        Show(m_background ? m_paused.data() : m_frame.data());
+    }
+
+    // Scales a 400 x 240 picture into the window surface and presents it.
+    // Only the picture's rectangle goes to the screen unless the bars around
+    // it have changed.
+    void Show(const std::uint32_t* picture) {
+        SDL_Surface* surface = SDL_GetWindowSurface(m_window.get());
+        if (!surface) {
+            Osp::Log::SayOnce("window surface", "video", "cannot draw in the window (%s)", SDL_GetError());
+            return;
+        }
+        const SDL_PixelFormat* f = surface->format;
+        const bool direct =
+            f->BytesPerPixel == 4 && f->Rmask == 0xFF0000u && f->Gmask == 0x00FF00u && f->Bmask == 0x0000FFu;
+        SDL_Surface* target = direct ? surface : Scratch(surface->w, surface->h);
+        if (!target) return;
+        const Viewport v = PlacePicture(m_scale, target->w, target->h);
+        if (v.x < 0 || v.y < 0 || v.x + v.width > target->w || v.y + v.height > target->h) return;
+        const bool bars = m_barsStale || surface != m_lastSurface || v.x != m_lastViewport.x ||
+                          v.y != m_lastViewport.y || v.width != m_lastViewport.width ||
+                          v.height != m_lastViewport.height;
+        if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+        auto* pixels = static_cast<std::uint32_t*>(target->pixels);
+        const int pitch = target->pitch / 4;
+        if (bars || !direct) ClearOutside(pixels, target->w, target->h, pitch, v);
+        m_scaler.Draw(m_scale, picture, pixels, pitch, v);
+        if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+        if (!direct) SDL_BlitSurface(target, nullptr, surface, nullptr);
+        const SDL_Rect rect{v.x, v.y, v.width, v.height};
+        if (bars ? SDL_UpdateWindowSurface(m_window.get()) : SDL_UpdateWindowSurfaceRects(m_window.get(), &rect, 1))
+            return;  // failed: the bars are drawn again next time
+        m_barsStale = false;
+        m_lastSurface = surface;
+        m_lastViewport = v;
+    }
+
+    // An XRGB surface of the window's size, for window surfaces of other formats.
+    SDL_Surface* Scratch(int width, int height) {
+        if (!m_scratch || m_scratch->w != width || m_scratch->h != height)
+            m_scratch.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888));
+        return m_scratch.get();
     }
 
     Osp::Graphics::Point ToPicture(int windowX, int windowY) const {
         int w = 0, h = 0;
         SDL_GetWindowSize(m_window.get(), &w, &h);
-        return WindowToPicture(FitPicture(w, h), windowX, windowY);
+        return WindowToPicture(PlacePicture(m_scale, w, h), windowX, windowY);
+    }
+
+    // The frame timer is due: the clock reads its due time for the frame.
+    void Expire(Runner& runner, long long due, double lateMs) {
+        if (lateMs > kMaxLateMs) m_offsetMs += lateMs;
+        ClockTo(due);
+        if (FireNextDueTimer(due)) runner.ServeFrame();
+    }
+
+    static void ClockTo(long long due) {
+        long long now = 0;
+        Osp::System::SystemTime::GetTicks(now);
+        if (due > now) AdvanceVirtualClock(due - now);
+    }
+
+    // An event belongs to the frame it comes before, and reads that frame's
+    // time. While no timer runs the clock stands still, and a timer started
+    // now (the return to the foreground) counts its period from now.
+    void ClockForEvent() {
+        long long due = 0;
+        if (GetNextTimerDue(due)) {
+            ClockTo(due);
+            return;
+        }
+        long long now = 0;
+        Osp::System::SystemTime::GetTicks(now);
+        m_offsetMs = RealMs() - double(now);
     }
 
     // Moves the application to the background while any reason holds, and
@@ -240,6 +346,11 @@ private:
                 return;
             case InputAction::Quit: runner.RequestQuit(); return;
             case InputAction::Fullscreen: ToggleFullscreen(); return;
+            case InputAction::Scale:
+                m_scale = m_scale == ScaleMode::Integer ? ScaleMode::Fill : ScaleMode::Integer;
+                m_barsStale = true;
+                Render();
+                return;
             case InputAction::Silent:
                 e.kind = GetSilentMode() ? InputKind::SilentOff : InputKind::SilentOn;
                 runner.Deliver(e);
@@ -263,19 +374,29 @@ private:
                     m_windowedWidth = w.data1;
                     m_windowedHeight = w.data2;
                 }
+                m_barsStale = true;
                 Render();
                 return;
-            case SDL_WINDOWEVENT_EXPOSED: Render(); return;
+            case SDL_WINDOWEVENT_EXPOSED:
+                m_barsStale = true;
+                Render();
+                return;
             default: return;
         }
         UpdateBackground(runner);
     }
 
+    // The event just taken from the queue, then every one queued behind it.
+    void HandleQueued(Runner& runner, const SDL_Event& first) {
+        Handle(runner, first);
+        SDL_Event event;
+        while (!runner.QuitRequested() && SDL_PollEvent(&event)) Handle(runner, event);
+    }
+
     void Handle(Runner& runner, const SDL_Event& event) {
+        ClockForEvent();
         switch (event.type) {
             case SDL_WINDOWEVENT: HandleWindow(runner, event.window); break;
-            case SDL_RENDER_TARGETS_RESET:
-            case SDL_RENDER_DEVICE_RESET: Render(); break;
             default: {
                 int w = 0, h = 0;
                 SDL_GetWindowSize(m_window.get(), &w, &h);
@@ -289,10 +410,17 @@ private:
 
     const RunConfig& m_config;
     bool m_opened = false;
-    // Declared in the order they are made: each goes before what it was made from.
     Osp::Sdl::Window m_window;
-    Osp::Sdl::Renderer m_renderer;
-    Osp::Sdl::Texture m_texture;
+    Osp::Sdl::Surface m_scratch;  // only for window surfaces not in XRGB
+    PictureScaler m_scaler;
+    ScaleMode m_scale = ScaleMode::Integer;
+    // What the window surface showed last: the bars need drawing again when
+    // the surface, the picture's place or the screen (exposed) changed.
+    const SDL_Surface* m_lastSurface = nullptr;
+    Viewport m_lastViewport;
+    bool m_barsStale = true;
+    // Real ms at the frame clock's 0: a due time plus this is its deadline.
+    double m_offsetMs = 0.0;
     std::vector<std::uint32_t> m_frame;   // the last frame shown
     std::vector<std::uint32_t> m_paused;  // m_frame dimmed, with PAUSED
     int m_windowedWidth = 0;

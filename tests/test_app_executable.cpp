@@ -37,6 +37,7 @@
 #include "TestSupport.h"
 #include "test_app_events.h"
 #include "TraceWriter.h"
+#include "XvfbDisplay.h"
 
 extern char** environ;
 
@@ -46,6 +47,7 @@ extern "C" void __lsan_enable() __attribute__((weak));
 
 namespace {
 
+using tarvik_test::ScopedXvfb;
 using tarvik_test::TempDir;
 
 const std::string kTarvik = std::string(TARVIK_TEST_BINARY_DIR) + "/app/tarvik";
@@ -496,55 +498,6 @@ TEST_F(Executable, WithoutAnAudioDeviceTheWindowedGamePlaysSilentlyAndSaysSoOnce
     }
 }
 
-// A display of our own for the window tests: Xvfb on the first free display
-// number, stopped with the object.
-class ScopedXvfb {
-public:
-    ~ScopedXvfb() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-
-    // The display name (":N"), or empty with `why` when there is none to be had.
-    std::string Start(std::string& why) {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            why = "no pipe";
-            return "";
-        }
-        std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> text = {"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (std::string& t : text) argv.push_back(t.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int spawned = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (spawned != 0) {
-            m_pid = 0;
-            close(fds[0]);
-            why = "Xvfb is not installed";
-            return "";
-        }
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c = 0;
-        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (number.empty()) why = "Xvfb did not start";
-        return number.empty() ? "" : ":" + number;
-    }
-
-private:
-    pid_t m_pid = 0;
-};
-
 // Sets an environment variable for the object's lifetime.
 class ScopedEnv {
 public:
@@ -697,7 +650,7 @@ TEST_F(Executable, AWindowRunRemembersItsSizeAndNamesItsSeedInTheRecord) {
                                       TARVIK_TEST_RES, "--home", m_home.Path()},
                                      {{}, {{"SDL_VIDEODRIVER", "dummy"}}});
     ASSERT_EQ(window.status, 0) << window.err;
-    EXPECT_EQ(ReadFile(m_home.File("window-size.txt")), "800 480\n")
+    EXPECT_EQ(ReadFile(m_home.File("window-size.txt")), "800 480 integer\n")
         << "the first window, at scale 2 on the dummy driver's 1024 x 768 screen, is remembered";
     const std::vector<std::string> lines = Lines(ReadFile(record));
     ASSERT_EQ(lines.size(), 1u);
