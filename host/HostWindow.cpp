@@ -106,6 +106,9 @@ public:
             return NoDisplay("only the " + driver + " video driver is available");
         }
         QuietAlsa();
+        // While the window opens and the game starts: the device can take
+        // longer than the first frame may.
+        OpenAudioDeviceInBackground();
         // The window surface, not a renderer behind it: no GL.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         // The frame clock starts here: the first period runs from the
@@ -167,6 +170,7 @@ public:
         m_scratch.reset();
         m_window.reset();
         m_opened = false;
+        WaitForAudioDevice();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         UseRealClock();
     }
@@ -267,6 +271,8 @@ private:
         if (lateMs > kMaxLateMs) m_offsetMs += lateMs;
         ClockTo(due);
         if (FireNextDueTimer(due)) runner.ServeFrame();
+        // Between frames, where its clips' decoding delays none.
+        PollAudioDevice();
     }
 
     static void ClockTo(long long due) {
