@@ -43,6 +43,10 @@ struct RunConfig {
     // One line "FRAME TIME" per frame drawn (in a window: presented), TIME
     // the monotonic clock in ms with three decimals, taken right after it.
     std::string frameLogPath;
+    // Window: real milliseconds per millisecond of the frame clock. Below 1
+    // the game runs faster than real time, frame for frame as it would at 1
+    // (tests that play a whole game in a window).
+    double realMsPerTick = 1.0;
     // Window: how the picture fills it; unset, the mode kept with the window size.
     bool scaleGiven = false;
     ScaleMode scale = ScaleMode::Integer;

@@ -10,9 +10,9 @@
 // Time: the game's clock is a frame clock. It stands still between frames
 // and reads, during a frame, the frame timer's due time; events read the
 // due time of the frame they come before. Real deadlines are the due times
-// plus an offset fixed at the start, so a late frame never moves the next
-// one; the offset moves only when the clock stops (in the background) and
-// after a stall. A window game thus reads the same ticks at the same frames
+// (times RunConfig::realMsPerTick) plus an offset fixed at the start, so a
+// late frame never moves the next one; the offset moves only when the clock
+// stops (in the background) and after a stall. A window game thus reads the same ticks at the same frames
 // as its headless replay on the virtual clock.
 #include <SDL.h>
 #include <SDL_image.h>
@@ -141,15 +141,21 @@ public:
         while (!runner.QuitRequested() && !runner.PastLastFrame()) {
             long long due = 0;
             const bool timed = GetNextTimerDue(due);
-            const double deadline = double(due) + m_offsetMs;
+            const double deadline = RealDeadline(due);
             const double now = RealMs();
+            SDL_Event event;
             if (timed && now >= deadline) {
+                // What came before the deadline goes before the frame, even
+                // when frames run late.
+                if (SDL_PollEvent(&event)) {
+                    HandleQueued(runner, event);
+                    continue;
+                }
                 Expire(runner, due, now - deadline);
                 continue;
             }
             // Most of the wait on the event queue; the rest on the clock.
             const int coarse = timed ? int(deadline - now - kPreciseWaitMs) : kMaxWaitMs;
-            SDL_Event event;
             if (coarse > 0) {
                 if (SDL_WaitEventTimeout(&event, std::min(coarse, kMaxWaitMs))) HandleQueued(runner, event);
                 continue;
@@ -292,8 +298,10 @@ private:
         }
         long long now = 0;
         Osp::System::SystemTime::GetTicks(now);
-        m_offsetMs = RealMs() - double(now);
+        m_offsetMs = RealMs() - double(now) * m_config.realMsPerTick;
     }
+
+    double RealDeadline(long long due) const { return double(due) * m_config.realMsPerTick + m_offsetMs; }
 
     // Moves the application to the background while any reason holds, and
     // back when none does; it hears of a change only once.
@@ -425,7 +433,8 @@ private:
     const SDL_Surface* m_lastSurface = nullptr;
     Viewport m_lastViewport;
     bool m_barsStale = true;
-    // Real ms at the frame clock's 0: a due time plus this is its deadline.
+    // Real ms at the frame clock's 0: a due time (scaled by realMsPerTick)
+    // plus this is its deadline.
     double m_offsetMs = 0.0;
     std::vector<std::uint32_t> m_frame;   // the last frame shown
     std::vector<std::uint32_t> m_paused;  // m_frame dimmed, with PAUSED
