@@ -186,7 +186,8 @@ Frames and time in a headless run:
   it away for 20026 ms.
   In a window, an event is numbered by the frame it arrives before, and the
   frame that follows a return to the foreground skips one number, so a record
-  replays headless at the same frames.
+  replays headless at the same frames. The game's clock in a window reads the
+  same times as headless: each frame's due time on the timer.
 
 Script lines (one event per line; '#' starts a comment):
   FRAME press X Y      FRAME move X Y      FRAME release X Y

@@ -233,6 +233,26 @@ void RegisterWindowBenchmarks(RatioTable& table) {
     row.goalText = "<= 36 ms";
     row.met = atMost(0.036);
     table.Add(row);
+
+    table.AddNote([](const Results& results) {
+        const double window = results.Counter("BM_GameWindow", "cpu_per_frame_s"),
+                     headless = results.Counter("BM_GameHeadlessFrames", "cpu_per_frame_s");
+        if (window <= 0 || headless <= 0) return std::string();
+        return "Window run, CPU per frame beyond the headless run's (scaling, presenting, events): " +
+               FormatSeconds(window - headless) + ".";
+    });
+    table.AddNote([](const Results& results) {
+        char text[160];
+        const char* keys[] = {"interval_p50_s", "interval_p95_s", "interval_p99_s"};
+        double ms[3];
+        for (int i = 0; i < 3; ++i) {
+            ms[i] = results.Counter("BM_GameWindow", keys[i]) * 1e3;
+            if (ms[i] <= 0) return std::string();
+        }
+        std::snprintf(text, sizeof text, "Window frame intervals p50 / p95 / p99: %.3f / %.3f / %.3f ms.", ms[0], ms[1],
+                      ms[2]);
+        return std::string(text);
+    });
 }
 
 }  // namespace tarvik_bench

@@ -20,7 +20,6 @@
 #include <cstring>
 #include <functional>
 #include <map>
-#include <thread>
 #include <vector>
 
 #include "OspHost.h"
@@ -59,8 +58,10 @@ struct State {
     Osp::Host::PlayObserver observer = nullptr;
     // The opening on its own thread: `opening` from its start until the UI
     // thread has settled it; `done` once the thread has left `attempt`.
+    // An SDL thread, not a std::thread: SDL frees the per-thread error text
+    // of its own threads when they end.
     bool opening = false;
-    std::thread opener;
+    SDL_Thread* opener = nullptr;
     std::atomic<bool> done{false};
     Attempt attempt;
     std::map<int, std::function<void()>> waiting;  // by channel: what each player does once settled
@@ -131,7 +132,8 @@ void Close();
 void Finish(bool wait) {
     State& s = S();
     if (!s.opening || (!wait && !s.done.load(std::memory_order_acquire))) return;
-    s.opener.join();
+    SDL_WaitThread(s.opener, nullptr);
+    s.opener = nullptr;
     s.opening = false;
     Settle(s.attempt);
     std::map<int, std::function<void()>> waiting;
@@ -217,11 +219,19 @@ void OpenAudioDeviceInBackground() {
     const bool tryReal = !s.silentRequested && !s.realDeviceFailed;
     s.opening = true;
     s.done.store(false, std::memory_order_relaxed);
-    s.opener = std::thread([tryReal] {
-        Media::Mixer::State& state = Media::Mixer::S();
-        state.attempt = Media::Mixer::OpenDevice(tryReal);
-        state.done.store(true, std::memory_order_release);
-    });
+    // The thread touches nothing of the state but this, until done is set.
+    s.attempt = {};
+    s.attempt.realTried = tryReal;
+    s.opener = SDL_CreateThread(
+        [](void*) {
+            Media::Mixer::State& state = Media::Mixer::S();
+            state.attempt = Media::Mixer::OpenDevice(state.attempt.realTried);
+            state.done.store(true, std::memory_order_release);
+            return 0;
+        },
+        "audio open", nullptr);
+    // Without a thread the first player opens the device itself, as headless.
+    if (!s.opener) s.opening = false;
 }
 
 void PollAudioDevice() { Media::Mixer::Finish(false); }

@@ -689,10 +689,13 @@ TEST_F(Executable, AWindowRunLogsEveryFrameItShowsAndLoadsNoGl) {
         maps = ReadFile("/proc/" + std::to_string(pid) + "/maps");
         return true;
     };
+    // The X libraries and SDL's D-Bus connection keep allocations to the
+    // end (see WindowReplay); leaks of our own show in the dummy-driver runs.
+    const EnvChange env = {{"SDL_VIDEODRIVER", "SDL_AUDIODRIVER", "WAYLAND_DISPLAY"},
+                           {{"DISPLAY", display}, {"ASAN_OPTIONS", "halt_on_error=1:detect_leaks=0"}}};
     const Outcome run = RunTarvik({"--frames", "30", "--seed", "3", "--frame-log", log, "--res", TARVIK_TEST_RES,
                                    "--home", m_home.Path()},
-                                  {{"SDL_VIDEODRIVER", "SDL_AUDIODRIVER", "WAYLAND_DISPLAY"}, {{"DISPLAY", display}}},
-                                  readMaps);
+                                  env, readMaps);
     ASSERT_EQ(run.status, 0) << run.err;
 
     const std::vector<std::string> lines = Lines(ReadFile(log));
