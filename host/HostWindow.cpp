@@ -44,8 +44,9 @@ constexpr int kMaxWaitMs = 250;
 // within tens of microseconds; the event queue's wait counts whole ms.
 constexpr double kPreciseWaitMs = 2.0;
 // A frame this late is not caught up with a burst of frames: the deadlines
-// move on by the delay (a stall, a suspended process).
-constexpr double kMaxLateMs = 100.0;
+// move on by the delay (a stall, a suspended process). Less than this is
+// caught up, so a busy moment costs no game time.
+constexpr double kMaxLateMs = 200.0;
 constexpr int kMinWindowWidth = kPictureWidth / 2;
 constexpr int kMinWindowHeight = kPictureHeight / 2;
 
