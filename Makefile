@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 # Tarvik: two commands do everything. `make run` plays, `make test` checks.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
@@ -22,7 +23,9 @@ SANITIZE_FLAGS ?= -g -O1 -fsanitize=float-cast-overflow
 SOAK_FRAMES ?= 100000
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build run test test-sanitize configure-sanitize soak fuzz bench clean install
+ART_BUILD ?= build-art
+
+.PHONY: art art-preview all deps configure build run test test-sanitize configure-sanitize soak fuzz bench clean install package repro-check
 
 all: build
 
@@ -65,8 +68,23 @@ fuzz:
 bench: build
 	./$(BUILD)/bench/tarvik_bench $(BENCH_ARGS)
 
+# PREFIX=DIR installs under DIR instead of the configured prefix.
 install: build
-	cmake --install $(BUILD)
+	cmake --install $(BUILD) $(if $(PREFIX),--prefix "$(PREFIX)")
+
+# Two builds of HEAD in two folders must give the same executable.
+repro-check: deps
+	JOBS=$(JOBS) bash tools/repro-check.sh
+
+# The Debian package, $(BUILD)/tarvik_<version>_amd64.deb (cmake/Packaging.cmake).
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+# Redraws the committed art (res/*.png, dist/icons/*.png) with the generator
+# in tools/art; the output is the same on every run.
+art art-preview: deps
+	@cmake -S . -B $(ART_BUILD) -DTARVIK_BUILD_ART=ON -DBUILD_TESTING=OFF -DTARVIK_BUILD_BENCH=OFF > /dev/null
+	@cmake --build $(ART_BUILD) -j $(JOBS) --target $@ | $(QUIET_BUILD)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) build-fuzz
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(ART_BUILD) build-fuzz

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // CommandLine.cpp: the command-line parser and the help text.
 #include "CommandLine.h"
 
@@ -8,7 +9,7 @@
 
 namespace {
 
-enum class Kind { Flag, Text, Frames, Seed };
+enum class Kind { Flag, Text, Frames, Seed, Pair };
 
 struct Option {
     const char* name;
@@ -20,6 +21,10 @@ constexpr Option kOptions[] = {
     {"--silent", Kind::Flag},     {"--frames", Kind::Frames},   {"--seed", Kind::Seed},
     {"--input", Kind::Text},      {"--record", Kind::Text},     {"--screenshot", Kind::Text},
     {"--trace", Kind::Text},      {"--res", Kind::Text},        {"--home", Kind::Text},
+    {"--autoplay", Kind::Flag},
+    {"--version", Kind::Flag},
+    {"--stats", Kind::Flag},      {"--json", Kind::Flag},       {"--daily", Kind::Flag},
+    {"--replay", Kind::Text},     {"--verify", Kind::Text},     {"--export-replay", Kind::Pair},
     {"--frame-log", Kind::Text},  {"--scale", Kind::Text},
 };
 
@@ -38,6 +43,36 @@ void Store(const std::string& name, const std::string& value, CommandLine& line)
     else if (name == "--home") line.homeFolder = value;
     else if (name == "--frame-log") line.frameLog = value;
     else if (name == "--scale") line.scale = value;
+    else if (name == "--replay") line.replay = value;
+    else if (name == "--verify") line.verify = value;
+}
+
+// The history's commands run alone: each with at most --home and --res
+// (and --stats with --json); --daily and --replay start a window game.
+bool CheckCommands(const CommandLine& l, std::string& error) {
+    const int commands = int(l.stats) + int(!l.verify.empty()) + int(!l.exportWhich.empty()) + int(!l.replay.empty()) +
+                         int(l.daily);
+    if (commands > 1) {
+        error = "--stats, --verify, --export-replay, --replay and --daily each run alone";
+        return false;
+    }
+    if (l.json && !l.stats) {
+        error = "--json goes with --stats";
+        return false;
+    }
+    // A replay in its window may still stop at a frame and leave a screenshot.
+    const bool shown = l.frames || !l.screenshot.empty();
+    const bool runOptions =
+        l.headless || l.hasSeed || !l.input.empty() || !l.record.empty() || !l.trace.empty() || (shown && l.replay.empty());
+    if (commands == 1 && runOptions && !l.daily) {
+        error = "--stats, --verify, --export-replay and --replay take no options of a game run";
+        return false;
+    }
+    if (l.daily && (l.hasSeed || !l.input.empty() || l.headless)) {
+        error = "--daily plays the day's seed in a window; it takes no --seed, --input or --headless";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -66,7 +101,12 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
                 return false;
             }
             if (name == "--help" || name == "-h") parsed.help = true;
+            else if (name == "--version") parsed.version = true;
             else if (name == "--headless") parsed.headless = true;
+            else if (name == "--autoplay") parsed.autoplay = true;
+            else if (name == "--stats") parsed.stats = true;
+            else if (name == "--json") parsed.json = true;
+            else if (name == "--daily") parsed.daily = true;
             else parsed.silent = true;
             continue;
         }
@@ -77,7 +117,14 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
             }
             value = argv[++i];
         }
-        if (o->kind == Kind::Text) {
+        if (o->kind == Kind::Pair) {
+            if (i + 1 >= argc || value.empty() || argv[i + 1][0] == '\0') {
+                error = "option '" + name + "' needs two values: best, last or a game's number, and a file";
+                return false;
+            }
+            parsed.exportWhich = value;
+            parsed.exportFile = argv[++i];
+        } else if (o->kind == Kind::Text) {
             if (value.empty()) {
                 error = "option '" + name + "' needs a non-empty value";
                 return false;
@@ -101,7 +148,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
             parsed.seed = static_cast<unsigned int>(v);
         }
     }
-    if (parsed.help) {
+    if (parsed.help || parsed.version) {
         line = parsed;
         return true;
     }
@@ -117,10 +164,19 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
         error = "--scale sizes the picture in a window; it cannot be used with --headless";
         return false;
     }
+    if (parsed.autoplay && !parsed.input.empty()) {
+        error = "--autoplay lets the bot play; it cannot be used with --input";
+        return false;
+    }
+    if (parsed.autoplay && !parsed.headless) {
+        error = "--autoplay plays a headless run only; add --headless";
+        return false;
+    }
     if (!parsed.record.empty() && parsed.headless) {
         error = "--record writes what a player does in a window; it cannot be used with --headless";
         return false;
     }
+    if (!CheckCommands(parsed, error)) return false;
     line = parsed;
     return true;
 }
@@ -139,6 +195,8 @@ Options:
                      frame its --input script names (frame 1 without a script)
   --seed N           seed the random generator with N (0 to 4294967295)
   --input FILE       headless: replay the input script FILE (format below)
+  --autoplay         headless: the demo bot plays the game from the first frame,
+                     as a player would (not with --input)
   --record FILE      window: write the player's touches and keys to FILE as a
                      script that --headless --input FILE replays
   --screenshot FILE  when the run ends, write the last frame drawn as a PNG
@@ -155,17 +213,47 @@ Options:
                      bars) or fill (the largest picture of the screen's shape,
                      smoothed only between pixels); kept with the window size
   --res DIR          read the images and sounds from DIR
-  --home DIR         keep the best score, the court and the window size in DIR
-                     (created when missing)
+  --home DIR         keep the best score, the court, the volumes, the silent
+                     switch and the window size in DIR (created when missing);
+                     a headless run without it (and without TARVIK_HOME) uses a
+                     fresh temporary folder, removed at exit
   --silent           start with the silent switch on; so does TARVIK_SILENT=1
   -h, --help         show this help and exit
+  --version          print the version and exit
+
+History (every finished game is kept in the data folder, the last 1000 and
+the best one always):
+  --stats [--json]   print the statistics of the kept games (JSON with --json)
+  --daily            play today's challenge: a seed from the UTC date, the
+                     same spots for everyone that day
+  --replay WHICH     watch a game in a window, at its real pace (space
+                     pauses, Esc ends it); WHICH is best, last, a game's
+                     number or a replay FILE
+  --export-replay WHICH FILE
+                     write a kept game (best, last or its number) to FILE as
+                     a replay: a header and the input script
+  --verify FILE      replay FILE headless, print the score it reaches; exit 0
+                     only when it matches the claim, 1 when anything differs
+  Tab on the play screen before the first shot opens the statistics screen
+  (Tab, Esc or a click closes it; its DAILY GAME button starts the challenge).
 
 Keys in the window:
   + or - (also on the keypad), Up or Down, the volume keys   volume up or down
   M   silent switch on or off        P   pause or resume
-  F11 or Alt+Enter   fullscreen      Esc   quit
+  F11 or Alt+Enter   fullscreen      Esc   pause menu (Resume, Quit)
   F10 scaling mode (integer or fill)
+In the pause menu: Up or Down and Enter, or the mouse, choose; Esc resumes;
+Q quits. Every volume change shows a bar for 1.5 s; a crossed-out speaker
+shows while the silent switch is on.
+Gamepad: the left stick or the d-pad moves a pointer, A holds the touch at it,
+B or Start opens (and closes) the pause menu, Back or Y is Tab (statistics),
+the shoulder buttons step the volume down (left) and up (right).
 Minimising the window or leaving it also pauses the game.
+
+Demo: after 20 s (589 frames) on the play screen of a game nobody has shot
+in, with no touch or key, the game plays itself under a DEMO mark, headless
+too. A touch or a volume key ends the demo and starts a fresh game; it does
+nothing else. The demo writes no best score and no setting.
 
 Seeds: --seed N is used when given; otherwise the '# seed N' line of the
 --input script; otherwise, when recording, a seed from the clock, written to the
@@ -191,7 +279,7 @@ Frames and time in a headless run:
 
 Script lines (one event per line; '#' starts a comment):
   FRAME press X Y      FRAME move X Y      FRAME release X Y
-  FRAME key up         FRAME key down
+  FRAME key up         FRAME key down       FRAME key ok
   FRAME background     FRAME foreground
   FRAME silent on      FRAME silent off
   X is 0 to 399 and Y 0 to 239 (screen pixels); frame numbers never decrease;

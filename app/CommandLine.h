@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // CommandLine.h: the desktop command line of the game, read before the
 // application starts. Every option is listed by CommandLineHelp.
 #pragma once
@@ -7,8 +8,10 @@
 
 struct CommandLine {
     bool help = false;
+    bool version = false;
     bool headless = false;
     bool silent = false;
+    bool autoplay = false;   // headless only, not with input
     int frames = 0;  // 0: not given
     bool hasSeed = false;
     unsigned int seed = 0;
@@ -18,6 +21,14 @@ struct CommandLine {
     std::string trace;
     std::string resFolder;
     std::string homeFolder;
+    // The history's commands (see Commands.h); each runs alone.
+    bool stats = false;
+    bool json = false;          // with --stats
+    bool daily = false;
+    std::string replay;         // best, last, N or FILE: watch it in a window
+    std::string exportWhich;    // --export-replay WHICH FILE
+    std::string exportFile;
+    std::string verify;         // FILE
     std::string frameLog;
     std::string scale;  // window only: "integer" or "fill"; empty: the kept mode
 };

@@ -1,8 +1,13 @@
+// SPDX-License-Identifier: Zlib
 // Form1.cpp: the form: game set-up, frame timer, frames, touches and the
 // volume keys.
 #include "Form1.h"
 
 #include "AudioPlay.h"
+#include "FirstHint.h"
+#include "ScoreDbManager.h"
+#include "SettingsDb.h"
+#include "StatsScreen.h"
 #include "spritelib.h"
 
 using Osp::Base::E_SUCCESS;
@@ -14,6 +19,7 @@ using Osp::Ui::TouchEventInfo;
 
 Form1* pForm1 = nullptr;
 GameSeed gameSeed;
+bool gameAutoplay = false;
 
 namespace {
 
@@ -23,10 +29,30 @@ constexpr int kVolumeCeiling = 90;        // the highest volume that may still g
 // The player states in which a volume can be set (every opened player).
 constexpr int kLowestReadyState = 2;
 constexpr int kHighestReadyState = 6;
+static_assert(SETTINGS_VOLUME_COUNT == SOUND_EFFECT_COUNT, "one stored volume per player");
+
+// The player's volumes of an earlier run, given to the players before the
+// first sound. The silent rule runs again after them, so a phone that is
+// silent still starts muted.
+void RestoreVolumes(AudioPlay& audio) {
+    int volumes[SETTINGS_VOLUME_COUNT];
+    if (!audio.m_bOpened || !SettingsDb::GetVolumes(volumes)) return;
+    for (int i = 0; i < SOUND_EFFECT_COUNT; ++i) {
+        *SOUND_EFFECTS[i].volume = volumes[i];
+        (audio.*SOUND_EFFECTS[i].player)->SetVolume(volumes[i]);
+    }
+    audio.CheckIFSetSilent();
+}
+
+void StoreVolumes() {
+    int volumes[SETTINGS_VOLUME_COUNT];
+    for (int i = 0; i < SOUND_EFFECT_COUNT; ++i) volumes[i] = *SOUND_EFFECTS[i].volume;
+    SettingsDb::StoreVolumes(volumes);
+}
 
 }  // namespace
 
-Form1::Form1() : m_pButtonOk(nullptr), m_pTimer(nullptr) {}
+Form1::Form1() : m_pButtonOk(nullptr), m_pTimer(nullptr), m_bShowFirstHint(false) {}
 
 Form1::~Form1() {
     if (m_pTimer) {
@@ -55,6 +81,11 @@ result Form1::OnInitializing() {
         m_game.Game_Init(gameSeed.value);
     else
         m_game.Game_Init();
+    RestoreVolumes(m_game.m_audio);
+    // A best score exists once a first game has ended: then the player knows how to shoot.
+    int best = 0;
+    m_bShowFirstHint = !ScoreDbManager::GetHighestScore(best);
+    m_attract.SetAutoplay(gameAutoplay);
     m_pTimer = new Osp::Base::Runtime::Timer();
     m_pTimer->Construct(*this);
     m_pTimer->Start(kFirstFramePeriodMs);
@@ -69,7 +100,23 @@ result Form1::OnDraw() {
     // does not run this frame at all.
     if (!canvas) return E_SUCCESS;
     pDestCanvas = canvas;
-    m_game.Game_Main();
+    if (m_bShowFirstHint && m_game.m_nShotCount > 0) m_bShowFirstHint = false;
+    if (m_bShowFirstHint && m_game.m_nGameState == GAME_STATE_PLAY) {
+        // The aim curve lies over everything, the hint included: the game's
+        // frame is drawn without it, then the hint, then the curve. The
+        // flag is back before anything else reads it; with no shot made the
+        // clock is not running, so the frame cannot end the game.
+        const bool aiming = m_game.m_bAiming;
+        m_game.m_bAiming = false;
+        m_game.Game_Main();
+        m_game.m_bAiming = aiming;
+        DrawFirstHint(*canvas, int(m_game.m_ballStart.x), int(m_game.m_ballStart.y));
+        if (aiming) m_game.DrawCurve();
+    } else {
+        m_game.Game_Main();
+    }
+    m_attract.DrawMarks(*canvas);
+    StatsScreen::Draw(m_game, *canvas);
     delete canvas;
     pDestCanvas = nullptr;
     return E_SUCCESS;
@@ -79,20 +126,30 @@ void Form1::OnActionPerformed(const Control&, int) {}
 
 void Form1::OnTimerExpired(Osp::Base::Runtime::Timer& timer) {
     timer.Start(kFramePeriodMs);
+    // The bot thinks here, between frames, and its touches come before the
+    // frame as a player's would.
+    // A player reading the statistics is not idle: no demo starts under them.
+    if (!StatsScreen::IsOpen()) m_attract.BeforeFrame(m_game);
     RequestRedraw(true);
 }
 
 void Form1::OnTouchPressed(const Control&, const Point& currentPosition, const TouchEventInfo&) {
+    if (m_attract.SwallowTouch(m_game, false)) return;
+    if (StatsScreen::Touch(m_game, Osp::Ui::TOUCH_PRESSED, currentPosition.x, currentPosition.y)) return;
     m_game.TouchPressed(currentPosition.x, currentPosition.y);
 }
 
 void Form1::OnTouchLongPressed(const Control&, const Point&, const TouchEventInfo&) {}
 
 void Form1::OnTouchReleased(const Control&, const Point& currentPosition, const TouchEventInfo&) {
+    if (m_attract.SwallowTouch(m_game, true)) return;
+    if (StatsScreen::Touch(m_game, Osp::Ui::TOUCH_RELEASED, currentPosition.x, currentPosition.y)) return;
     m_game.TouchReleased(currentPosition.x, currentPosition.y);
 }
 
 void Form1::OnTouchMoved(const Control&, const Point& currentPosition, const TouchEventInfo&) {
+    if (m_attract.SwallowTouch(m_game, false)) return;
+    if (StatsScreen::Touch(m_game, Osp::Ui::TOUCH_MOVED, currentPosition.x, currentPosition.y)) return;
     m_game.TouchMoved(currentPosition.x, currentPosition.y);
 }
 
@@ -101,8 +158,10 @@ void Form1::OnTouchFocusIn(const Control&, const Point&, const TouchEventInfo&) 
 void Form1::OnTouchFocusOut(const Control&, const Point&, const TouchEventInfo&) {}
 
 void Form1::OnKeyPressed(const Control&, KeyCode keyCode) {
+    if (m_attract.SwallowKey(m_game)) return;
     AudioPlay& audio = m_game.m_audio;
     audio.CheckIFSlientAudio();
+    if (StatsScreen::Key(m_game, keyCode)) return;
 
     for (const SoundEffect& effect : SOUND_EFFECTS) {
         const Osp::Media::Player* player = audio.*effect.player;
@@ -121,6 +180,8 @@ void Form1::OnKeyPressed(const Control&, KeyCode keyCode) {
         return;
     }
     for (const SoundEffect& effect : SOUND_EFFECTS) (audio.*effect.player)->SetVolume(*effect.volume);
+    // Stored at once, so that a run that is killed keeps what the player chose.
+    StoreVolumes();
 }
 
 void Form1::OnKeyReleased(const Control&, KeyCode) {}

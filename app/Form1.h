@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: Zlib
 // Form1.h: the game's only form and its host. It owns the game object,
 // paces it with a one-shot frame timer (100 ms first, then 34 ms), turns
 // every redraw into one game frame, passes touches to the game, and turns
 // the side keys into volume steps for the six sound players.
 #pragma once
 
+#include "Attract.h"
 #include "OspRuntime.h"
 #include "OspUi.h"
 #include "TarvikGame.h"
@@ -63,7 +65,11 @@ public:
 
     Osp::Ui::Controls::Button* m_pButtonOk;  // "IDC_BUTTON_OK" of the resource, or null; not owned
     TarvikGame m_game;
+    Attract m_attract;
     Osp::Base::Runtime::Timer* m_pTimer;     // created by OnInitializing
+    // The first-play hint shows: no best score was stored when the form
+    // started, and no ball has been launched since.
+    bool m_bShowFirstHint;
 };
 
 // The live form, set by its OnInitializing and cleared by its destructor.
@@ -76,3 +82,7 @@ struct GameSeed {
     unsigned int value = 0;
 };
 extern GameSeed gameSeed;
+
+// Whether the bot plays the game from its first frame (--autoplay). Set
+// before the application starts.
+extern bool gameAutoplay;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Tarvik2.cpp: the application's lifecycle.
 #include "Tarvik2.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Tarvik2.h: the application object. It creates the game's form when the
 // application starts, and stops and restarts the frames and the sounds when
 // the application goes to the background and comes back. It keeps no data:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Tarvik2Entry.cpp: OspMain, where the platform enters the module.
 #include "Tarvik2Entry.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Tarvik2Entry.h: the module's entry point, as the platform calls it.
 #pragma once
 

@@ -1,21 +1,28 @@
+// SPDX-License-Identifier: Zlib
 // TraceWriter.cpp: one JSON line per frame.
 #include "OspHost.h"
 #include "TraceWriter.h"
 
-#include <cerrno>
-#include <cstring>
+#include <cmath>
+#include <cstdio>
 
 #include "AudioPlay.h"
 #include "Form1.h"
+#include "OspLog.h"
 #include "OspMedia.h"
 #include "OspSystem.h"
-#include "OspLog.h"
 
 namespace {
 
 TraceWriter* g_listening = nullptr;
 
 void AppendFloat(std::string& out, float value) {
+    // JSON has no infinity and no NaN; a reader must still get a valid line.
+    if (!std::isfinite(value)) {
+        Osp::Log::SayOnce("non-finite", "host", "the trace writes a value that is not a finite number as null");
+        out += "null";
+        return;
+    }
     char text[32];
     std::snprintf(text, sizeof text, "%.9g", double(value));
     out += text;
@@ -38,13 +45,12 @@ TraceWriter::~TraceWriter() { Close(); }
 
 bool TraceWriter::Open(const std::string& path) {
     Close();
-    m_file = std::fopen(path.c_str(), "w");
-    if (!m_file) {
-        Osp::Log::Say("host", "cannot write the trace %s: %s", path.c_str(), std::strerror(errno));
+    std::string reason;
+    if (!m_file.Open(path, Osp::Io::Links::Follow, reason)) {
+        Osp::Log::Say("host", "cannot write the trace %s: %s", path.c_str(), reason.c_str());
         return false;
     }
     m_path = path;
-    m_failed = false;
     g_listening = this;
     Osp::Host::SetPlayObserver(&TraceWriter::ClipStarted);
     return true;
@@ -55,11 +61,11 @@ bool TraceWriter::Close() {
         Osp::Host::SetPlayObserver(nullptr);
         g_listening = nullptr;
     }
-    if (!m_file) return true;
-    if (std::fclose(m_file) != 0) m_failed = true;
-    m_file = nullptr;
-    if (m_failed) Osp::Log::Say("host", "the trace %s could not be written completely", m_path.c_str());
-    return !m_failed;
+    if (!m_file.IsOpen()) return true;
+    std::string reason;
+    if (m_file.Commit(reason)) return true;
+    Osp::Log::Say("host", "cannot write the trace %s: %s", m_path.c_str(), reason.c_str());
+    return false;
 }
 
 void TraceWriter::ClipStarted(const std::string& framePath) {
@@ -69,11 +75,11 @@ void TraceWriter::ClipStarted(const std::string& framePath) {
 void TraceWriter::OnFrameStarting(int) { m_sounds.clear(); }
 
 void TraceWriter::OnFrameDrawn(int frame) {
-    if (!m_file || !pForm1) return;
+    if (!m_file.IsOpen() || !pForm1) return;
     long long ticks = 0;
     Osp::System::SystemTime::GetTicks(ticks);
     const std::string line = FormatFrame(frame, ticks, pForm1->m_game, m_sounds) + "\n";
-    if (std::fputs(line.c_str(), m_file) < 0) m_failed = true;
+    m_file.Write(line);
     m_sounds.clear();
 }
 

@@ -1,18 +1,20 @@
+// SPDX-License-Identifier: Zlib
 // TraceWriter.h: the --trace output. After every frame the runner draws, one
 // JSON object on one line describes the game as the frame left it: frame
 // number, virtual or real ticks, state, score, elapsed play time, whether the
 // clock runs, the badges, the waiting ball, the balls in flight, the sounds
 // started during the frame (by role), the six volumes and the silent switch.
 // Floats are written with 9 significant digits, enough to tell any two
-// single-precision values apart.
+// single-precision values apart; one that is not finite is written as null
+// (and said once on stderr), so that every line stays valid JSON.
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "OspHost.h"
 #include "HostRunner.h"
+#include "OspIoFile.h"
 #include "TarvikGame.h"
 
 class TraceWriter : public Osp::Host::IFrameObserver {
@@ -24,8 +26,9 @@ public:
     TraceWriter& operator=(const TraceWriter&) = delete;
 
     // Starts a new trace file and begins listening for started sounds; false,
-    // with one line on stderr, when the file cannot be written. One writer at
-    // a time listens.
+    // with one line on stderr, when the file cannot be written. The file
+    // named appears (or is replaced) at Close, whole. One writer at a time
+    // listens.
     bool Open(const std::string& path);
     // False (and one line on stderr) when some of the trace could not be written.
     bool Close();
@@ -44,8 +47,7 @@ public:
 private:
     static void ClipStarted(const std::string& framePath);
 
-    std::FILE* m_file = nullptr;
+    Osp::Io::OutputFile m_file;  // whole or not at all
     std::string m_path;
-    bool m_failed = false;
     std::vector<std::string> m_sounds;
 };

@@ -1,21 +1,35 @@
+// SPDX-License-Identifier: Zlib
 // main.cpp: the desktop's way into the module. Reads the command line, sets
 // up the folders, the silent switch and the run (window or headless, inputs
 // and outputs), then enters the module through OspMain as the phone would.
 #include <SDL.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "CommandLine.h"
+#include "Commands.h"
 #include "Form1.h"
+#include "HistoryRecorder.h"
 #include "HostRunner.h"
 #include "OspHost.h"
 #include "OspLog.h"
+#include "SettingsDb.h"
+#include "Stats.h"
+#include "StatsScreen.h"
 #include "Tarvik2Entry.h"
 #include "TraceWriter.h"
+
+// The project's version, given by the build.
+#ifndef TARVIK_VERSION
+#define TARVIK_VERSION "unknown"
+#endif
 
 #ifndef TARVIK_RELATIVE_RES_DIR
 #define TARVIK_RELATIVE_RES_DIR ""
@@ -47,6 +61,28 @@ void FindRelocatedResources() {
     if (!IsFolder(folder + "res") && IsFolder(folder + relative)) Osp::Host::SetResourceFolder(folder + relative);
 }
 
+// A headless run is a test, a replay or a bot, never the player's own game:
+// without a folder named for it, it keeps its scores and settings in a fresh
+// folder of its own, removed when the run ends.
+class ScratchHome {
+public:
+    ~ScratchHome() {
+        std::error_code ec;
+        if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
+    }
+    bool Make() {
+        std::error_code ec;
+        std::string pattern = (std::filesystem::temp_directory_path(ec) / "tarvik-home-XXXXXX").string();
+        if (ec || !mkdtemp(pattern.data())) return false;
+        m_path = pattern;
+        return true;
+    }
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
 int Usage(const std::string& message) {
     Osp::Log::Say("tarvik", "%s (see tarvik --help)", message.c_str());
     return kExitUsage;
@@ -56,11 +92,16 @@ int Usage(const std::string& message) {
 
 int main(int argc, char* argv[]) {
     Osp::Host::SetFolderSources({"TARVIK_RES", "TARVIK_HOME", TARVIK_INSTALLED_RES_DIR, "tarvik"});
+    Osp::Host::SetFontVariable("TARVIK_FONT");
     CommandLine line;
     std::string error;
     if (!ParseCommandLine(argc, argv, line, error)) return Usage(error);
     if (line.help) {
         std::fputs(CommandLineHelp().c_str(), stdout);
+        return 0;
+    }
+    if (line.version) {
+        std::fputs("tarvik " TARVIK_VERSION "\n", stdout);
         return 0;
     }
 
@@ -73,11 +114,35 @@ int main(int argc, char* argv[]) {
     if (!line.homeFolder.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(line.homeFolder, ec);
-        if (!IsFolder(line.homeFolder)) return Usage("--home: cannot make the folder " + line.homeFolder);
+        if (!IsFolder(line.homeFolder))
+            return Usage("--home: cannot make the folder " + Osp::Host::QuoteOutside(line.homeFolder) + ": " +
+                         (ec ? ec.message() : std::string(std::strerror(ENOTDIR))));
         Osp::Host::SetHomeFolder(line.homeFolder);
+    } else if (Osp::Host::GetHomeFolder().empty()) {
+        // The game still plays; it only cannot keep the best score. SDL says
+        // why: HOME unset, or a folder it could not make.
+        Osp::Log::Say("tarvik", "no data folder, so nothing is kept: %s (set TARVIK_HOME or use --home)",
+                      SDL_GetError());
+    }
+    if (line.stats) return PrintStats(line.json);
+    if (!line.exportWhich.empty()) return ExportReplay(line.exportWhich, line.exportFile);
+    if (!line.verify.empty()) return VerifyReplay(line.verify);
+
+    ScratchHome scratch;
+    const char* homeEnv = std::getenv("TARVIK_HOME");
+    if (line.headless && line.homeFolder.empty() && !(homeEnv && *homeEnv)) {
+        if (!scratch.Make()) {
+            Osp::Log::Say("tarvik", "cannot make a data folder for the headless run");
+            return kExitFailure;
+        }
+        Osp::Host::SetHomeFolder(scratch.Path());
     }
     const char* silentEnv = std::getenv("TARVIK_SILENT");
-    if (line.silent || (silentEnv && std::string(silentEnv) == "1")) Osp::Host::SetSilentMode(true);
+    bool storedSilent = false;
+    if (line.silent || (silentEnv && std::string(silentEnv) == "1"))
+        Osp::Host::SetSilentMode(true);
+    else if (SettingsDb::GetSilent(storedSilent))
+        Osp::Host::SetSilentMode(storedSilent);
 
     Osp::Host::RunConfig config;
     config.title = "Tarvik";
@@ -87,35 +152,69 @@ int main(int argc, char* argv[]) {
     config.frames = line.frames;
     config.screenshotPath = line.screenshot;
     config.recordPath = line.record;
+    config.silentChanged = [](bool silent) { SettingsDb::StoreSilent(silent); };
+    config.soundVolume = []() {
+        return pForm1 ? (pForm1->m_game.m_audio.*SOUND_EFFECTS[0].player)->GetVolume() : -1;
+    };
+    gameAutoplay = line.autoplay;
     config.frameLogPath = line.frameLog;
     config.scaleGiven = Osp::Host::ParseScaleMode(line.scale, config.scale);
 
     Osp::Host::Script script;
     if (!line.input.empty()) {
-        if (!Osp::Host::LoadScript(line.input, script, error)) return Usage("script " + line.input + ": " + error);
+        if (!Osp::Host::LoadScript(line.input, script, error))
+            return Usage("script " + Osp::Host::QuoteOutside(line.input) + ": " + error);
         config.script = script.events;
     }
 
-    if (line.hasSeed) {
+    // A replay plays its own script, where nothing of the player's is read
+    // or written.
+    Replay replay;
+    std::unique_ptr<PrivateHome> replayHome;
+    if (!line.replay.empty()) {
+        if (!FindReplay(line.replay, replay, error)) return Usage("--replay " + line.replay + ": " + error);
+        replayHome = std::make_unique<PrivateHome>(replay.court);
+        if (!replayHome->Ready()) return kExitFailure;
+        config.script = replay.events;
+        StatsScreen::SetReplayMark(true);
+    }
+    int dailyDay = 0;
+
+    if (!line.replay.empty()) {
+        gameSeed = {true, replay.seed};
+    } else if (line.daily) {
+        dailyDay = UtcDay(std::time(nullptr));
+        gameSeed = {true, DailySeed(dailyDay)};
+    } else if (line.hasSeed) {
         gameSeed = {true, line.seed};
     } else if (script.hasSeed) {
         gameSeed = {true, script.seed};
-    } else if (!line.record.empty()) {
-        // A record must name its seed, or its replay would start elsewhere.
+    } else {
+        // A record and the history must know the seed, or their replays
+        // would start elsewhere; it comes from the clock as the game's own would.
         gameSeed = {true, static_cast<unsigned int>(std::time(nullptr))};
     }
     if (!line.record.empty()) config.recordComments.push_back("seed " + std::to_string(gameSeed.value));
 
+    if (!Osp::Host::CheckOutputs({{"--trace", line.trace}, {"--screenshot", line.screenshot}, {"--record", line.record}},
+                                 line.input, error))
+        return Usage(error);
+
     TraceWriter trace;
-    if (!line.trace.empty()) {
-        if (!trace.Open(line.trace)) return kExitFailure;
-        Osp::Host::SetFrameObserver(&trace);
-    }
+    if (!line.trace.empty() && !trace.Open(line.trace)) return kExitFailure;
+    HistoryRecorder history(gameSeed.value, dailyDay, line.trace.empty() ? nullptr : &trace);
+    history.SetEnabled(line.replay.empty());
+    HistoryRecorder::SetActive(&history);
+    Osp::Host::SetFrameObserver(&history);
+    Osp::Host::SetEscapeAsOkKey(&StatsScreen::IsOpen);
 
     Osp::Host::ConfigureRun(config);
     int status = OspMain(argc, argv);
     Osp::Host::SetFrameObserver(nullptr);
+    HistoryRecorder::SetActive(nullptr);
     if (!trace.Close() && status == 0) status = kExitFailure;
+    // Stopped by a signal with every output written: the shell's usual status.
+    if (status == 0 && Osp::Host::StopSignal() != 0) status = 128 + Osp::Host::StopSignal();
     // The exit status keeps only 8 bits; a failure must not wrap to 0.
     if (status != 0 && (status & 0xFF) == 0) status = kExitFailure;
     return status;

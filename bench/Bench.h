@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Bench.h: what the benchmark files share. Each file registers its
 // benchmarks and the table rows that read them, so that a figure and its
 // yardstick are defined side by side.
@@ -21,6 +22,7 @@ void RegisterRasterBenchmarks(RatioTable& table);
 void RegisterFrameBenchmarks(RatioTable& table);
 void RegisterStoreBenchmarks(RatioTable& table);
 void RegisterStartupBenchmarks(RatioTable& table);
+void RegisterBotBenchmarks(RatioTable& table);
 void RegisterWindowBenchmarks(RatioTable& table);
 
 // A run of bytes in the 400 x 240 8-bit buffer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // BenchHome.h: a fresh data folder for the game and the store, removed with
 // its contents at the end, so that no benchmark reads or writes the player's
 // own best score.

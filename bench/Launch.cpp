@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Launch.cpp: starting the launcher and reading its report.
 #include "Launch.h"
 

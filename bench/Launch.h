@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Launch.h: a program run under the small launcher (launch.c), which reports
 // the child's own wall time, peak memory, exit status, CPU time and the
 // monotonic clock at its start.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // RatioTable.cpp: collecting the runs and printing the table of ratios.
 #include "RatioTable.h"
 

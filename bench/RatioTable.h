@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // RatioTable.h: turns the runs of one benchmark program into a table of
 // ratios, each figure against a yardstick measured in the same run (or a
 // fixed one, such as the frame period), with its goal and whether it is met.

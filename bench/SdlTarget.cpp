@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // SdlTarget.cpp: the SDL2 software renderer over a plain surface.
 #include "SdlTarget.h"
 

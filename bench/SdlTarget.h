@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // SdlTarget.h: SDL2's software renderer drawing into a 400 x 240 surface, the
 // yardstick of the line and triangle rasterisers.
 #pragma once

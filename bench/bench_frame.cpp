@@ -1,22 +1,30 @@
+// SPDX-License-Identifier: Zlib
 // bench_frame.cpp: whole frames of the game, and its motion pass alone,
 // against the 34 ms frame period.
 //
-// The game runs on the committed art with a virtual clock, drawing on a
-// 400 x 240 canvas, as the form runs it. A shot has started the clock and the
-// player is aiming again, so a frame draws everything a play frame can: the
-// court, the panels with the countdown and the score, the balls, the hoop and
-// the aim curve. Before every frame (outside the timing) the balls are put
-// back where they were, so that each frame moves the same n balls in flight.
+// The game runs on the committed art with a virtual clock, in a form on a
+// frame, drawn the way the runner draws a frame: Control::Draw (the surface's
+// clear, then OnDraw: a canvas over the surface, Game_Main) and
+// Control::Show, which hands the picture to the display. Headless there is no
+// display: the surface is kept where the screenshot and the trace read it,
+// which costs nothing more. A window's present plugs in through
+// Osp::Host::SetDisplay (the FrameFixture's display hook). A shot has started
+// the clock and the player is aiming again, so a frame draws everything a
+// play frame can: the court, the panels with the countdown and the score, the
+// balls, the hoop and the aim curve. Before every frame (outside the timing)
+// the balls are put back where they were, so that each frame moves the same
+// n balls in flight.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "OspHost.h"
 #include "Bench.h"
 #include "BenchHome.h"
 #include "OspGraphics.h"
+#include "OspHost.h"
 #include "OspSystem.h"
+#include "OspUi.h"
 #include "TarvikGame.h"
 #include "spritelib.h"
 
@@ -27,6 +35,12 @@ constexpr long long kFramePeriodMs = 34;
 constexpr unsigned int kSeed = 12345;
 constexpr int kBallCounts[] = {0, 10, 50, 200};
 constexpr int kMotionBallCounts[] = {50, 200};
+// Today's whole headless frame with 50 balls (this program's row, clear and
+// present included) at commit 6d382cb, before the frame skipped its clear and
+// copied opaque bitmaps, on the machine of docs/performance.md: the fastest
+// of three runs' medians of that commit (95.2 to 100 us), the hardest
+// yardstick to beat.
+constexpr double kTodayFrame50Seconds = 95.2e-6;
 
 struct BallState {
     float x, y, vx, vy;
@@ -51,6 +65,25 @@ std::vector<BallState> BallsInFlight(int n) {
     return balls;
 }
 
+// The application's form, as Form1 draws: a canvas over the surface, the
+// game's frame on it, the canvas deleted.
+class GameForm : public Osp::Ui::Controls::Form {
+public:
+    explicit GameForm(TarvikGame& game) : m_game(game) {}
+    Osp::Base::result OnDraw() override {
+        Osp::Graphics::Canvas* canvas = GetCanvasN();
+        if (!canvas) return Osp::Base::E_FAILURE;
+        pDestCanvas = canvas;
+        m_game.Game_Main();
+        delete canvas;
+        pDestCanvas = nullptr;
+        return Osp::Base::E_SUCCESS;
+    }
+
+private:
+    TarvikGame& m_game;
+};
+
 class FrameFixture {
 public:
     explicit FrameFixture(int balls) : m_start(BallsInFlight(balls)) {
@@ -59,14 +92,19 @@ public:
             return;
         }
         Osp::Host::UseVirtualClock(1000);
-        m_canvas = std::make_unique<Osp::Graphics::Canvas>();
-        if (m_canvas->Construct(Osp::Graphics::Rectangle(0, 0, kScreenWidth, kScreenHeight)) !=
-            Osp::Base::E_SUCCESS) {
-            m_error = "canvas";
+        m_game = std::make_unique<TarvikGame>();
+        // The frame owns the form from here on.
+        m_form = new GameForm(*m_game);
+        if (m_form->Construct(Osp::Base::String(L"IDF_FORM1")) != Osp::Base::E_SUCCESS ||
+            m_frame.AddControl(*m_form) != Osp::Base::E_SUCCESS ||
+            m_frame.SetCurrentForm(*m_form) != Osp::Base::E_SUCCESS) {
+            m_error = "the form";
             return;
         }
+        // Set-up and the touches before the timing find a canvas in
+        // pDestCanvas, as they did before the form drew the frames.
+        m_canvas.reset(m_form->GetCanvasN());
         pDestCanvas = m_canvas.get();
-        m_game = std::make_unique<TarvikGame>();
         if (!m_game->Game_Init(kSeed)) {
             m_error = "Game_Init failed (is the art in " TARVIK_TEST_RES "?)";
             return;
@@ -87,9 +125,11 @@ public:
     }
 
     ~FrameFixture() {
-        m_game.reset();
+        Osp::Host::SetDisplay(nullptr);
         pDestCanvas = nullptr;
         m_canvas.reset();
+        m_frame.RemoveControl(*m_form);
+        m_game.reset();
         Osp::Host::UseRealClock();
     }
 
@@ -118,13 +158,16 @@ public:
         m_game->m_llElapsed = 0;
     }
 
-    // One frame as the form runs it: the clock moves by one timer period (not
-    // timed), then Game_Main draws on the canvas.
+    // One frame as the runner serves it: the clock moves by one timer period
+    // (not timed), then the form's Draw (clear and game) and Show (present).
     void AdvanceClock() { Osp::Host::AdvanceVirtualClock(kFramePeriodMs); }
     void Frame() {
-        pDestCanvas = m_canvas.get();
-        m_game->Game_Main();
+        m_form->Draw();
+        m_form->Show();
     }
+    // The display hook: headless (null) keeps the picture in the surface; a
+    // window host's display would present it here, inside the timing.
+    void UseDisplay(Osp::Host::IDisplay* display) { Osp::Host::SetDisplay(display); }
 
 private:
     using ArrayListOfBalls = Osp::Base::Collection::ArrayList;
@@ -143,8 +186,10 @@ private:
 
     BenchFolders m_folders;
     std::vector<BallState> m_start;
-    std::unique_ptr<Osp::Graphics::Canvas> m_canvas;
     std::unique_ptr<TarvikGame> m_game;
+    Osp::Ui::Controls::Frame m_frame;
+    GameForm* m_form = nullptr;  // owned by m_frame
+    std::unique_ptr<Osp::Graphics::Canvas> m_canvas;
     std::string m_error;
 };
 
@@ -218,7 +263,7 @@ void RegisterFrameBenchmarks(RatioTable& table) {
 
     for (int n : kBallCounts) {
         Ratio r;
-        r.what = "whole frame (Game_Main), " + std::to_string(n) + " balls in flight";
+        r.what = "whole headless frame (clear, Game_Main, present), " + std::to_string(n) + " balls in flight";
         r.figure = FrameName("BM_Frame", n);
         r.fixedYardstick = kFramePeriodSeconds;
         r.yardstickText = "frame period";
@@ -227,6 +272,14 @@ void RegisterFrameBenchmarks(RatioTable& table) {
             r.met = RatioAtMost(0.03);
         }
         table.Add(r);
+        if (n == 50) {
+            Ratio today = r;
+            today.fixedYardstick = kTodayFrame50Seconds;
+            today.yardstickText = "today's frame (6d382cb, this machine)";
+            today.goalText = "<= 0.6";
+            today.met = RatioAtMost(0.6);
+            table.Add(today);
+        }
     }
     for (int n : kMotionBallCounts) {
         Ratio r;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // bench_memory.cpp: the yardsticks that do nothing but write bytes with
 // memset into a 400 x 240 8-bit buffer.
 #include <cstring>

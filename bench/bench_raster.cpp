@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // bench_raster.cpp: the library's rasterisers against memset of the same
 // bytes and against SDL2's software renderer drawing the same shapes.
 //
@@ -8,12 +9,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "Bench.h"
 #include "SdlTarget.h"
+#include "span_fill.h"  // the span paths, to time each and name the one in use
 #include "spritelib.h"
 
 namespace tarvik_bench {
@@ -22,6 +25,14 @@ namespace {
 constexpr int kPitch8 = kScreenWidth;
 constexpr int kPitch16 = kScreenWidth * 2;
 constexpr int kColour = 200;  // what SdlTarget's grey maps to in 8 bits
+
+// Today's figures: the fillers as they were before their spans were written
+// inline (commit 6d382cb), small triangles on the machine of
+// docs/performance.md: the fastest of three runs' medians of that commit's
+// program (1.36 to 1.59 G/s and 1.72 to 1.95 G/s), the hardest yardstick to
+// beat. Rates in pixels per second.
+constexpr double kTodaySmallFloat = 1.59e9;
+constexpr double kTodaySmallFixed = 1.95e9;
 
 struct Buffers {
     std::vector<std::uint8_t> pixels8 = std::vector<std::uint8_t>(kScreenWidth * kScreenHeight);
@@ -276,7 +287,44 @@ void RegisterHLine(RatioTable& table) {
         state.SetItemsProcessed(state.iterations() * kScreenWidth * kScreenHeight);
     });
     table.Add(RateRow("HLine, 240 whole 400-pixel rows, 8-bit", "BM_HLine_Rows", "BM_MemsetRows",
-                      "memset of the rows", ">= 0.9", RatioAtLeast(0.9)));
+                      "memset of the rows", ">= 1.0", RatioAtLeast(1.0)));
+}
+
+// A rate row whose yardstick is a figure from another run (today's filler).
+Ratio FixedRateRow(const std::string& what, const std::string& figure, double yardstick,
+                   const std::string& yardText, const std::string& goal,
+                   std::function<bool(double, double, double)> met) {
+    Ratio r = RateRow(what, figure, "", yardText, goal, met);
+    r.fixedYardstick = yardstick;
+    return r;
+}
+
+// The library's figure for `name` on one span path: the library side timed
+// with that path in use, then the path it had put back.
+template <typename Shape, typename Draw>
+void RegisterOnPath(const std::string& name, spritelib_detail::Span_Path path, const std::vector<Shape>& shapes,
+                    Draw draw) {
+    const std::int64_t pixels = Sum(CountEach(shapes, draw));
+    benchmark::RegisterBenchmark(name.c_str(), [shapes, draw, pixels, path](benchmark::State& state) {
+        const spritelib_detail::Span_Path before = spritelib_detail::Current_Span_Path();
+        spritelib_detail::Use_Span_Path(path);
+        for (auto _ : state) {
+            for (const Shape& s : shapes) draw(s);
+            benchmark::ClobberMemory();
+        }
+        spritelib_detail::Use_Span_Path(before);
+        state.SetItemsProcessed(state.iterations() * pixels);
+    });
+}
+
+std::string PathKey(spritelib_detail::Span_Path path) {
+    switch (path) {
+    case spritelib_detail::Span_Path::kPortable: return "portable";
+    case spritelib_detail::Span_Path::kSse2: return "sse2";
+    case spritelib_detail::Span_Path::kAvx2: return "avx2";
+    case spritelib_detail::Span_Path::kAvx512: return "avx512";
+    }
+    return "unknown";
 }
 
 void RegisterTriangles(RatioTable& table) {
@@ -284,19 +332,24 @@ void RegisterTriangles(RatioTable& table) {
     const struct {
         const char* name;
         Filler fill;
-    } fillers[] = {{"Draw_Triangle_2D", Draw_Triangle_2D}, {"Draw_TriangleFP_2D", Draw_TriangleFP_2D}};
+        double today;  // small triangles, pixels per second
+    } fillers[] = {{"Draw_Triangle_2D", Draw_Triangle_2D, kTodaySmallFloat},
+                   {"Draw_TriangleFP_2D", Draw_TriangleFP_2D, kTodaySmallFixed}};
     const struct {
         const char* name;
         const char* text;
         std::vector<Triangle> triangles;
-        bool memsetGoal;
+        bool large;
     } sets[] = {{"large", "large (half the screen, 4 per batch)", LargeTriangles(), true},
                 {"small", "small (10 pixels high, 64 per batch)", SmallTriangles(), false}};
+    const bool avx512 = spritelib_detail::Current_Span_Path() == spritelib_detail::Span_Path::kAvx512;
 
     for (const auto& set : sets) {
         const int bpp = SdlDepthFor({8, 16}, set.triangles, SdlTriangles);
         const std::string sdlName = std::string("BM_SDL_RenderGeometry/") + set.name;
+        const std::string sdl32Name = std::string("BM_SDL_RenderGeometry/32bit/") + set.name;
         RegisterSdl(sdlName, bpp, set.triangles, SdlTriangles);
+        RegisterSdl(sdl32Name, 32, set.triangles, SdlTriangles);
         for (const auto& filler : fillers) {
             const Filler fill = filler.fill;
             auto draw = [fill](const Triangle& t) {
@@ -304,17 +357,49 @@ void RegisterTriangles(RatioTable& table) {
             };
             const std::string name = std::string("BM_") + filler.name + "/" + set.name;
             const std::string memsetName = std::string("BM_Memset/") + filler.name + "/" + set.name;
+            const bool fixed = std::string(filler.name) == "Draw_TriangleFP_2D";
             RegisterLibrary(name, set.triangles, draw);
             RegisterMemsetOf(memsetName, WholeBlocks(CountEach(set.triangles, draw)));
             const std::string what = std::string(filler.name) + ", " + set.text;
-            table.Add(RateRow(what, name, memsetName, "memset of the same bytes",
-                              set.memsetGoal ? ">= 0.7" : "", RatioAtLeast(0.7)));
-            // What a filler that writes one span per row could reach at best.
+            // 16.16 on large triangles: what the span path in use must reach.
+            std::string goal;
+            std::function<bool(double, double, double)> met;
+            if (set.large && fixed) {
+                goal = avx512 ? ">= 0.65 (AVX-512)" : ">= 0.5 (AVX2)";
+                met = RatioAtLeast(avx512 ? 0.65 : 0.5);
+            }
+            table.Add(RateRow(what, name, memsetName, "memset of the same bytes", goal, met));
+            if (set.large && !fixed) {
+                table.Add(RateRow(what, name, "BM_Draw_TriangleFP_2D/large", "Draw_TriangleFP_2D, same triangles",
+                                  ">= 0.85", RatioAtLeast(0.85)));
+            }
+            if (!set.large) {
+                table.Add(FixedRateRow(what, name, filler.today, "today's filler (6d382cb, this machine)", ">= 1.3",
+                                       RatioAtLeast(1.3)));
+            }
+            // A yardstick only: a filler that writes its rows inline, without
+            // a call per row, can pass it.
             const std::string spansName = std::string("BM_MemsetSpans/") + filler.name + "/" + set.name;
             RegisterMemsetOf(spansName, RowSpans(set.triangles, draw));
-            table.Add(RateRow(what, name, spansName, "memset of the same rows, one call each", "", nullptr));
+            table.Add(RateRow(what, name, spansName, "yardstick: the same rows, one memset call each", "", nullptr));
             table.Add(RateRow(what, name, sdlName, "SDL_RenderGeometry, " + DepthText(bpp) + " surface",
                               "> 1", RatioAbove(1.0)));
+            table.Add(RateRow(what, name, sdl32Name, "SDL_RenderGeometry, " + DepthText(32) + " surface",
+                              "> 1", RatioAbove(1.0)));
+            // The 16.16 large triangles on every span path the machine runs.
+            if (set.large && fixed) {
+                for (spritelib_detail::Span_Path path : spritelib_detail::Runnable_Span_Paths()) {
+                    const std::string pathName = name + "/path:" + PathKey(path);
+                    RegisterOnPath(pathName, path, set.triangles, draw);
+                    const bool goalPath = path == spritelib_detail::Span_Path::kAvx512 ||
+                                          path == spritelib_detail::Span_Path::kAvx2;
+                    const double limit = path == spritelib_detail::Span_Path::kAvx512 ? 0.65 : 0.5;
+                    table.Add(RateRow(what + ", " + spritelib_detail::Span_Path_Name(path) + " path", pathName,
+                                      memsetName, "memset of the same bytes",
+                                      goalPath ? ">= " + std::string(limit == 0.65 ? "0.65" : "0.5") : "",
+                                      goalPath ? RatioAtLeast(limit) : nullptr));
+                }
+            }
         }
     }
 }
@@ -340,8 +425,13 @@ void RegisterLines(RatioTable& table) {
             const std::string sdlName = "BM_SDL_RenderDrawLine/" + std::to_string(bpp) + "bit" + suffix;
             RegisterLibrary(name, lines, draw);
             RegisterSdl(sdlName, bpp, lines, SdlLines);
-            table.Add(RateRow(std::string(drawer.name) + ", 16 lines of " + std::to_string(length) + " pixels",
-                              name, sdlName, "SDL_RenderDrawLine, " + DepthText(bpp) + " surface", "> 1",
+            const std::string what = std::string(drawer.name) + ", 16 lines of " + std::to_string(length) + " pixels";
+            table.Add(RateRow(what, name, sdlName, "SDL_RenderDrawLine, " + DepthText(bpp) + " surface", "> 1",
+                              RatioAbove(1.0)));
+            // The 32-bit target, the canvas's own depth, beside the library's.
+            const std::string sdl32Name = "BM_SDL_RenderDrawLine/32bit" + suffix;
+            if (eight) RegisterSdl(sdl32Name, 32, lines, SdlLines);
+            table.Add(RateRow(what, name, sdl32Name, "SDL_RenderDrawLine, " + DepthText(32) + " surface", "> 1",
                               RatioAbove(1.0)));
         }
     }
@@ -358,12 +448,33 @@ void RegisterPolygon(RatioTable& table) {
     table.Add(RateRow(what, "BM_Draw_Filled_Polygon2D/octagon", "BM_Memset/Draw_Filled_Polygon2D/octagon",
                       "memset of the same bytes", "", nullptr));
     table.Add(RateRow(what, "BM_Draw_Filled_Polygon2D/octagon", "BM_MemsetSpans/Draw_Filled_Polygon2D/octagon",
-                      "memset of the same rows, one call each", "", nullptr));
+                      "yardstick: the same rows, one memset call each", "", nullptr));
 }
 
 }  // namespace
 
+// The CPU, as the kernel names it, for the notes under the table.
+std::string CpuName() {
+    std::ifstream info("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(info, line)) {
+        if (line.rfind("model name", 0) == 0) {
+            const std::size_t colon = line.find(':');
+            if (colon != std::string::npos) return line.substr(colon + 2);
+        }
+    }
+    return "unknown";
+}
+
 void RegisterRasterBenchmarks(RatioTable& table) {
+    table.AddNote([](const Results&) {
+        std::string runnable;
+        for (spritelib_detail::Span_Path p : spritelib_detail::Runnable_Span_Paths())
+            runnable += std::string(runnable.empty() ? "" : ", ") + spritelib_detail::Span_Path_Name(p);
+        return "CPU: " + CpuName() + ". Span path in use: " +
+               spritelib_detail::Span_Path_Name(spritelib_detail::Current_Span_Path()) + " (runnable: " + runnable +
+               ").";
+    });
     RegisterHLine(table);
     RegisterTriangles(table);
     RegisterLines(table);

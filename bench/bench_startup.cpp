@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // bench_startup.cpp: the game started headless, drawing one frame and
 // exiting, against a C program that only starts and exits. Wall time and the
 // peak resident memory of each, as a small launcher (launch.c) sees them.

@@ -1,8 +1,16 @@
+// SPDX-License-Identifier: Zlib
 // bench_store.cpp: reading the best score from the real SQLite file, which
 // the time-up screen does on every frame, against the frame period.
+//
+// Timed is the read itself: a connection opened on the file, the query run
+// and its row read, the connection closed, as ScoreDbManager does on every
+// read it cannot answer from what it kept. A kept answer would measure the
+// cache, not the read, so the benchmark does not go through it.
 #include "Bench.h"
 #include "BenchHome.h"
+#include "OspIo.h"
 #include "ScoreDbManager.h"
+#include "ScoreSql.h"
 
 namespace tarvik_bench {
 namespace {
@@ -20,7 +28,14 @@ void BM_GetHighestScore(benchmark::State& state) {
     }
     for (auto _ : state) {
         int best = 0;
-        benchmark::DoNotOptimize(ScoreDbManager::GetHighestScore(best));
+        Osp::Io::Database db;
+        if (Osp::Base::IsFailed(db.Construct(m_strDBName, false))) {
+            state.SkipWithError("the score database did not open");
+            return;
+        }
+        Osp::Io::DbEnumerator* rows = db.QueryN(select_HighestScore_sql);
+        if (rows && !Osp::Base::IsFailed(rows->MoveNext())) rows->GetIntAt(2, best);
+        delete rows;
         benchmark::DoNotOptimize(best);
     }
 }
@@ -30,7 +45,7 @@ void BM_GetHighestScore(benchmark::State& state) {
 void RegisterStoreBenchmarks(RatioTable& table) {
     benchmark::RegisterBenchmark("BM_GetHighestScore", BM_GetHighestScore)->Unit(benchmark::kMicrosecond);
     Ratio r;
-    r.what = "ScoreDbManager::GetHighestScore, real SQLite file";
+    r.what = "best-score read (open, query, close), uncached, real SQLite file";
     r.figure = "BM_GetHighestScore";
     r.fixedYardstick = kFramePeriodSeconds;
     r.yardstickText = "frame period";

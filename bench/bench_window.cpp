@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // bench_window.cpp: the game in a window, started as a player starts it, for
 // a fixed number of frames, beside a headless run of the same frames. Each
 // run goes through the small launcher (launch.c), which gives the child's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 /* launch.c: starts a program, waits for it and prints its wall time, peak
    resident memory, exit status, CPU time (user and system) and the
    monotonic clock at its start as

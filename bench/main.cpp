@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // main.cpp: registers the benchmarks, runs them, then prints each figure as a
 // ratio against its yardstick from the same run.
 //
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     tarvik_bench::RegisterFrameBenchmarks(table);
     tarvik_bench::RegisterStoreBenchmarks(table);
     tarvik_bench::RegisterStartupBenchmarks(table);
+    tarvik_bench::RegisterBotBenchmarks(table);
     tarvik_bench::RegisterWindowBenchmarks(table);
 
     benchmark::Initialize(&count, args.data());

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # Builds the fuzz targets (fuzz/fuzz_*.cpp, see fuzz/CMakeLists.txt) with
 # clang's libFuzzer in build-fuzz/. Installs clang and its runtime first
 # when they are missing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // fuzz_physics.cpp: libFuzzer target over the two ball passes.
 //
 // One game is set up once on the committed art, with its data folder in a

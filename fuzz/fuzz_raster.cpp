@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // fuzz_raster.cpp: libFuzzer target over the clipped raster operations.
 //
 // The input's first byte picks the operation; the rest become the case (the

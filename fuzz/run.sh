@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # Builds the fuzz targets, then runs each for FUZZ_SECONDS (default 60) on
 # its corpus in build-fuzz/corpus/NAME (kept between runs). Extra arguments
 # go to libFuzzer, e.g. -seed=N or -jobs=2.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Aim.h: the one computation that both the launch (Input.cpp) and its
 // preview, the aim curve (Curve.cpp), are made of: from the waiting ball's
 // centre and the drag point to the apex of the lob and the launch velocity.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Badges.cpp: the multiplier badges earned by baskets of consecutive shots,
 // and the pulsing popups. The flight code calls CheckX2 after each basket
 // scored in play and CheckX3 when a ball leaves play; the frame calls

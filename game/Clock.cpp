@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Clock.cpp: the 90-second countdown and the score, drawn over the two
 // panels of the play and time-up screens. The clock runs on the platform's
 // millisecond ticks, not on frames, from the first shot of a game; time
@@ -18,7 +19,6 @@ using Osp::Graphics::Point;
 
 namespace {
 
-constexpr long long kGameLengthMs = 90000;
 // The text turns red, and the pips start, once less than this is left.
 constexpr long long kWarningMs = 10000;
 constexpr long long kPipIntervalMs = 1000;
@@ -66,7 +66,7 @@ void TarvikGame::DrawTime() {
     m_llElapsed += now - m_llLastTicks;
     m_llLastTicks = now;
 
-    const long long remaining = kGameLengthMs - m_llElapsed;
+    const long long remaining = GAME_LENGTH_MS - m_llElapsed;
     if (remaining < 1) {
         // The state leaves play here, so this happens once per game; the
         // clock keeps running on the time-up screen, showing 0.00.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // ClockText.h: the countdown's text, kept apart from the drawing so that its
 // format can be checked on its own.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Curve.cpp: the aim preview. While the player aims, draws the path a ball
 // launched now would take up to its highest point and puts the target
 // marker at the end of it. Changes nothing but the marker's position and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Flight.cpp: the two passes over the balls in flight that every play and
 // time-up frame runs. The motion pass moves each ball, bounces it off the
 // obstacles and the later balls, adds gravity and takes out the balls that
@@ -6,6 +7,7 @@
 #include <climits>
 
 #include "Aim.h"
+#include "BallSteps.h"
 #include "Layout.h"
 #include "TarvikGame.h"
 
@@ -69,15 +71,11 @@ void ClearGates(BOB* ball) {
     ball->userInt[BALL_LOWER_GATE] = 0;
 }
 
-enum class Fate {
-    kStays,
-    kLeaves,         // CheckX3 first: the ball's leaving may end the badges
-    kLeavesQuietly,  // worn out against the board; the badges are not asked
-};
+}  // namespace
 
-// One ball's step of the motion pass. Of the `count` balls in the list, those
-// after `index` have not moved yet this frame.
-Fate MoveBall(TarvikGame& game, BOB* ball, int index, int count) {
+// Of the `count` balls in the list, those after `index` have not moved yet
+// this frame.
+BallFate MoveBall(TarvikGame& game, BOB* ball, int index, int count) {
     ball->userFloat[BALL_PREV_X] = ball->x;
     ball->userFloat[BALL_PREV_Y] = ball->y;
     ball->x += ball->vx;
@@ -103,7 +101,7 @@ Fate MoveBall(TarvikGame& game, BOB* ball, int index, int count) {
     }
     if (boardContact) {
         ++ball->counter[BALL_BOARD_CONTACTS];
-        if (ball->counter[BALL_BOARD_CONTACTS] > kBoardContactLimit) return Fate::kLeavesQuietly;
+        if (ball->counter[BALL_BOARD_CONTACTS] > kBoardContactLimit) return BallFate::kLeavesQuietly;
         ball->userInt[BALL_TOUCHED] = 1;
         game.m_audio.AudioPlayerPlay(game.m_audio.m_pPlayer1);
     }
@@ -112,7 +110,7 @@ Fate MoveBall(TarvikGame& game, BOB* ball, int index, int count) {
     if (Hit(game, ball, kFloor)) {
         ClearGates(ball);
         ++ball->counter[BALL_FLOOR_BOUNCES];
-        if (ball->counter[BALL_FLOOR_BOUNCES] > kFloorBounceLimit) return Fate::kLeaves;
+        if (ball->counter[BALL_FLOOR_BOUNCES] > kFloorBounceLimit) return BallFate::kLeaves;
     }
 
     for (int j = index + 1; j < count; ++j)
@@ -120,9 +118,35 @@ Fate MoveBall(TarvikGame& game, BOB* ball, int index, int count) {
 
     ball->vy += GRAVITY;
 
-    if (ball->x <= kFieldLeft || ball->x >= kFieldRight || ball->y >= kFieldBottom) return Fate::kLeaves;
-    return Fate::kStays;
+    if (ball->x <= kFieldLeft || ball->x >= kFieldRight || ball->y >= kFieldBottom) return BallFate::kLeaves;
+    return BallFate::kStays;
 }
+
+bool CompletesBasket(BOB* ball) {
+    const int left = TruncToInt(ball->x - static_cast<float>(ball->width / 2));
+    const int top = TruncToInt(ball->y - static_cast<float>(ball->height / 2));
+    const bool coversUpper = PtInRect(kUpperGateX, kUpperGateY, left, top, ball->width, ball->height);
+    const bool coversLower = PtInRect(kLowerGateX, kLowerGateY, left, top, ball->width, ball->height);
+
+    // A ball that has just scored may sit across the gate for many frames
+    // (between rim and board, or tall enough to cover both points): it
+    // scores again only after its box has let go of both points.
+    if (ball->userInt[BALL_SCORED]) {
+        if (!coversUpper && !coversLower) ball->userInt[BALL_SCORED] = 0;
+        return false;
+    }
+
+    // Upper first: a box covering both points at once scores this frame,
+    // and covering the upper one again starts the sequence over.
+    if (coversUpper) {
+        ball->userInt[BALL_UPPER_GATE] = 1;
+        ball->userInt[BALL_LOWER_GATE] = 0;
+    }
+    if (coversLower && ball->userInt[BALL_UPPER_GATE]) ball->userInt[BALL_LOWER_GATE] = 1;
+    return ball->userInt[BALL_UPPER_GATE] && ball->userInt[BALL_LOWER_GATE];
+}
+
+namespace {
 
 int Multiplier(const TarvikGame& game) {
     if (game.m_bX3Active) return 3;
@@ -132,6 +156,7 @@ int Multiplier(const TarvikGame& game) {
 
 void ScoreBasket(TarvikGame& game, BOB* ball) {
     ClearGates(ball);
+    ball->userInt[BALL_SCORED] = 1;
     const bool inPlay = (game.m_nGameState == GAME_STATE_PLAY);
     if (inPlay) {
         game.m_nScore += ball->userInt[BALL_POINTS] * Multiplier(game);
@@ -152,12 +177,12 @@ void TarvikGame::MotionPass(int& count) {
     int i = 0;
     while (i < count) {
         BOB* ball = static_cast<BOB*>(m_ballList.GetAt(i));
-        const Fate fate = MoveBall(*this, ball, i, count);
-        if (fate == Fate::kStays) {
+        const BallFate fate = MoveBall(*this, ball, i, count);
+        if (fate == BallFate::kStays) {
             ++i;
             continue;
         }
-        if (fate == Fate::kLeaves) CheckX3(ball);
+        if (fate == BallFate::kLeaves) CheckX3(ball);
         // The next ball slides down into index i and is moved next.
         m_ballList.RemoveAt(i, true);
         --count;
@@ -169,20 +194,7 @@ void TarvikGame::DrawingPass(int count) {
         BOB* ball = static_cast<BOB*>(m_ballList.GetAt(i));
         // Above the top edge the ball is out of sight but still in play.
         if (ball->y >= 0.0f) Draw_BOB2(ball, nullptr);
-
-        const int left = TruncToInt(ball->x - static_cast<float>(ball->width / 2));
-        const int top = TruncToInt(ball->y - static_cast<float>(ball->height / 2));
-        // Upper first: a box covering both points at once scores this frame,
-        // and covering the upper one again starts the sequence over.
-        if (PtInRect(kUpperGateX, kUpperGateY, left, top, ball->width, ball->height)) {
-            ball->userInt[BALL_UPPER_GATE] = 1;
-            ball->userInt[BALL_LOWER_GATE] = 0;
-        }
-        if (PtInRect(kLowerGateX, kLowerGateY, left, top, ball->width, ball->height) &&
-            ball->userInt[BALL_UPPER_GATE])
-            ball->userInt[BALL_LOWER_GATE] = 1;
-
         // The ball stays in the list after scoring and flies on.
-        if (ball->userInt[BALL_UPPER_GATE] && ball->userInt[BALL_LOWER_GATE]) ScoreBasket(*this, ball);
+        if (CompletesBasket(ball)) ScoreBasket(*this, ball);
     }
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Frame.cpp: one frame of the game, picked by the screen it is on. The play
 // and time-up screens advance the game by a step and draw the field; the
 // settings screen is a still picture. Everything is drawn on pDestCanvas,

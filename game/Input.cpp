@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Input.cpp: the three touch handlers. On the play screen a drag from the
 // waiting ball aims and the release launches; every screen's buttons act
 // only when the release lands inside the button the press began on.
@@ -7,6 +8,7 @@
 #include <cassert>
 
 #include "Aim.h"
+#include "BallSteps.h"
 #include "Layout.h"
 #include "OspSystem.h"
 #include "ScoreDbManager.h"
@@ -49,16 +51,8 @@ void Launch(TarvikGame& game) {
     game.m_bAiming = false;
     if (aim.vx == 0.0f && aim.vy == 0.0f) return;
 
-    const Bitmap* image = game.m_pBallBitmap;
     BOB* ball = new BOB();
-    Create_BOB(ball, static_cast<int>(start.x), static_cast<int>(start.y), image->GetWidth(), image->GetHeight(), 1,
-               BALL_SPRITE_FLAGS, 0, 0, 8);
-    Load_Frame_BOB(ball, game.m_pBallBitmap, 0);
-    ball->userFloat[BALL_MASS] = BALL_WEIGHT;
-    ball->vx = aim.vx;
-    ball->vy = aim.vy;
-    ball->userInt[BALL_POINTS] = start.userInt[BALL_POINTS];
-    ball->userInt[BALL_SERIAL] = game.m_nShotCount;
+    SetUpLaunchedBall(game, aim, ball);
     ++game.m_nShotCount;
     game.m_ballList.Add(*ball);  // the list owns it from here
 
@@ -72,6 +66,19 @@ void Launch(TarvikGame& game) {
 }
 
 }  // namespace
+
+void SetUpLaunchedBall(const TarvikGame& game, const AimSolution& aim, BOB* ball) {
+    const BOB& start = game.m_ballStart;
+    const Bitmap* image = game.m_pBallBitmap;
+    Create_BOB(ball, static_cast<int>(start.x), static_cast<int>(start.y), image->GetWidth(), image->GetHeight(), 1,
+               BALL_SPRITE_FLAGS, 0, 0, 8);
+    Load_Frame_BOB(ball, game.m_pBallBitmap, 0);
+    ball->userFloat[BALL_MASS] = BALL_WEIGHT;
+    ball->vx = aim.vx;
+    ball->vy = aim.vy;
+    ball->userInt[BALL_POINTS] = start.userInt[BALL_POINTS];
+    ball->userInt[BALL_SERIAL] = game.m_nShotCount;
+}
 
 void TarvikGame::TouchPressed(int x, int y) {
     if (m_nGameState == GAME_STATE_PLAY) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Layout.h: where the screens' pieces sit, for the drawing (Frame.cpp) and the
 // touch handlers (Input.cpp) alike: a button is as large as the image drawn at
 // its corner, so drawing and touching agree as long as both read these.

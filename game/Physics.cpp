@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Physics.cpp: the segment geometry and the collision responses of a ball
 // against the fixed obstacles (rim tip, board edges, wall, floor) and against
 // another ball.

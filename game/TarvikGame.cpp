@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // TarvikGame.cpp: the game object's construction, its images, Game_Init and
 // the start of a fresh game.
 #include "TarvikGame.h"
@@ -6,9 +7,9 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "OspLog.h"
 #include "OspMedia.h"
 #include "ScoreDbManager.h"
-#include "OspLog.h"
 
 using Osp::Base::String;
 using Osp::Graphics::Bitmap;

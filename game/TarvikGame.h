@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // TarvikGame.h: the game object. It holds everything the game knows (the 22
 // images, the waiting ball, the aim marker, the balls in flight, score,
 // clock, badges, popups, the screen, the background and the sound object)
@@ -26,6 +27,7 @@ constexpr int BALL_LOWER_GATE = 3;      // userInt: 1 when then past the lower o
 constexpr int BALL_POINTS = 4;          // userInt: 75 or 50
 constexpr int BALL_SERIAL = 5;          // userInt: shot serial in this game
 constexpr int BALL_TOUCHED = 7;         // userInt: 1 once it touched rim or board
+constexpr int BALL_SCORED = 8;          // userInt: 1 from its basket until its box leaves both gate points
 constexpr int BALL_MASS = 0;            // userFloat: 10.0
 constexpr int BALL_PREV_X = 1;          // userFloat: centre before this frame's move
 constexpr int BALL_PREV_Y = 2;          // userFloat
@@ -36,6 +38,9 @@ constexpr int BALL_FLOOR_BOUNCES = 1;   // counter: floor hits
 constexpr float BALL_WEIGHT = 10.0f;
 // The sprite flags of every ball, waiting or in flight (0x31).
 constexpr int BALL_SPRITE_FLAGS = BOB_FLAG_SINGLE_FRAME | BOB_FLAG_VISIBLE | BOB_FLAG_BOUNCE;
+
+// Milliseconds of play in a game, before the clean baskets' bonus time.
+constexpr long long GAME_LENGTH_MS = 90000;
 
 // Game states (m_nGameState).
 constexpr std::uint8_t GAME_STATE_PLAY = 1;

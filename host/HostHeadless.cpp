@@ -1,21 +1,34 @@
+// SPDX-License-Identifier: Zlib
 // HostHeadless.cpp: the host without a window. No audio device, a virtual
 // clock that jumps from one timer expiry to the next, and input from a
 // script, so that a run is the same every time.
+#include <SDL.h>
+#include <signal.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 
 #include "HostRunner.h"
 #include "OspHost.h"
-#include "OspSystem.h"
 #include "OspLog.h"
+#include "OspSystem.h"
 
 namespace Osp {
 namespace Host {
 namespace {
 
-// A timer restarted with period 0 would expire again at once; a frame step
-// serves at most this many expiries so such a run still ends.
-constexpr int kMaxExpiriesPerFrame = 64;
+// A run of ten million frames with a trace goes on for many minutes; Ctrl-C
+// or a SIGTERM must end it as a finished run, outputs complete, not kill it
+// half written. The handler only notes the signal; the loop looks at every
+// frame, which takes well under a millisecond.
+volatile std::sig_atomic_t g_stopRequested = 0;
+int g_lastStop = 0;
+constexpr int kStopSignals[] = {SIGINT, SIGTERM};
+
+extern "C" void NoteStopSignal(int signal) { g_stopRequested = signal; }
 
 class HeadlessHost : public HostLoop {
 public:
@@ -25,6 +38,16 @@ public:
         // Players still open and play their clips, on a device that makes no sound.
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         UseVirtualClock(0);
+        // SDL would turn the signals into quit events, which only a window reads.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        g_stopRequested = 0;
+        g_lastStop = 0;
+        for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+            struct sigaction action {};
+            action.sa_handler = NoteStopSignal;
+            sigemptyset(&action.sa_mask);
+            sigaction(kStopSignals[i], &action, &m_oldActions[i]);
+        }
         return true;
     }
 
@@ -38,32 +61,31 @@ public:
 
         std::size_t next = 0;
         while (!runner.QuitRequested() && runner.NextFrame() <= last) {
-            const int frame = runner.NextFrame();
-            long long now = 0;
-            Osp::System::SystemTime::GetTicks(now);
-            long long due = 0;
-            if (GetNextTimerDue(due)) {
-                if (due > now) AdvanceVirtualClock(due - now);
-            } else {
-                AdvanceVirtualClock(m_config.idleStepMs);
+            if (g_stopRequested) {
+                Osp::Log::Say("host", "stopped by %s before frame %d", strsignal(g_stopRequested), runner.NextFrame());
+                break;
             }
-            while (next < script.size() && script[next].frame == frame) runner.Deliver(script[next++]);
-            Osp::System::SystemTime::GetTicks(now);
-            for (int i = 0; i < kMaxExpiriesPerFrame && FireNextDueTimer(now); ++i) {
-            }
-            if (!runner.ServeFrame()) runner.SkipFrame();
+            StepScriptedFrame(runner, script, next, m_config.idleStepMs);
         }
     }
 
-    void Close() override { UseRealClock(); }
+    void Close() override {
+        UseRealClock();
+        for (std::size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &m_oldActions[i], nullptr);
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
+        g_lastStop = g_stopRequested;
+    }
 
 private:
     const RunConfig& m_config;
+    struct sigaction m_oldActions[std::size(kStopSignals)] {};
 };
 
 }  // namespace
 
 std::unique_ptr<HostLoop> MakeHeadlessHost(const RunConfig& config) { return std::make_unique<HeadlessHost>(config); }
+
+int StopSignal() { return g_lastStop; }
 
 }  // namespace Host
 }  // namespace Osp

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // HostInput.cpp: SDL events to touches, side keys and the desktop's keys.
 #include "HostInput.h"
 
@@ -45,13 +46,19 @@ HostInput TouchAt(InputKind kind, int x, int y) {
 HostInput InputReader::ReadKey(const SDL_KeyboardEvent& key) {
     if (key.repeat) return {};
     const SDL_Keycode code = key.keysym.sym;
-    if (code == SDLK_ESCAPE) return Action(InputAction::Quit);
+    if (code == SDLK_ESCAPE) return Action(InputAction::Escape);
     if (code == SDLK_F11 || ((code == SDLK_RETURN || code == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT)))
         return Action(InputAction::Fullscreen);
     if (code == SDLK_m) return Action(InputAction::Silent);
-    if (code == SDLK_p) return Action(InputAction::Pause);
+    if (code == SDLK_p || code == SDLK_SPACE) return Action(InputAction::Pause);
     if (code == SDLK_F10) return Action(InputAction::Scale);
     HostInput in;
+    // Tab is the phone's OK key (the gamepad's Back and Y join it).
+    if (code == SDLK_TAB) {
+        in.action = InputAction::SideKey;
+        in.input = InputKind::KeyOk;
+        return in;
+    }
     if (VolumeKey(code, in.input)) in.action = InputAction::SideKey;
     return in;
 }

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: Zlib
 // HostInput.h: SDL's input events read as the phone's. The left mouse button
 // or one finger is the touch (the first one down owns it until it lifts);
 // the volume keys and their stand-ins are the side keys; a few keys and
 // window events are the desktop's own (quit, fullscreen, silent switch,
-// pause). The reader keeps only which pointer holds the touch; mapping window
+// pause, the pause menu). The reader keeps only which pointer holds the touch; mapping window
 // points to picture points and delivery are the window host's.
 #pragma once
 
@@ -16,11 +17,13 @@ namespace Host {
 enum class InputAction {
     None,
     Touch,       // input: Press, Move or Release at windowX, windowY
-    SideKey,     // input: KeyUp or KeyDown
+    SideKey,     // input: KeyUp, KeyDown or KeyOk
     Quit,
+    Escape,      // opens the pause menu, or is the OK key (SetEscapeAsOkKey)
     Fullscreen,  // toggle
     Silent,      // toggle the silent switch
     Pause,       // toggle the pause
+    Menu,        // open the pause menu (the gamepad's B or Start)
     Scale,       // the next scaling mode
 };
 

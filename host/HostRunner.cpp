@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // HostRunner.cpp: one run of an application, from its factory to its end,
 // the delivery of input events, the frame numbering and the outputs.
 #include "HostRunner.h"
@@ -5,13 +6,17 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <sys/stat.h>
 #include <time.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "OspHost.h"
 #include "OspLog.h"
+#include "OspSystem.h"
+#include "SdlHandles.h"
 
 namespace Osp {
 namespace Host {
@@ -20,8 +25,14 @@ namespace {
 RunConfig g_config;
 IFrameObserver* g_observer = nullptr;
 Runner* g_current = nullptr;
+bool (*g_escapeAsOk)() = nullptr;
+
+// A timer restarted with period 0 would expire again at once; a frame step
+// serves at most this many expiries so such a run still ends.
+constexpr int kMaxExpiriesPerFrame = 64;
 
 Osp::Ui::KeyCode KeyOf(InputKind kind) {
+    if (kind == InputKind::KeyOk) return Osp::Ui::KEY_OK;
     return kind == InputKind::KeyUp ? Osp::Ui::KEY_SIDE_UP : Osp::Ui::KEY_SIDE_DOWN;
 }
 
@@ -38,13 +49,30 @@ void ConfigureRun(const RunConfig& config) {
 }
 const RunConfig& GetRunConfig() { return g_config; }
 void SetFrameObserver(IFrameObserver* observer) { g_observer = observer; }
+void SetEscapeAsOkKey(bool (*wanted)()) { g_escapeAsOk = wanted; }
+bool EscapeIsOkKey() { return g_escapeAsOk && g_escapeAsOk(); }
+
+void StepScriptedFrame(Runner& runner, const std::vector<InputEvent>& script, std::size_t& next,
+                       long long idleStepMs) {
+    const int frame = runner.NextFrame();
+    long long now = 0;
+    Osp::System::SystemTime::GetTicks(now);
+    long long due = 0;
+    if (GetNextTimerDue(due)) {
+        if (due > now) AdvanceVirtualClock(due - now);
+    } else {
+        AdvanceVirtualClock(idleStepMs);
+    }
+    while (next < script.size() && script[next].frame == frame) runner.Deliver(script[next++]);
+    Osp::System::SystemTime::GetTicks(now);
+    for (int i = 0; i < kMaxExpiriesPerFrame && FireNextDueTimer(now); ++i) {
+    }
+    if (!runner.ServeFrame()) runner.SkipFrame();
+}
 
 Runner::Runner(const RunConfig& config) : m_config(config) {}
 
-Runner::~Runner() {
-    if (m_record) std::fclose(m_record);
-    if (m_frameLog) std::fclose(m_frameLog);
-}
+Runner::~Runner() = default;
 
 Runner* Runner::Current() { return g_current; }
 
@@ -75,6 +103,7 @@ void Runner::Deliver(const InputEvent& event) {
         }
         case InputKind::KeyUp:
         case InputKind::KeyDown:
+        case InputKind::KeyOk:
             if (m_background || !form) {
                 delivered = false;
                 break;
@@ -102,14 +131,21 @@ void Runner::Deliver(const InputEvent& event) {
         case InputKind::SilentOn:
         case InputKind::SilentOff:
             SetSilentMode(event.kind == InputKind::SilentOn);
+            if (m_config.silentChanged) m_config.silentChanged(event.kind == InputKind::SilentOn);
             break;
     }
-    if (delivered && m_record) {
+    if (delivered && m_record.IsOpen()) {
         InputEvent numbered = event;
         numbered.frame = m_nextFrame;
-        std::fprintf(m_record, "%s\n", FormatInputEvent(numbered).c_str());
-        // Flushed at once: a record is most wanted after a crash.
-        std::fflush(m_record);
+        m_record.Write(FormatInputEvent(numbered) + "\n");
+        // Flushed at once: a record is most wanted after a crash, which
+        // leaves it in the temporary file beside the one named.
+        m_record.Flush();
+    }
+    if (delivered && g_observer) {
+        InputEvent numbered = event;
+        numbered.frame = m_nextFrame;
+        g_observer->OnInputDelivered(numbered);
     }
 }
 
@@ -118,13 +154,15 @@ bool Runner::ServeFrame() {
     const int frame = m_nextFrame++;
     if (g_observer) g_observer->OnFrameStarting(frame);
     DrawPendingControls();
-    if (m_frameLog) {
+    if (m_frameLog.IsOpen()) {
         // The real clock, whatever the game's clock is: the log says when a
         // player saw the frame.
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
-        std::fprintf(m_frameLog, "%d %lld.%03ld\n", frame, (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000,
-                     (now.tv_nsec / 1000) % 1000);
+        char line[48];
+        std::snprintf(line, sizeof line, "%d %lld.%03ld\n", frame,
+                      (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000, (now.tv_nsec / 1000) % 1000);
+        m_frameLog.Write(line);
     }
     if (g_observer) g_observer->OnFrameDrawn(frame);
     return true;
@@ -132,31 +170,38 @@ bool Runner::ServeFrame() {
 
 bool Runner::OpenRecord() {
     if (m_config.recordPath.empty()) return true;
-    m_record = std::fopen(m_config.recordPath.c_str(), "w");
-    if (!m_record) {
-        Osp::Log::Say("host", "cannot write the record %s: %s", m_config.recordPath.c_str(),
-                     std::strerror(errno));
+    std::string reason;
+    if (!m_record.Open(m_config.recordPath, Osp::Io::Links::Follow, reason)) {
+        Osp::Log::Say("host", "cannot write the record %s: %s", m_config.recordPath.c_str(), reason.c_str());
         return false;
     }
-    for (const std::string& c : m_config.recordComments) std::fprintf(m_record, "# %s\n", c.c_str());
-    std::fflush(m_record);
+    for (const std::string& c : m_config.recordComments) m_record.Write("# " + c + "\n");
+    m_record.Flush();
     return true;
 }
 
 bool Runner::OpenFrameLog() {
     if (m_config.frameLogPath.empty()) return true;
-    m_frameLog = std::fopen(m_config.frameLogPath.c_str(), "w");
-    if (m_frameLog) return true;
-    Osp::Log::Say("host", "cannot write the frame log %s: %s", m_config.frameLogPath.c_str(), std::strerror(errno));
+    std::string reason;
+    if (m_frameLog.Open(m_config.frameLogPath, Osp::Io::Links::Follow, reason)) return true;
+    Osp::Log::Say("host", "cannot write the frame log %s: %s", m_config.frameLogPath.c_str(), reason.c_str());
+    return false;
+}
+
+bool Runner::CloseRecord() {
+    if (!m_record.IsOpen()) return true;
+    std::string reason;
+    if (m_record.Commit(reason)) return true;
+    Osp::Log::Say("host", "cannot write the record %s: %s", m_config.recordPath.c_str(), reason.c_str());
     return false;
 }
 
 bool Runner::CloseFrameLog() {
-    if (!m_frameLog) return true;
-    const bool ok = !std::ferror(m_frameLog) && std::fclose(m_frameLog) == 0;
-    m_frameLog = nullptr;
-    if (!ok) Osp::Log::Say("host", "the frame log %s could not be written completely", m_config.frameLogPath.c_str());
-    return ok;
+    if (!m_frameLog.IsOpen()) return true;
+    std::string reason;
+    if (m_frameLog.Commit(reason)) return true;
+    Osp::Log::Say("host", "cannot write the frame log %s: %s", m_config.frameLogPath.c_str(), reason.c_str());
+    return false;
 }
 
 bool Runner::WriteScreenshot() {
@@ -184,7 +229,7 @@ Osp::Base::result Runner::Run(Osp::App::ApplicationFactory factory) {
     g_current = this;
     SetCurrentRun(this);
     Osp::Base::result outcome = Osp::Base::E_SUCCESS;
-    m_app = factory ? factory() : nullptr;
+    m_app.reset(factory ? factory() : nullptr);
     if (!m_app) {
         Osp::Log::Say("host", "the application factory made no application");
         outcome = E_FAILURE;
@@ -195,6 +240,7 @@ Osp::Base::result Runner::Run(Osp::App::ApplicationFactory factory) {
             host->Loop(*this);
             m_app->OnAppTerminating(*m_registry, false);
             if (!WriteScreenshot()) outcome = E_FAILURE;
+            if (!CloseRecord()) outcome = E_FAILURE;
             if (!CloseFrameLog()) outcome = E_FAILURE;
         } else {
             Osp::Log::Say("host", "the application failed to initialise");
@@ -202,8 +248,7 @@ Osp::Base::result Runner::Run(Osp::App::ApplicationFactory factory) {
         }
         // The forms go with the frame before the application that made them.
         m_appFrame.reset();
-        delete m_app;
-        m_app = nullptr;
+        m_app.reset();
         m_registry.reset();
     }
     g_current = nullptr;
@@ -212,18 +257,106 @@ Osp::Base::result Runner::Run(Osp::App::ApplicationFactory factory) {
     return outcome;
 }
 
+namespace {
+
+// An SDL stream that only writes, into an OutputFile, so that the encoder's
+// every byte goes through its checks. It tells its position (what was
+// written), and cannot seek or read.
+Sint64 StreamSize(SDL_RWops*) { return -1; }
+Sint64 StreamSeek(SDL_RWops* rw, Sint64 offset, int whence) {
+    if (offset == 0 && whence == RW_SEEK_CUR) return *static_cast<Sint64*>(rw->hidden.unknown.data2);
+    return SDL_SetError("the output cannot seek");
+}
+size_t StreamRead(SDL_RWops*, void*, size_t, size_t) { return 0; }
+size_t StreamWrite(SDL_RWops* rw, const void* data, size_t size, size_t count) {
+    auto* out = static_cast<Osp::Io::OutputFile*>(rw->hidden.unknown.data1);
+    if (!out->Write(data, size * count)) return 0;
+    *static_cast<Sint64*>(rw->hidden.unknown.data2) += Sint64(size * count);
+    return count;
+}
+int StreamClose(SDL_RWops* rw) {
+    SDL_FreeRW(rw);
+    return 0;
+}
+
+// The file's identity, when it is there.
+bool Identify(const std::string& path, struct stat& st) { return !path.empty() && stat(path.c_str(), &st) == 0; }
+
+// The folder a file would land in, links resolved.
+std::string CanonicalFolderOf(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
+    return ec ? std::string() : resolved.parent_path().string();
+}
+
+}  // namespace
+
 bool SavePng(const std::string& path, const std::uint32_t* pixels, int width, int height, std::string& reason) {
     // SDL only reads the pixels here; the surface does not own them.
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), width, height, 32,
-                                                              width * 4, SDL_PIXELFORMAT_ARGB8888);
+    Osp::Sdl::Surface surface(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), width, height,
+                                                                32, width * 4, SDL_PIXELFORMAT_ARGB8888));
     if (!surface) {
         reason = SDL_GetError();
         return false;
     }
-    const bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
-    if (!ok) reason = SDL_GetError();
-    SDL_FreeSurface(surface);
-    return ok;
+    Osp::Io::OutputFile out;
+    if (!out.Open(path, Osp::Io::Links::Follow, reason)) return false;
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) {
+        reason = SDL_GetError();
+        return false;
+    }
+    Sint64 written = 0;
+    rw->size = StreamSize;
+    rw->seek = StreamSeek;
+    rw->read = StreamRead;
+    rw->write = StreamWrite;
+    rw->close = StreamClose;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &out;
+    rw->hidden.unknown.data2 = &written;
+    // The stream is closed (freed) by the call, whatever its outcome.
+    if (IMG_SavePNG_RW(surface.get(), rw, 1) != 0 && !out.Failed()) {
+        reason = SDL_GetError();
+        return false;
+    }
+    return out.Commit(reason);
+}
+
+bool CheckOutputs(const std::vector<NamedOutput>& outputs, const std::string& inputPath, std::string& reason) {
+    struct stat input{};
+    const bool hasInput = Identify(inputPath, input);
+    const std::string home = GetHomeFolder();
+    const std::string homeFolder = home.empty() ? std::string() : CanonicalFolderOf(home + "x");
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const NamedOutput& o = outputs[i];
+        if (o.path.empty()) continue;
+        struct stat st{};
+        const bool exists = Identify(o.path, st);
+        // Devices and pipes are not overwritten by writing to them.
+        const bool replaceable = !exists || S_ISREG(st.st_mode);
+        const std::string named = o.option + " " + o.path;
+        if (hasInput && exists && st.st_dev == input.st_dev && st.st_ino == input.st_ino && replaceable) {
+            reason = named + ": that is the input script, which would be lost";
+            return false;
+        }
+        if (!homeFolder.empty() && replaceable && CanonicalFolderOf(o.path) == homeFolder) {
+            reason = named + ": that is in the data folder " + home + ", whose files the game keeps";
+            return false;
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            struct stat other{};
+            const bool same = exists && replaceable && Identify(outputs[j].path, other) && other.st_dev == st.st_dev &&
+                              other.st_ino == st.st_ino;
+            if (same || (!exists && !outputs[j].path.empty() &&
+                         CanonicalFolderOf(outputs[j].path) == CanonicalFolderOf(o.path) &&
+                         std::filesystem::path(outputs[j].path).filename() == std::filesystem::path(o.path).filename())) {
+                reason = named + ": that is also the file of " + outputs[j].option;
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 }  // namespace Host

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // HostRunner.h: the runner behind Osp::App::Application::Execute and the two
 // hosts it can run on (a window, or headless on a virtual clock).
 //
@@ -13,6 +14,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "HostWindow.h"
 #include "OspApp.h"
 #include "OspHost.h"
+#include "OspIoFile.h"
 
 namespace Osp {
 namespace Host {
@@ -36,10 +39,20 @@ struct RunConfig {
     // Stop after this frame number. 0: a window runs until it is closed; a
     // headless run stops after the last frame of its script (at least frame 1).
     int frames = 0;
-    std::vector<InputEvent> script;           // headless input, in delivery order
+    // Input in delivery order. Headless, the run's input; in a window, a
+    // replay: played on the virtual clock at the pace of its timers, with the
+    // player's touches and side keys ignored (Esc ends it, space or P
+    // pauses it).
+    std::vector<InputEvent> script;
     std::string recordPath;                   // window: the player's input goes here
     std::vector<std::string> recordComments;  // written first, each as "# text"
     std::string screenshotPath;               // the last frame, as PNG, when the run ends
+    // Window: the application's sound volume now (0..100, negative when it
+    // has none), shown on the screen after every volume key. Unset: no display.
+    std::function<int()> soundVolume;
+    // Called after every change of the silent switch by an input event
+    // (window or script), with the switch's new state.
+    std::function<void(bool silent)> silentChanged;
     // One line "FRAME TIME" per frame drawn (in a window: presented), TIME
     // the monotonic clock in ms with three decimals, taken right after it.
     std::string frameLogPath;
@@ -64,9 +77,19 @@ public:
     virtual void OnFrameStarting(int frame) = 0;
     // The frame's picture is the current form's surface (Runner::CurrentForm).
     virtual void OnFrameDrawn(int frame) = 0;
+    // Every event that reached the application, numbered as the record
+    // numbers it, after the application has handled it.
+    virtual void OnInputDelivered(const InputEvent& event) { (void)event; }
 };
 // Null switches it off. The observer must outlive the run.
 void SetFrameObserver(IFrameObserver* observer);
+
+// While wanted() returns true, the window's Esc key reaches the application
+// as the OK key (the application shows something that Esc closes) instead of
+// ending the run. Null (the default): Esc always ends the run.
+void SetEscapeAsOkKey(bool (*wanted)());
+// What the window host asks on Esc.
+bool EscapeIsOkKey();
 
 // The state of one Execute, shared by the two hosts.
 class Runner : public IAppRun {
@@ -104,20 +127,23 @@ public:
     // The runner of the Execute in progress, null outside one.
     static Runner* Current();
     Osp::App::AppFrame* GetAppFrame() const override { return m_appFrame.get(); }
-    Osp::App::Application* GetApplication() const override { return m_app; }
+    Osp::App::Application* GetApplication() const override { return m_app.get(); }
 
 private:
     bool OpenRecord();
     bool OpenFrameLog();
+    bool CloseRecord();
     bool CloseFrameLog();
     bool WriteScreenshot();
 
     RunConfig m_config;
-    Osp::App::Application* m_app = nullptr;
+    // The frame is declared after the application: its forms go before the
+    // application that made them.
+    std::unique_ptr<Osp::App::Application> m_app;
     std::unique_ptr<Osp::App::AppFrame> m_appFrame;
     std::unique_ptr<Osp::App::AppRegistry> m_registry;
-    std::FILE* m_record = nullptr;
-    std::FILE* m_frameLog = nullptr;
+    Osp::Io::OutputFile m_record;
+    Osp::Io::OutputFile m_frameLog;
     bool m_background = false;
     bool m_quit = false;
     int m_nextFrame = 1;
@@ -134,11 +160,32 @@ public:
     virtual void Close() = 0;
 };
 std::unique_ptr<HostLoop> MakeHeadlessHost(const RunConfig& config);
+// One step of a scripted run on the virtual clock: moves the clock to the next
+// timer's due time (or by idleStepMs while none is pending), delivers the
+// script's events of frame NextFrame() from next on, expires the due timers
+// and serves the frame, or gives up its number when nothing was drawn.
+void StepScriptedFrame(Runner& runner, const std::vector<InputEvent>& script, std::size_t& next,
+                       long long idleStepMs);
 std::unique_ptr<HostLoop> MakeWindowHost(const RunConfig& config);
 
-// Writes width x height 0xAARRGGBB pixels (pitch = width) as a PNG file; false
-// with a reason when it cannot.
+// Writes width x height 0xAARRGGBB pixels (pitch = width) as a PNG file,
+// whole or not at all (Osp::Io::OutputFile); false with a reason when it
+// cannot.
 bool SavePng(const std::string& path, const std::uint32_t* pixels, int width, int height, std::string& reason);
+
+// An output of the run, by the option that names it ("--trace").
+struct NamedOutput {
+    std::string option;
+    std::string path;  // empty: not asked for
+};
+// Refuses, before anything is written, outputs that would destroy what the
+// run needs or keeps: the input script, any file in the data folder (the
+// player's best score among them), or another output's file. False with a
+// reason naming the option and the file.
+bool CheckOutputs(const std::vector<NamedOutput>& outputs, const std::string& inputPath, std::string& reason);
+
+// The signal (SIGINT or SIGTERM) that ended the last headless run early, or 0.
+int StopSignal();
 
 }  // namespace Host
 }  // namespace Osp

@@ -1,7 +1,13 @@
+// SPDX-License-Identifier: Zlib
 // HostScript.cpp: reading and writing input scripts.
 #include "HostScript.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 
 #include "OspGraphics.h"
@@ -20,8 +26,6 @@ std::vector<std::string> SplitWords(const std::string& text) {
     while (in >> w) words.push_back(w);
     return words;
 }
-
-std::string Quoted(const std::string& word) { return "'" + word + "'"; }
 
 const char* TouchWord(InputKind kind) {
     switch (kind) {
@@ -59,7 +63,7 @@ public:
         long long frame = 0;
         if (!ParseDecimal(w[0], 1, kMaxScriptFrame, frame))
             return Fail("expected a frame number from 1 to " + std::to_string(kMaxScriptFrame) + ", got " +
-                        Quoted(w[0]));
+                        QuoteOutside(w[0]));
         if (frame < m_lastFrame)
             return Fail("frame " + std::to_string(frame) + " comes after frame " + std::to_string(m_lastFrame) +
                         "; frame numbers must not decrease");
@@ -76,13 +80,14 @@ public:
             if (!Coordinate(w, 3, kScreenHeight - 1, "Y", action, e.y)) return false;
             used = 4;
         } else if (action == "key") {
-            if (w.size() < 3 || (w[2] != "up" && w[2] != "down"))
-                return Fail("expected up or down after 'key'" + (w.size() < 3 ? std::string() : ", got " + Quoted(w[2])));
-            e.kind = w[2] == "up" ? InputKind::KeyUp : InputKind::KeyDown;
+            if (w.size() < 3 || (w[2] != "up" && w[2] != "down" && w[2] != "ok"))
+                return Fail("expected up, down or ok after 'key'" +
+                            (w.size() < 3 ? std::string() : ", got " + QuoteOutside(w[2])));
+            e.kind = w[2] == "up" ? InputKind::KeyUp : w[2] == "down" ? InputKind::KeyDown : InputKind::KeyOk;
             used = 3;
         } else if (action == "silent") {
             if (w.size() < 3 || (w[2] != "on" && w[2] != "off"))
-                return Fail("expected on or off after 'silent'" + (w.size() < 3 ? std::string() : ", got " + Quoted(w[2])));
+                return Fail("expected on or off after 'silent'" + (w.size() < 3 ? std::string() : ", got " + QuoteOutside(w[2])));
             e.kind = w[2] == "on" ? InputKind::SilentOn : InputKind::SilentOff;
             used = 3;
         } else if (action == "background") {
@@ -93,9 +98,9 @@ public:
             e.kind = InputKind::Foreground;
         } else {
             return Fail("expected press, move, release, key, background, foreground or silent after the frame number, "
-                        "got " + Quoted(action));
+                        "got " + QuoteOutside(action));
         }
-        if (w.size() > used) return Fail("unexpected " + Quoted(w[used]) + " after '" + action + "'");
+        if (w.size() > used) return Fail("unexpected " + QuoteOutside(w[used]) + " after '" + action + "'");
         const bool input = e.kind != InputKind::Background && e.kind != InputKind::Foreground &&
                            e.kind != InputKind::SilentOn && e.kind != InputKind::SilentOff;
         if (input && m_background)
@@ -119,7 +124,7 @@ private:
         long long v = 0;
         if (!ParseDecimal(word, 0, 4294967295LL, v))
             return Fail("expected a seed from 0 to 4294967295 after '# seed'" +
-                        (word.empty() ? std::string() : ", got " + Quoted(word)));
+                        (word.empty() ? std::string() : ", got " + QuoteOutside(word)));
         m_out.hasSeed = true;
         m_out.seed = static_cast<unsigned int>(v);
         return true;
@@ -130,7 +135,7 @@ private:
         long long v = 0;
         if (w.size() <= at || !ParseDecimal(w[at], 0, max, v))
             return Fail(std::string("expected ") + name + " from 0 to " + std::to_string(max) + " after '" + action +
-                        "'" + (w.size() <= at ? std::string() : ", got " + Quoted(w[at])));
+                        "'" + (w.size() <= at ? std::string() : ", got " + QuoteOutside(w[at])));
         value = static_cast<int>(v);
         return true;
     }
@@ -157,12 +162,41 @@ bool ParseDecimal(const std::string& text, long long lo, long long hi, long long
     return true;
 }
 
+std::string QuoteOutside(const std::string& text) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out = "'";
+    std::size_t shown = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (shown == kMaxQuotedChars) {
+            out += "'... (" + std::to_string(text.size()) + " bytes)";
+            return out;
+        }
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        // A backslash too, so that the escapes read one way only.
+        if (c < 0x20 || c == 0x7F || c == '\\') {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        } else {
+            out += static_cast<char>(c);
+        }
+        ++shown;
+    }
+    return out + "'";
+}
+
 bool ParseScript(std::istream& in, Script& script, std::string& error) {
     Script parsed;
     Parser parser(parsed);
     std::string text;
     int number = 0;
     while (std::getline(in, text)) {
+        if (text.size() > kMaxScriptLineBytes) {
+            error = "line " + std::to_string(number + 1) + ": longer than " + std::to_string(kMaxScriptLineBytes) +
+                    " bytes";
+            script = Script();
+            return false;
+        }
         if (!parser.Line(++number, text)) {
             error = parser.Error();
             script = Script();
@@ -173,13 +207,57 @@ bool ParseScript(std::istream& in, Script& script, std::string& error) {
     return true;
 }
 
+namespace {
+
+// The whole file into text, at most kMaxScriptBytes; false with a reason.
+// A device (/dev/zero never ends) and a folder are refused before reading; a
+// pipe is read, as a script may come from another program.
+bool ReadScriptFile(const std::string& path, std::string& text, std::string& error) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        error = std::string("cannot be read: ") + std::strerror(errno);
+        return false;
+    }
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0;
+    if (!ok) {
+        error = std::string("cannot be read: ") + std::strerror(errno);
+    } else if (S_ISDIR(st.st_mode)) {
+        error = "is a folder, not a script";
+        ok = false;
+    } else if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) {
+        error = "is not a regular file or a pipe";
+        ok = false;
+    }
+    char chunk[65536];
+    while (ok) {
+        const ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = std::string("cannot be read: ") + std::strerror(errno);
+            ok = false;
+        } else if (n == 0) {
+            break;
+        } else if (text.size() + std::size_t(n) > kMaxScriptBytes) {
+            error = "is longer than " + std::to_string(kMaxScriptBytes >> 20) + " MiB";
+            ok = false;
+        } else {
+            text.append(chunk, std::size_t(n));
+        }
+    }
+    close(fd);
+    return ok;
+}
+
+}  // namespace
+
 bool LoadScript(const std::string& path, Script& script, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = "cannot read " + path;
+    std::string text;
+    if (!ReadScriptFile(path, text, error)) {
         script = Script();
         return false;
     }
+    std::istringstream in(text);
     return ParseScript(in, script, error);
 }
 
@@ -192,6 +270,7 @@ std::string FormatInputEvent(const InputEvent& e) {
             return line + TouchWord(e.kind) + " " + std::to_string(e.x) + " " + std::to_string(e.y);
         case InputKind::KeyUp: return line + "key up";
         case InputKind::KeyDown: return line + "key down";
+        case InputKind::KeyOk: return line + "key ok";
         case InputKind::Background: return line + "background";
         case InputKind::Foreground: return line + "foreground";
         case InputKind::SilentOn: return line + "silent on";

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // HostWindow.cpp: the window host on SDL2 video. It shows the frame's
 // current form scaled up in a resizable window, turns the mouse, fingers and
 // keys into the phone's touches and side keys, and turns minimising, leaving
@@ -21,11 +22,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "HostGamepad.h"
 #include "HostInput.h"
+#include "HostOverlay.h"
 #include "HostRunner.h"
 #include "HostWindow.h"
 #include "OspHost.h"
@@ -127,6 +131,7 @@ public:
         SetIcon();
         if (!SDL_GetWindowSurface(m_window.get())) return Fail("cannot draw in the window");
         SetDisplay(this);
+        m_gamepad.Open();
         m_opened = true;
         Render();
         return true;
@@ -139,6 +144,10 @@ public:
     }
 
     void Loop(Runner& runner) override {
+        if (Replaying()) {
+            Replay(runner);
+            return;
+        }
         while (!runner.QuitRequested() && !runner.PastLastFrame()) {
             long long due = 0;
             const bool timed = GetNextTimerDue(due);
@@ -155,22 +164,27 @@ public:
                 Expire(runner, due, now - deadline);
                 continue;
             }
-            // Most of the wait on the event queue; the rest on the clock.
+            // Most of the wait on the event queue (or until the pause menu, the
+            // volume bar or the gamepad next want a look); the rest on the clock.
             const int coarse = timed ? int(deadline - now - kPreciseWaitMs) : kMaxWaitMs;
             if (coarse > 0) {
-                if (SDL_WaitEventTimeout(&event, std::min(coarse, kMaxWaitMs))) HandleQueued(runner, event);
+                const int wait = ComfortWait(Now(), std::min(coarse, kMaxWaitMs));
+                if (SDL_WaitEventTimeout(&event, wait)) HandleQueued(runner, event);
+                ComfortTick(runner, Now());
                 continue;
             }
             if (SDL_PollEvent(&event)) {
                 HandleQueued(runner, event);
                 continue;
             }
+            ComfortTick(runner, Now());
             SleepUntil(deadline);
         }
     }
 
     void Close() override {
         SetDisplay(nullptr);
+        m_gamepad.Close();
         const std::string file = WindowSizeFile();
         if (m_opened && !file.empty() && !WriteWindowSize(file, m_windowedWidth, m_windowedHeight, m_scale))
             Osp::Log::Say("host", "cannot keep the window size in %s", file.c_str());
@@ -183,6 +197,46 @@ public:
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    bool Replaying() const { return !m_config.script.empty(); }
+
+    // The script's frames at the pace of the virtual clock: each frame waits
+    // until as much real time has passed since the start (less the time
+    // spent paused) as virtual time has.
+    void Replay(Runner& runner) {
+        std::size_t next = 0;
+        long long start = 0;
+        Osp::System::SystemTime::GetTicks(start);
+        Clock::time_point realStart = Clock::now();
+        while (!runner.QuitRequested() && !runner.PastLastFrame()) {
+            long long now = 0, due = 0;
+            Osp::System::SystemTime::GetTicks(now);
+            const long long target = (GetNextTimerDue(due) ? std::max(due, now) : now + m_config.idleStepMs) - start;
+            for (;;) {
+                const long long realMs =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - realStart).count();
+                const long long wait = m_replayPaused ? kMaxWaitMs : target - realMs;
+                if (wait <= 0 || runner.QuitRequested()) break;
+                SDL_Event event;
+                if (SDL_WaitEventTimeout(&event, int(std::min<long long>(wait, kMaxWaitMs)))) Handle(runner, event);
+            }
+            // A pause moves the real start on by its length.
+            if (m_replayPausedFor > Clock::duration::zero()) {
+                realStart += m_replayPausedFor;
+                m_replayPausedFor = Clock::duration::zero();
+            }
+            if (runner.QuitRequested()) break;
+            StepScriptedFrame(runner, m_config.script, next, m_config.idleStepMs);
+        }
+    }
+
+    void ToggleReplayPause() {
+        m_replayPaused = !m_replayPaused;
+        if (m_replayPaused) m_replayPauseStart = Clock::now();
+        else m_replayPausedFor += Clock::now() - m_replayPauseStart;
+    }
+
     static bool NonEmpty(const char* text) { return text && *text; }
 
     static bool NoDisplay(const std::string& why) {
@@ -223,7 +277,7 @@ private:
     // Shows the picture of the moment: the last frame, or the paused one.
     void Render() {
         if (!m_window) return;
-        Show(m_background ? m_paused.data() : m_frame.data());
+        Show(ComposeShown(m_background ? m_paused.data() : m_frame.data()));
     }
 
     // Scales a 400 x 240 picture into the window surface and presents it.
@@ -307,7 +361,10 @@ private:
     // Moves the application to the background while any reason holds, and
     // back when none does; it hears of a change only once.
     void UpdateBackground(Runner& runner) {
-        const bool away = m_pausedByKey || m_minimized || m_unfocused;
+        // A replay is paused only by its own key: leaving the window would
+        // add a background the game did not have.
+        if (Replaying()) return;
+        const bool away = m_pausedByKey || m_minimized || m_unfocused || m_overlay.Menu().IsOpen();
         if (away == m_background) return;
         m_background = away;
         InputEvent e;
@@ -317,7 +374,7 @@ private:
             // A touch held across the pause ends without a release: a release
             // on return would shoot where the player no longer is.
             m_input.DropTouch();
-            MakePausedPicture(m_frame.data(), m_paused);
+            MakePausedPicture(m_frame.data(), m_pausedByKey ? PauseCause::Key : PauseCause::Focus, m_paused);
         } else {
             // The frame timer starts again with its long first period; the
             // headless host spends one frame number on that wait, and so do we.
@@ -350,29 +407,54 @@ private:
         if (width > 0 && height > 0) SDL_SetWindowSize(m_window.get(), width, height);
     }
 
+    void SwitchScale() {
+        m_scale = m_scale == ScaleMode::Integer ? ScaleMode::Fill : ScaleMode::Integer;
+        m_barsStale = true;
+        Render();
+    }
+
     void Act(Runner& runner, const HostInput& in) {
         InputEvent e;
         e.kind = in.input;
+        if (Replaying()) {
+            // The replay's own events are the only input; the player may
+            // only watch, pause, go fullscreen and leave.
+            if (in.action == InputAction::Quit || in.action == InputAction::Escape) runner.RequestQuit();
+            if (in.action == InputAction::Fullscreen) ToggleFullscreen();
+            if (in.action == InputAction::Pause) ToggleReplayPause();
+            if (in.action == InputAction::Scale) SwitchScale();
+            return;
+        }
         switch (in.action) {
             case InputAction::None: return;
             case InputAction::Touch: Touched(runner, in.input, in.windowX, in.windowY); return;
             case InputAction::SideKey:
                 if (!m_background) runner.Deliver(e);
+                if (in.input != InputKind::KeyOk) ShowVolume();
                 return;
             case InputAction::Quit: runner.RequestQuit(); return;
             case InputAction::Fullscreen: ToggleFullscreen(); return;
-            case InputAction::Scale:
-                m_scale = m_scale == ScaleMode::Integer ? ScaleMode::Fill : ScaleMode::Integer;
-                m_barsStale = true;
-                Render();
-                return;
+            case InputAction::Scale: SwitchScale(); return;
             case InputAction::Silent:
                 e.kind = GetSilentMode() ? InputKind::SilentOff : InputKind::SilentOn;
                 runner.Deliver(e);
+                ShowVolume();
                 return;
             case InputAction::Pause:
                 m_pausedByKey = !m_pausedByKey;
                 UpdateBackground(runner);
+                return;
+            case InputAction::Escape:
+                if (!m_background && EscapeIsOkKey()) {
+                    e.kind = InputKind::KeyOk;
+                    runner.Deliver(e);
+                    return;
+                }
+                [[fallthrough]];
+            case InputAction::Menu:
+                m_overlay.Menu().Open();
+                UpdateBackground(runner);
+                Render();
                 return;
         }
     }
@@ -409,10 +491,12 @@ private:
     }
 
     void Handle(Runner& runner, const SDL_Event& event) {
-        ClockForEvent();
+        // A replay's clock is the script's, moved by the replay alone.
+        if (!Replaying()) ClockForEvent();
         switch (event.type) {
             case SDL_WINDOWEVENT: HandleWindow(runner, event.window); break;
             default: {
+                if (ComfortEvent(runner, event)) break;
                 int w = 0, h = 0;
                 SDL_GetWindowSize(m_window.get(), &w, &h);
                 Act(runner, m_input.Read(event, !m_background, w, h));
@@ -421,6 +505,113 @@ private:
         }
         // Whatever the event asked to be drawn is drawn before the next one.
         runner.ServeFrame();
+    }
+
+    // ---- The pause menu, the volume display and the gamepad -----------------
+
+    // The real clock in ms: the game's clock stands still between frames
+    // and in the pause menu, where the bar and the pointer must still move.
+    static long long Now() { return (long long)RealMs(); }
+
+    const std::uint32_t* ComposeShown(const std::uint32_t* shown) {
+        const long long now = Now();
+        std::uint32_t* picture = m_overlay.Compose(m_frame.data(), shown, GetSilentMode(), now);
+        m_gamepad.DrawPointer(picture, now);
+        return picture;
+    }
+
+    void ShowVolume() {
+        if (m_config.soundVolume) m_overlay.ShowVolume(m_config.soundVolume(), Now());
+        Render();
+    }
+
+    void Choose(Runner& runner, MenuChoice choice) {
+        if (choice == MenuChoice::Quit) {
+            runner.RequestQuit();
+        } else if (choice == MenuChoice::Resume) {
+            m_overlay.Menu().Close();
+            UpdateBackground(runner);
+        }
+        Render();
+    }
+
+    void ActPad(Runner& runner, const std::vector<PadAction>& actions) {
+        for (const PadAction& a : actions) {
+            HostInput in;
+            switch (a.kind) {
+                case PadAction::Kind::Touch:
+                    if (m_overlay.Menu().IsOpen()) {
+                        Choose(runner, m_overlay.Menu().Pointer(a.touch, a.at));
+                    } else if (!m_background || a.touch != InputKind::Press) {
+                        InputEvent e;
+                        e.kind = a.touch;
+                        e.x = a.at.x;
+                        e.y = a.at.y;
+                        m_lastTouch = a.at;
+                        runner.Deliver(e);
+                    }
+                    break;
+                case PadAction::Kind::VolumeUp:
+                case PadAction::Kind::VolumeDown:
+                    in.action = InputAction::SideKey;
+                    in.input = a.kind == PadAction::Kind::VolumeUp ? InputKind::KeyUp : InputKind::KeyDown;
+                    Act(runner, in);
+                    break;
+                case PadAction::Kind::OkKey:
+                    in.action = InputAction::SideKey;
+                    in.input = InputKind::KeyOk;
+                    Act(runner, in);
+                    break;
+                case PadAction::Kind::Menu:
+                    if (m_overlay.Menu().IsOpen()) {
+                        Choose(runner, MenuChoice::Resume);
+                    } else {
+                        in.action = InputAction::Menu;
+                        Act(runner, in);
+                    }
+                    break;
+            }
+        }
+    }
+
+    // Gamepad events, and every input while the menu is open; false for
+    // what the ordinary input reader should see.
+    bool ComfortEvent(Runner& runner, const SDL_Event& event) {
+        std::vector<PadAction> actions;
+        if (m_gamepad.Read(event, Now(), actions)) {
+            ActPad(runner, actions);
+            Render();
+            return true;
+        }
+        const bool pointer = event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN ||
+                             event.type == SDL_FINGERDOWN || event.type == SDL_FINGERMOTION;
+        if (pointer && m_gamepad.PointerShown(Now())) {
+            m_gamepad.HidePointer();
+            Render();
+        }
+        if (!m_overlay.Menu().IsOpen()) return false;
+        int w = 0, h = 0;
+        SDL_GetWindowSize(m_window.get(), &w, &h);
+        const int before = m_overlay.Menu().SelectedIndex();
+        const MenuChoice choice = ReadMenuEvent(m_overlay.Menu(), event, PlacePicture(m_scale, w, h), w, h);
+        if (choice != MenuChoice::None || before != m_overlay.Menu().SelectedIndex()) Choose(runner, choice);
+        return true;
+    }
+
+    int ComfortWait(long long now, int timeout) const {
+        long long at = 0;
+        if (m_overlay.NextChange(now, at)) timeout = int(std::clamp<long long>(at - now, 0, timeout));
+        const int pad = m_gamepad.WaitMs(now);
+        return pad >= 0 ? std::min(timeout, pad) : timeout;
+    }
+
+    void ComfortTick(Runner& runner, long long now) {
+        std::vector<PadAction> actions;
+        const bool pointerChanged = m_gamepad.Tick(now, actions);
+        ActPad(runner, actions);
+        const bool volumeShown = m_overlay.VolumeShown(now);
+        if (pointerChanged || volumeShown != m_volumeWasShown) Render();
+        m_volumeWasShown = volumeShown;
     }
 
     const RunConfig& m_config;
@@ -445,8 +636,14 @@ private:
     bool m_pausedByKey = false;
     bool m_minimized = false;
     bool m_unfocused = false;
+    bool m_replayPaused = false;
+    Clock::time_point m_replayPauseStart;
+    Clock::duration m_replayPausedFor = Clock::duration::zero();
     InputReader m_input;
     Osp::Graphics::Point m_lastTouch;
+    Overlay m_overlay;
+    Gamepad m_gamepad;
+    bool m_volumeWasShown = false;
 };
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // HostWindow.h: the geometry of the window host: where the 400 x 240
 // picture sits in a window of any size in each scaling mode, how window
 // points map back to picture points, the scalers that draw it there, the
@@ -94,9 +95,14 @@ bool WriteWindowSize(const std::string& path, int width, int height, ScaleMode m
 // The file's place: in the data folder; empty when there is none.
 std::string WindowSizeFile();
 
+// What paused the game: the pause key, which alone can resume it, or the
+// window losing focus (or being minimised), which ends when it comes back.
+enum class PauseCause { Key, Focus };
+
 // The picture shown while the game is paused: the last frame at half
-// brightness with the word PAUSED over its middle (when a font can be had).
-void MakePausedPicture(const std::uint32_t* frame, std::vector<std::uint32_t>& picture);
+// brightness with the word PAUSED over its middle and, under it, how to go
+// on; a pause by focus says so first (the texts only when a font can be had).
+void MakePausedPicture(const std::uint32_t* frame, PauseCause cause, std::vector<std::uint32_t>& picture);
 
 }  // namespace Host
 }  // namespace Osp

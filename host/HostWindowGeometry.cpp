@@ -1,11 +1,15 @@
+// SPDX-License-Identifier: Zlib
 // HostWindowGeometry.cpp: picture placement, point mapping, the remembered
 // window size and mode, and the paused picture.
 #include <algorithm>
 #include <fstream>
 #include <numeric>
+#include <vector>
 
 #include "HostWindow.h"
 #include "OspHost.h"
+#include "OspIoFile.h"
+#include "OspLog.h"
 
 namespace Osp {
 namespace Host {
@@ -99,9 +103,13 @@ bool ReadWindowSize(const std::string& path, int& width, int& height) {
 }
 
 bool WriteWindowSize(const std::string& path, int width, int height, ScaleMode mode) {
-    std::ofstream out(path, std::ios::trunc);
-    out << width << ' ' << height << ' ' << ScaleModeName(mode) << '\n';
-    return bool(out.flush());
+    // A file of the data folder: never through a link, never half written.
+    std::string reason;
+    const std::string text =
+        std::to_string(width) + " " + std::to_string(height) + " " + ScaleModeName(mode) + "\n";
+    if (Osp::Io::WriteWholeFile(path, text, Osp::Io::Links::Refuse, reason)) return true;
+    Osp::Log::Say("host", "cannot write %s: %s", path.c_str(), reason.c_str());
+    return false;
 }
 
 std::string WindowSizeFile() {
@@ -109,7 +117,7 @@ std::string WindowSizeFile() {
     return home.empty() ? std::string() : home + "window-size.txt";
 }
 
-void MakePausedPicture(const std::uint32_t* frame, std::vector<std::uint32_t>& picture) {
+void MakePausedPicture(const std::uint32_t* frame, PauseCause cause, std::vector<std::uint32_t>& picture) {
     using namespace Osp::Graphics;
     const std::size_t count = std::size_t(kPictureWidth) * kPictureHeight;
     picture.assign(frame, frame + count);
@@ -117,14 +125,27 @@ void MakePausedPicture(const std::uint32_t* frame, std::vector<std::uint32_t>& p
 
     Canvas canvas;
     if (canvas.Construct(picture.data(), kPictureWidth, kPictureHeight, kPictureWidth) != Osp::Base::E_SUCCESS) return;
-    Font font;
-    if (font.Construct(FONT_STYLE_BOLD, 40) != Osp::Base::E_SUCCESS || !font.GetFace()) return;
-    canvas.SetFont(font);
+    Font title, hint;
+    if (title.Construct(FONT_STYLE_BOLD, 40) != Osp::Base::E_SUCCESS || !title.GetFace()) return;
+    if (hint.Construct(FONT_STYLE_BOLD, 18) != Osp::Base::E_SUCCESS || !hint.GetFace()) return;
+    // The focus comes back by itself with the player; only the key undoes a
+    // pause by key, so each says what will bring the game back.
+    const std::vector<const wchar_t*> hints = cause == PauseCause::Key
+                                                  ? std::vector<const wchar_t*>{L"P to resume"}
+                                                  : std::vector<const wchar_t*>{L"The window lost focus:",
+                                                                                L"click it to resume"};
+    const int titleHeight = title.GetFace()->GetLineHeight();
+    const int hintHeight = hint.GetFace()->GetLineHeight();
+    int y = (kPictureHeight - titleHeight - int(hints.size()) * hintHeight) / 2;
     canvas.SetForegroundColor(Color::COLOR_WHITE);
-    const Osp::Base::String word(L"PAUSED");
-    const int x = (kPictureWidth - canvas.GetTextWidth(word)) / 2;
-    const int y = (kPictureHeight - font.GetFace()->GetLineHeight()) / 2;
-    canvas.DrawText(Point(x, y), word);
+    const auto centred = [&](const Font& font, const wchar_t* text) {
+        canvas.SetFont(font);
+        const Osp::Base::String line(text);
+        canvas.DrawText(Point((kPictureWidth - canvas.GetTextWidth(line)) / 2, y), line);
+        y += font.GetFace()->GetLineHeight();
+    };
+    centred(title, L"PAUSED");
+    for (const wchar_t* line : hints) centred(hint, line);
 }
 
 }  // namespace Host

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // HostWindowScale.cpp: the scalers that draw the 400 x 240 picture into the
 // window's own 32-bit surface, nearest for the whole-factor mode and sharp
 // bilinear for the fill mode. Tables per axis are made once per viewport, so

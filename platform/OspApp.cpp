@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspApp.cpp: the application object's platform side. Execute hands the
 // whole run to the entry the host installed (OspHost.h), and the lifecycle
 // queries go to the run in progress.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspApp.h: our stand-in for the phone framework's application model
 // (Osp::App): the application object with its lifecycle, its frame, and the
 // runner that drives it (Execute), plus the screen-event listener and battery

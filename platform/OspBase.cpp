@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspBase.cpp: Object, String and ArrayList of our Osp::Base stand-in.
 #include "OspBase.h"
 

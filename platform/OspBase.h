@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspBase.h: our stand-in for the phone framework's base area (Osp::Base).
 // Provides result codes, the root Object, a wide String and the owning
 // ArrayList that the game and the sprite library call. Only the operations

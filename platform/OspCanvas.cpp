@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: Zlib
 // OspCanvas.cpp: the software canvas: surfaces, bitmap blits (plain and
 // scaled), text and the colour runs the line drawing is made of.
 //
 // Relies on: the surface being opaque (0xFF alpha everywhere) and bitmaps
-// holding straight alpha. Promises: every draw is clipped to the surface and
+// holding straight alpha. A clear the owner of the surface deferred is done
+// by the first draw that writes a pixel, or skipped when that draw covers
+// the whole surface with opaque pixels. Promises: every draw is clipped to the surface and
 // all position arithmetic is done in 64 bits, so no int coordinate can make
 // it write outside the surface or overflow.
 #include "OspGraphics.h"
@@ -33,14 +36,17 @@ inline std::uint32_t BlendOver(std::uint32_t dst, std::uint32_t src, std::uint32
     return 0xFF000000u | rb | (g << 8);
 }
 
-// One source row onto one surface row: transparent pixels skipped, opaque
+// One source row onto one surface row: transparent runs skipped, opaque
 // runs copied whole, the rest blended.
 inline void BlitRow(std::uint32_t* dst, const std::uint32_t* src, int count) {
     int i = 0;
     while (i < count) {
         const std::uint32_t a = src[i] >> 24;
         if (a == 0) {
+            // Sprites are mostly empty around their shape: four pixels per
+            // test while the run lasts.
             ++i;
+            while (i + 4 <= count && ((src[i] | src[i + 1] | src[i + 2] | src[i + 3]) >> 24) == 0) i += 4;
         } else if (a == 0xFF) {
             int end = i + 1;
             while (end < count && (src[end] >> 24) == 0xFF) ++end;
@@ -100,12 +106,22 @@ result Canvas::Construct(std::uint32_t* pixels, int width, int height, int pitch
 
 result Canvas::Clear(const Color& color) {
     if (!m_pixels) return E_INVALID_STATE;
+    SettleClear(true);
     const std::uint32_t argb = color.GetRGB32() | 0xFF000000u;
     for (int y = 0; y < m_height; ++y) {
         std::uint32_t* row = m_pixels + std::size_t(y) * m_pitch;
         std::fill(row, row + m_width, argb);
     }
     return E_SUCCESS;
+}
+
+void Canvas::ClearDeferred(bool drawCoversSurface) const {
+    *m_clearPending = false;
+    if (drawCoversSurface) return;
+    for (int y = 0; y < m_height; ++y) {
+        std::uint32_t* row = m_pixels + std::size_t(y) * m_pitch;
+        std::fill(row, row + m_width, 0xFF000000u);
+    }
 }
 
 result Canvas::SetFont(const Font& font) {
@@ -127,12 +143,18 @@ result Canvas::DrawBitmap(const Point& point, const Bitmap& bitmap) {
     const Span ys = ClipSpan(point.y, bitmap.GetHeight(), m_height);
     if (xs.begin >= xs.end || ys.begin >= ys.end) return E_SUCCESS;
 
+    const bool opaque = bitmap.IsMarkedOpaque();
+    SettleClear(opaque && xs.begin == 0 && xs.end == m_width && ys.begin == 0 && ys.end == m_height);
     const int count = int(xs.end - xs.begin);
     const std::uint32_t* src = bitmap.GetPixels();
     for (long long y = ys.begin; y < ys.end; ++y) {
         const std::uint32_t* srcRow =
             src + std::size_t(y - point.y) * bitmap.GetWidth() + std::size_t(xs.begin - point.x);
-        BlitRow(m_pixels + std::size_t(y) * m_pitch + std::size_t(xs.begin), srcRow, count);
+        std::uint32_t* dstRow = m_pixels + std::size_t(y) * m_pitch + std::size_t(xs.begin);
+        if (opaque)
+            std::memcpy(dstRow, srcRow, std::size_t(count) * sizeof(std::uint32_t));
+        else
+            BlitRow(dstRow, srcRow, count);
     }
     return E_SUCCESS;
 }
@@ -147,24 +169,78 @@ result Canvas::DrawBitmap(const Rectangle& rect, const Bitmap& bitmap) {
     const Span xs = ClipSpan(rect.x, rect.width, m_width);
     const Span ys = ClipSpan(rect.y, rect.height, m_height);
     if (xs.begin >= xs.end || ys.begin >= ys.end) return E_SUCCESS;
+    SettleClear(false);
 
-    // Source column of every visible destination column, worked out once.
-    std::vector<int> columns(std::size_t(xs.end - xs.begin));
-    for (long long x = xs.begin; x < xs.end; ++x)
-        columns[std::size_t(x - xs.begin)] = NearestSource(x - rect.x, bitmap.GetWidth(), rect.width);
+    // Each axis on its own: for every visible destination index, the run of
+    // source pixels under it and their weights. A shrink is a box filter with
+    // exact fractional coverage (destination pixel i spans [i S, (i + 1) S)
+    // and source pixel k spans [k D, (k + 1) D) in units of 1 / (S D) of the
+    // source), so no source pixel is dropped and the weights of one pixel add
+    // up to S. An enlargement takes the nearest source pixel with weight 1,
+    // which keeps whole-factor blow-ups crisp and identical to the source.
+    struct Footprint {
+        int first;
+        int count;
+        std::size_t weights;  // index of the first weight in Axis::weights
+    };
+    struct Axis {
+        std::vector<Footprint> taps;
+        std::vector<std::uint32_t> weights;
+        std::uint64_t total = 1;
+    };
+    const auto makeAxis = [](const Span& span, long long origin, long long srcLength, long long dstLength) {
+        Axis axis;
+        const bool shrink = dstLength < srcLength;
+        if (shrink) axis.total = std::uint64_t(srcLength);
+        axis.taps.reserve(std::size_t(span.end - span.begin));
+        for (long long d = span.begin; d < span.end; ++d) {
+            const long long i = d - origin;
+            if (!shrink) {
+                axis.taps.push_back(Footprint{NearestSource(i, srcLength, dstLength), 1, axis.weights.size()});
+                axis.weights.push_back(1);
+                continue;
+            }
+            const long long lo = i * srcLength, hi = lo + srcLength;
+            const long long first = lo / dstLength, last = (hi - 1) / dstLength;
+            axis.taps.push_back(Footprint{int(first), int(last - first + 1), axis.weights.size()});
+            for (long long k = first; k <= last; ++k)
+                axis.weights.push_back(std::uint32_t(std::min(hi, (k + 1) * dstLength) - std::max(lo, k * dstLength)));
+        }
+        return axis;
+    };
+    const Axis columns = makeAxis(xs, rect.x, bitmap.GetWidth(), rect.width);
+    const Axis rows = makeAxis(ys, rect.y, bitmap.GetHeight(), rect.height);
+    const std::uint64_t total = columns.total * rows.total;
 
+    // Colours are averaged weighted by alpha (premultiplied), so transparent
+    // pixels give no colour to their neighbours' edge; then blended as usual.
+    // Sums stay below total * 255 * 255, far inside 64 bits for any bitmap.
     const std::uint32_t* src = bitmap.GetPixels();
-    for (long long y = ys.begin; y < ys.end; ++y) {
-        const int sy = NearestSource(y - rect.y, bitmap.GetHeight(), rect.height);
-        const std::uint32_t* srcRow = src + std::size_t(sy) * bitmap.GetWidth();
-        std::uint32_t* dst = m_pixels + std::size_t(y) * m_pitch + std::size_t(xs.begin);
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            const std::uint32_t s = srcRow[columns[i]];
-            const std::uint32_t a = s >> 24;
-            if (a == 0xFF)
-                dst[i] = s;
-            else if (a != 0)
-                dst[i] = BlendOver(dst[i], s, a);
+    const std::size_t srcPitch = std::size_t(bitmap.GetWidth());
+    for (std::size_t r = 0; r < rows.taps.size(); ++r) {
+        const Footprint& fy = rows.taps[r];
+        std::uint32_t* dst = m_pixels + (std::size_t(ys.begin) + r) * m_pitch + std::size_t(xs.begin);
+        for (std::size_t c = 0; c < columns.taps.size(); ++c) {
+            const Footprint& fx = columns.taps[c];
+            std::uint64_t sumA = 0, sumR = 0, sumG = 0, sumB = 0;
+            for (int ky = 0; ky < fy.count; ++ky) {
+                const std::uint32_t* srcRow = src + std::size_t(fy.first + ky) * srcPitch + std::size_t(fx.first);
+                const std::uint64_t wy = rows.weights[fy.weights + std::size_t(ky)];
+                for (int kx = 0; kx < fx.count; ++kx) {
+                    const std::uint32_t s = srcRow[kx];
+                    const std::uint64_t wa = wy * columns.weights[fx.weights + std::size_t(kx)] * (s >> 24);
+                    sumA += wa;
+                    sumR += wa * ((s >> 16) & 0xFFu);
+                    sumG += wa * ((s >> 8) & 0xFFu);
+                    sumB += wa * (s & 0xFFu);
+                }
+            }
+            const std::uint32_t a = std::uint32_t((sumA + total / 2) / total);
+            if (a == 0) continue;
+            const std::uint64_t half = sumA / 2;
+            const std::uint32_t colour = std::uint32_t((sumR + half) / sumA) << 16 |
+                                         std::uint32_t((sumG + half) / sumA) << 8 | std::uint32_t((sumB + half) / sumA);
+            dst[c] = a == 0xFF ? (0xFF000000u | colour) : BlendOver(dst[c], colour, a);
         }
     }
     return E_SUCCESS;
@@ -180,6 +256,7 @@ result Canvas::DrawText(const Point& point, const Osp::Base::String& text) {
     const Span xs = ClipSpan(point.x, glyphs->width, m_width);
     const Span ys = ClipSpan(point.y, glyphs->height, m_height);
     if (xs.begin >= xs.end || ys.begin >= ys.end) return E_SUCCESS;
+    SettleClear(false);
 
     const std::uint32_t colour = m_foreground.GetRGB32();
     const std::uint32_t colourAlpha = colour >> 24;
@@ -210,6 +287,7 @@ void Canvas::BlendRun(std::uint32_t* first, int count, int stride) {
     const std::uint32_t colour = m_foreground.GetRGB32();
     const std::uint32_t a = colour >> 24;
     if (a == 0) return;
+    SettleClear(false);
     for (int i = 0; i < count; ++i) {
         std::uint32_t* p = first + std::ptrdiff_t(i) * stride;
         *p = a == 0xFF ? colour : BlendOver(*p, colour, a);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspCanvasLine.cpp: lines of the current width and colour.
 //
 // A line is the Bresenham line between its end points (both included),

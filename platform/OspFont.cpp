@@ -1,15 +1,23 @@
+// SPDX-License-Identifier: Zlib
 // OspFont.cpp: Font requests and the TrueType faces behind them (SDL2_ttf).
 //
-// Relies on: a bold, legible TrueType file on the system: $TARVIK_FONT when
-// set, else DejaVu Sans (package fonts-dejavu-core). Promises: a face is
+// Relies on: a bold, legible scalable face on the system: the file the font
+// variable names (OspHost.h) when set, else what fontconfig matches for DejaVu Sans Bold (package
+// fonts-dejavu-core), then for any bold sans. Asking fontconfig rather than
+// fixed paths finds the face wherever a distribution or a sandbox puts its
+// fonts. Promises: a face is
 // opened once per (file, size) and kept for the process, so the game's
 // Font-per-frame habit costs a map look-up; the last few texts drawn with a
 // face are kept rendered.
 #include "OspGraphics.h"
+#include "OspHost.h"
 #include "OspLog.h"
+#include "SdlHandles.h"
 
 #include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +32,8 @@ namespace Graphics {
 
 namespace {
 
+std::string g_fontVariable;  // empty: no variable names a font
+
 // Framework sizes beyond this are refused rather than rasterised: the game
 // asks for 12 and 16, and a face of thousands of pixels would only eat memory.
 constexpr int kMaxFontSize = 512;
@@ -32,18 +42,71 @@ constexpr int kMaxFontSize = 512;
 // frame, and they change a few times a second at most.
 constexpr std::size_t kRenderCacheSize = 8;
 
-const char* const kBoldFiles[] = {
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-    "/usr/share/fonts/TTF/DejaVuSans-Bold.ttf",
-    "/usr/share/fonts/dejavu/DejaVuSans-Bold.ttf",
-    "/usr/share/fonts/dejavu-sans-fonts/DejaVuSans-Bold.ttf",
-};
-const char* const kPlainFiles[] = {
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-    "/usr/share/fonts/TTF/DejaVuSans.ttf",
-    "/usr/share/fonts/dejavu/DejaVuSans.ttf",
-    "/usr/share/fonts/dejavu-sans-fonts/DejaVuSans.ttf",
-};
+// The face the game's layout was made with.
+const char* const kPreferredFamily = "DejaVu Sans";
+
+bool HasFamily(FcPattern* font, const char* family) {
+    FcChar8* name = nullptr;
+    for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+        if (FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family)) == 0) return true;
+    return false;
+}
+
+// The file fontconfig matches for a family (or generic name) and weight, or
+// "" when nothing fits. fontconfig always answers with its nearest face, so
+// the answer is checked: of the family when `exactFamily`, at least bold when
+// `bold`, and scalable (the text is rasterised at the game's sizes).
+std::string MatchFontFile(const char* family, bool bold, bool exactFamily) {
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return "";
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    std::string file;
+    if (FcConfigSubstitute(nullptr, pattern, FcMatchPattern)) {
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        if (FcPattern* font = FcFontMatch(nullptr, pattern, &result)) {
+            FcChar8* path = nullptr;
+            int weight = 0;
+            FcBool scalable = FcFalse;
+            const bool fits = FcPatternGetString(font, FC_FILE, 0, &path) == FcResultMatch &&
+                              FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) == FcResultMatch && scalable &&
+                              (!bold || (FcPatternGetInteger(font, FC_WEIGHT, 0, &weight) == FcResultMatch &&
+                                         weight >= FC_WEIGHT_BOLD)) &&
+                              (!exactFamily || HasFamily(font, family));
+            if (fits) file = reinterpret_cast<const char*>(path);
+            FcPatternDestroy(font);
+        }
+    }
+    FcPatternDestroy(pattern);
+    return file;
+}
+
+// The files to try for a style, best first: the preferred family in the
+// style, any sans in the style, then the other weight (a plain face is
+// emboldened by the engine). Empty when fontconfig knows no usable face.
+std::vector<std::string> SystemFontFiles(bool bold) {
+    // fontconfig's own state is handed back at exit (FcFini), so that it
+    // does not show up as a leak; only file names are kept from it.
+    struct Session {
+        bool started = FcInit() == FcTrue;
+        ~Session() {
+            if (started) FcFini();
+        }
+    };
+    static const Session session;
+    std::vector<std::string> files;
+    if (!session.started) return files;
+    for (const bool weight : {bold, !bold}) {
+        for (const bool exact : {true, false}) {
+            const std::string file = MatchFontFile(exact ? kPreferredFamily : "sans-serif", weight, exact);
+            if (!file.empty() && std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
+        }
+    }
+    return files;
+}
 
 bool StartTtf() {
     static bool started = false;
@@ -136,15 +199,13 @@ std::shared_ptr<const FontFace::Coverage> FontFace::Render(const Osp::Base::Stri
 
     // Rendered in opaque white, so the alpha channel is the coverage.
     const SDL_Color white = {0xFF, 0xFF, 0xFF, 0xFF};
-    SDL_Surface* rendered = TTF_RenderUTF8_Blended(m_impl->font, utf8.c_str(), white);
-    if (!rendered) {
+    Osp::Sdl::Surface argb{TTF_RenderUTF8_Blended(m_impl->font, utf8.c_str(), white)};
+    if (!argb) {
         Osp::Log::Say("font", "cannot render text with %s: %s", m_impl->file.c_str(), TTF_GetError());
         return nullptr;
     }
-    SDL_Surface* argb = rendered;
-    if (rendered->format->format != SDL_PIXELFORMAT_ARGB8888) {
-        argb = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_FreeSurface(rendered);
+    if (argb->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        argb.reset(SDL_ConvertSurfaceFormat(argb.get(), SDL_PIXELFORMAT_ARGB8888, 0));
         if (!argb) {
             Osp::Log::Say("font", "cannot convert rendered text: %s", SDL_GetError());
             return nullptr;
@@ -155,26 +216,34 @@ std::shared_ptr<const FontFace::Coverage> FontFace::Render(const Osp::Base::Stri
     coverage->width = argb->w;
     coverage->height = argb->h;
     coverage->alpha.resize(std::size_t(argb->w) * std::size_t(argb->h));
-    SDL_LockSurface(argb);
+    SDL_LockSurface(argb.get());
     for (int y = 0; y < argb->h; ++y) {
         const std::uint32_t* row =
             reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) + y * argb->pitch);
         for (int x = 0; x < argb->w; ++x)
             coverage->alpha[std::size_t(y) * argb->w + x] = std::uint8_t(row[x] >> 24);
     }
-    SDL_UnlockSurface(argb);
-    SDL_FreeSurface(argb);
+    SDL_UnlockSurface(argb.get());
 
     cache.emplace_front(utf8, std::move(coverage));
     if (cache.size() > kRenderCacheSize) cache.pop_back();
     return cache.front().second;
 }
 
+}  // namespace Graphics
+
+namespace Host {
+void SetFontVariable(const std::string& name) { Osp::Graphics::g_fontVariable = name; }
+}  // namespace Host
+
+namespace Graphics {
+
 std::shared_ptr<FontFace> FontFace::Acquire(int style, int size) {
     if (size <= 0 || size > kMaxFontSize) return nullptr;
     const bool bold = (style & FONT_STYLE_BOLD) != 0;
-    const char* env = std::getenv("TARVIK_FONT");
+    const char* env = g_fontVariable.empty() ? nullptr : std::getenv(g_fontVariable.c_str());
     const std::string chosen = env && *env ? env : "";
+    const std::string orName = g_fontVariable.empty() ? "" : " or set " + g_fontVariable + " to a TrueType file";
 
     // Every request is answered once, failures included, so that a missing
     // font costs one message and not one per frame.
@@ -187,8 +256,7 @@ std::shared_ptr<FontFace> FontFace::Acquire(int style, int size) {
     if (!chosen.empty()) {
         files.push_back(chosen);
     } else {
-        for (const char* f : bold ? kBoldFiles : kPlainFiles) files.emplace_back(f);
-        for (const char* f : bold ? kPlainFiles : kBoldFiles) files.emplace_back(f);
+        files = SystemFontFiles(bold);
     }
 
     std::shared_ptr<FontFace> face;
@@ -226,11 +294,14 @@ std::shared_ptr<FontFace> FontFace::Acquire(int style, int size) {
             faces.emplace(key, face);
             break;
         }
-        if (!face)
+        if (!face && files.empty())
             Osp::Log::Say("font",
-                          "no usable font face for size %d, tried %s%s; install fonts-dejavu-core "
-                          "or set TARVIK_FONT to a TrueType file",
-                          size, chosen.empty() ? "" : "TARVIK_FONT=", tried.c_str());
+                          "no usable font face for size %d: fontconfig knows no scalable sans face; "
+                          "install fonts-dejavu-core%s",
+                          size, orName.c_str());
+        else if (!face)
+            Osp::Log::Say("font", "no usable font face for size %d, tried %s%s; install fonts-dejavu-core%s", size,
+                          chosen.empty() ? "" : (g_fontVariable + "=").c_str(), tried.c_str(), orName.c_str());
     }
     requests.emplace(request, face);
     return face;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspGraphics.cpp: colour constants and bitmaps.
 #include "OspGraphics.h"
 
@@ -14,7 +15,14 @@ result Bitmap::Construct(int width, int height, BitmapPixelFormat format) {
     m_height = height;
     m_format = format;
     m_pixels.assign(std::size_t(width) * std::size_t(height), 0u);
+    m_opaque = false;
     return Osp::Base::E_SUCCESS;
+}
+
+void Bitmap::MarkIfOpaque() {
+    std::uint32_t all = 0xFF000000u;
+    for (std::uint32_t p : m_pixels) all &= p;
+    m_opaque = !m_pixels.empty() && (all & 0xFF000000u) == 0xFF000000u;
 }
 
 }  // namespace Graphics

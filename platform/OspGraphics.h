@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspGraphics.h: our stand-in for the phone framework's graphics area
 // (Osp::Graphics): points, rectangles, colours, bitmaps, fonts and the
 // software canvas every frame is drawn on.
@@ -87,8 +88,12 @@ public:
     int GetHeight() const { return m_height; }
     BitmapPixelFormat GetPixelFormat() const { return m_format; }
 
-    // Host side: width * height pixels, pitch = width.
-    std::uint32_t* GetPixels() { return m_pixels.data(); }
+    // Host side: width * height pixels, pitch = width. Writable access drops
+    // the opaque mark below.
+    std::uint32_t* GetPixels() {
+        m_opaque = false;
+        return m_pixels.data();
+    }
     const std::uint32_t* GetPixels() const { return m_pixels.data(); }
     std::uint32_t GetPixel(int x, int y) const {
         assert(x >= 0 && x < m_width && y >= 0 && y < m_height);
@@ -96,10 +101,19 @@ public:
     }
     void SetPixel(int x, int y, std::uint32_t argb) {
         assert(x >= 0 && x < m_width && y >= 0 && y < m_height);
+        m_opaque = m_opaque && (argb >> 24) == 0xFFu;
         m_pixels[std::size_t(y) * m_width + x] = argb;
     }
 
+    // Host side: marks the bitmap opaque when every pixel's alpha is 0xFF (a
+    // scan of all of them; the decoder calls it once at load). A marked
+    // bitmap is drawn by copying its rows, without reading any alpha; a write
+    // that could make a pixel translucent drops the mark.
+    void MarkIfOpaque();
+    bool IsMarkedOpaque() const { return m_opaque; }
+
 private:
+    bool m_opaque = false;
     int m_width = 0;
     int m_height = 0;
     BitmapPixelFormat m_format = BITMAP_PIXEL_FORMAT_ARGB8888;
@@ -130,7 +144,8 @@ public:
 
     // The face for a style and framework size, opened on first use; null when
     // no face could be opened (one "font:" line on stderr per distinct request).
-    // The file is $TARVIK_FONT when set, else a DejaVu Sans face.
+    // The file is the one the host's font variable names when set, else fontconfig's match for DejaVu
+    // Sans in the style, then for any sans.
     static std::shared_ptr<FontFace> Acquire(int style, int size);
 
     ~FontFace();
@@ -192,8 +207,10 @@ public:
 
     // Top-left corner at the point, unscaled.
     result DrawBitmap(const Point& point, const Bitmap& bitmap);
-    // Scaled to fill the rectangle (nearest neighbour); E_INVALID_ARG for an
-    // empty rectangle.
+    // Scaled to fill the rectangle: each axis that shrinks averages the source
+    // pixels under a destination pixel by their covered area, each axis that
+    // grows repeats the nearest source pixel. E_INVALID_ARG for an empty
+    // rectangle.
     result DrawBitmap(const Rectangle& rect, const Bitmap& bitmap);
     // The top-left of the text's line box at the point, in the current font
     // and foreground colour. E_INVALID_STATE when no font has been set.
@@ -209,13 +226,25 @@ public:
     // Fills the whole surface with an opaque colour.
     result Clear(const Color& color = Color::COLOR_BLACK);
 
+    // Host side: the surface still has to be cleared to opaque black before
+    // anything is drawn on it, and *pending says so until it is done. The
+    // first draw does it, or skips it when that draw covers every pixel with
+    // opaque ones (an opaque bitmap over the whole surface, or a Clear);
+    // whoever owns the flag clears the surface itself if it is still set
+    // after the canvas is gone. pending must outlive the canvas.
+    void DeferClear(bool* pending) { m_clearPending = pending; }
+
     // Host side, for hosts and tests.
     int GetWidth() const { return m_width; }
     int GetHeight() const { return m_height; }
     int GetPitchPixels() const { return m_pitch; }
-    const std::uint32_t* GetPixels() const { return m_pixels; }
+    const std::uint32_t* GetPixels() const {
+        SettleClear(false);
+        return m_pixels;
+    }
     std::uint32_t GetPixel(int x, int y) const {
         assert(x >= 0 && x < m_width && y >= 0 && y < m_height);
+        SettleClear(false);
         return m_pixels[std::size_t(y) * m_pitch + x];
     }
     // Width in pixels that DrawText would use for the text in the current font.
@@ -225,6 +254,12 @@ private:
     // Blends the foreground colour over count pixels from first, stride
     // pixels apart; the caller has clipped the run to the surface.
     void BlendRun(std::uint32_t* first, int count, int stride);
+    // Does a deferred clear before a draw, or drops it when the draw covers
+    // the whole surface with opaque pixels.
+    void SettleClear(bool drawCoversSurface) const {
+        if (m_clearPending && *m_clearPending) ClearDeferred(drawCoversSurface);
+    }
+    void ClearDeferred(bool drawCoversSurface) const;
 
     std::vector<std::uint32_t> m_own;
     std::uint32_t* m_pixels = nullptr;
@@ -234,6 +269,7 @@ private:
     Color m_foreground = Color::COLOR_WHITE;
     int m_lineWidth = 1;
     std::shared_ptr<FontFace> m_face;
+    bool* m_clearPending = nullptr;
 };
 
 }  // namespace Graphics

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: Zlib
 // OspHost.h: the hooks through which a desktop host drives our Osp stand-in.
 // No phone program calls any of this; the application code never includes
 // it (a test of the tree holds that rule). What the host controls here:
 //   - where Application::Execute hands the run (the run entry) and what the
 //     application may ask of the run in progress;
-//   - the roots of the "/Res/" and "/Home/" paths;
+//   - the roots of the "/Res/" and "/Home/" paths, and where a font may be named;
 //   - the tick source (the monotonic clock or a virtual one);
 //   - the timers' due times and their expiry;
 //   - the redraw queue and the display the current form is shown on;
@@ -74,6 +75,12 @@ std::string GetResourceFolder();
 // the explicit setting.
 void SetHomeFolder(const std::string& folder);
 std::string GetHomeFolder();
+
+// ---- Fonts ------------------------------------------------------------------
+
+// The environment variable through which a user names the TrueType file to
+// draw text with, in place of fontconfig's match; empty (the default): none.
+void SetFontVariable(const std::string& name);
 
 // ---- Time and timers --------------------------------------------------------
 

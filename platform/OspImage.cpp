@@ -1,13 +1,16 @@
+// SPDX-License-Identifier: Zlib
 // OspImage.cpp: the image decoder, on SDL2_image.
 //
 // Promises: a decoded bitmap holds straight-alpha 0xAARRGGBB pixels (SDL's
 // ARGB8888 is that word in native order); asked for the 16-bit format, every
 // pixel is made opaque, as the phone's format had no alpha. Failures give
-// null and one "res:" line naming the host file.
+// null and one "res:" line naming the host file. A file whose header
+// declares a picture larger than the limits is refused before decoding.
 #include "OspHost.h"
+#include "OspImageHeader.h"
+#include "OspLog.h"
 #include "OspMedia.h"
 #include "SdlHandles.h"
-#include "OspLog.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -45,6 +48,11 @@ Osp::Graphics::Bitmap* Image::DecodeN(const Osp::Base::String& path,
         Osp::Log::Say("res", "cannot decode %s: unsupported pixel format %d", hostPath.c_str(), int(format));
         return nullptr;
     }
+    std::string refused;
+    if (!detail::CheckImageHeader(hostPath, refused)) {
+        Osp::Log::Say("res", "cannot decode %s: %s", hostPath.c_str(), refused.c_str());
+        return nullptr;
+    }
     StartCodecs();
     Osp::Sdl::Surface loaded(IMG_Load(hostPath.c_str()));
     if (!loaded) {
@@ -74,6 +82,7 @@ Osp::Graphics::Bitmap* Image::DecodeN(const Osp::Base::String& path,
             for (int x = 0; x < argb->w; ++x) dst[x] |= 0xFF000000u;
     }
     SDL_UnlockSurface(argb.get());
+    bitmap->MarkIfOpaque();
     return bitmap;
 }
 

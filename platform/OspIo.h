@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspIo.h: our stand-in for the phone framework's database area (Osp::Io):
 // a small SQL database in one file, run on SQLite.
 //
@@ -5,8 +6,12 @@
 // transaction still open rolled back) by its destructor; statements and
 // enumerators finalize their SQLite statement when deleted, in any order
 // relative to their Database. Paths are framework paths ("/Home/name"),
-// resolved by Osp::Host::ResolvePath; a refused path fails. No busy timeout:
-// a file locked by someone else fails at once instead of stalling a frame.
+// resolved by Osp::Host::ResolvePath; a refused path fails. A file locked by
+// another copy of the game is waited for up to kBusyTimeoutMs, long enough for
+// any commit of this small store and short enough to cost a frame or so; past
+// that the call fails and WasBusy says why, so that a writer can try again.
+// The database file is never reached through a symbolic link: a link is
+// refused and its target left alone.
 // SQLite's rollback journal and full syncing stay on, so a crash or a kill in
 // the middle of a write leaves a valid file. Each distinct failure is said
 // once on stderr with the prefix "db:"; repeats stay quiet, because some
@@ -14,6 +19,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "OspBase.h"
 
@@ -77,6 +83,9 @@ private:
 
 class Database : public Osp::Base::Object {
 public:
+    // How long a call waits for another connection's lock before it fails.
+    static constexpr int kBusyTimeoutMs = 250;
+
     Database();
     ~Database() override;
     Database(const Database&) = delete;
@@ -84,12 +93,23 @@ public:
 
     // Opens the database file at the framework path. With create false the
     // file must exist and is never created; with create true a missing file
-    // (and its folder) is created. Either way the database must be readable
-    // and writable: a read-only file or folder, a file that is not a
-    // database, or one locked by another connection fails. Call once.
+    // (and its folder) is created, exclusively, so that of several copies
+    // starting at once exactly one makes it (CreatedFile) and the others open
+    // that one. Either way the database must be readable and writable: a
+    // read-only file or folder, a file that is not a database, a symbolic
+    // link, or one locked by another connection past the timeout fails.
+    // Call once.
     result Construct(const Osp::Base::String& path, bool create);
+    // Whether Construct made the file.
+    bool CreatedFile() const { return m_bCreatedFile; }
+    // Closes the connection and removes the file, but only when Construct
+    // made it and it is still that same file with not a byte written: a file
+    // anyone has written to (another copy of the game may have set it up in
+    // the meantime) is kept. E_INVALID_STATE when the file is kept.
+    result Discard();
 
-    // Whether anything exists at the framework path (false when refused).
+    // Whether anything exists at the framework path, a symbolic link
+    // included, dangling or not (false when refused).
     static bool Exists(const Osp::Base::String& path);
     // Removes the file and any journal SQLite left beside it, so that a new
     // file of the same name never inherits a stale journal.
@@ -105,6 +125,8 @@ public:
     // it matches no row or fails; GetLastResult tells the two apart.
     DbEnumerator* QueryN(const Osp::Base::String& sql);
 
+    // An immediate transaction: it takes the file's write lock at once, so
+    // that what it reads no other connection can change before it commits.
     result BeginTransaction();
     result CommitTransaction();
     result RollbackTransaction();
@@ -118,14 +140,26 @@ public:
 
     // Result of the last QueryN, CreateStatementN or ExecuteStatementN.
     result GetLastResult() const { return m_nLastResult; }
+    // Whether the last failure of this object was another connection
+    // holding the file's lock past the timeout: worth trying again.
+    bool WasBusy() const { return m_bBusy; }
 
 private:
     result Prepare(const Osp::Base::String& sql, std::shared_ptr<detail::StatementHandle>& handle);
     DbEnumerator* Run(const std::shared_ptr<detail::StatementHandle>& handle);
-    result ExecuteTransactionSql(const char* sql);
+    result ExecuteTransactionSql(const char* sql, bool begins);
+    // The platform result of an SQLite failure, noting whether it was busy.
+    result Failed(int rc);
+    // Ends the connection: live rows stop, an open transaction rolls back.
+    void CloseConnection();
 
     std::shared_ptr<detail::Connection> m_pConnection;
     result m_nLastResult;
+    bool m_bBusy = false;
+    bool m_bCreatedFile = false;
+    std::string m_createdHostPath;  // the file Construct made
+    unsigned long long m_nCreatedDevice = 0;
+    unsigned long long m_nCreatedInode = 0;
 };
 
 }  // namespace Io

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: Zlib
 // OspIoDatabase.cpp: Database over one SQLite connection, and the failure
 // messages of the whole Osp::Io area.
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>  // eaccess, unlink
 
@@ -12,9 +14,9 @@
 #include <set>
 #include <string>
 
+#include "OspHost.h"
 #include "OspIo.h"
 #include "OspIoInternal.h"
-#include "OspHost.h"
 #include "OspLog.h"
 
 namespace Osp {
@@ -101,7 +103,9 @@ bool CanWriteFolderOf(const std::string& hostPath) {
 
 Database::Database() : m_nLastResult(E_SUCCESS) {}
 
-Database::~Database() {
+Database::~Database() { CloseConnection(); }
+
+void Database::CloseConnection() {
     if (!m_pConnection) return;
     sqlite3* db = m_pConnection->db;
     // Rows still held by live enumerators would keep the file's lock; stop
@@ -109,6 +113,12 @@ Database::~Database() {
     for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s)) sqlite3_reset(s);
     if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     m_pConnection->open = false;
+    m_pConnection.reset();
+}
+
+result Database::Failed(int rc) {
+    m_bBusy = (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED;
+    return FromSqlite(rc);
 }
 
 result Database::Construct(const String& path, bool create) {
@@ -129,15 +139,42 @@ result Database::Construct(const String& path, bool create) {
         }
     }
 
+    // A link could put the player's data anywhere, or let a write land on
+    // some other file; SQLite refuses one too, but without saying so.
+    struct stat st;
+    if (lstat(hostPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        SayFailure(hostPath + " is a symbolic link: refused, its target is left alone");
+        return E_ACCESS_DENIED;
+    }
+    if (create) {
+        // Exclusive, so that a file someone else has just made is never
+        // taken for this call's own (and never deleted by Discard). An empty
+        // file is a valid empty database.
+        const int fd = open(hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            struct stat made;
+            if (fstat(fd, &made) == 0) {
+                m_bCreatedFile = true;
+                m_createdHostPath = hostPath;
+                m_nCreatedDevice = made.st_dev;
+                m_nCreatedInode = made.st_ino;
+            }
+            close(fd);
+        } else if (errno != EEXIST) {
+            const int err = errno;
+            SayFailure("cannot create " + hostPath + ": " + std::strerror(err));
+            return err == EACCES || err == EPERM || err == EROFS ? E_ACCESS_DENIED : E_IO;
+        }
+    }
+
     auto conn = std::make_shared<Connection>();
     conn->hostPath = hostPath;
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-    int rc = sqlite3_open_v2(hostPath.c_str(), &conn->db, flags, nullptr);
+    int rc = sqlite3_open_v2(hostPath.c_str(), &conn->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) {
         SayFailure("cannot open " + hostPath + ": " + SqliteMessage(conn->db, rc));
-        struct stat st;
-        return (!create && stat(hostPath.c_str(), &st) != 0) ? E_FILE_NOT_FOUND : FromSqlite(rc);
+        return (!create && lstat(hostPath.c_str(), &st) != 0) ? E_FILE_NOT_FOUND : Failed(rc);
     }
+    sqlite3_busy_timeout(conn->db, kBusyTimeoutMs);
     // SQLite quietly falls back to read-only; a store that cannot keep what
     // it is given is refused up front instead. The journal needs the folder.
     if (sqlite3_db_readonly(conn->db, "main") == 1 || !CanWriteFolderOf(hostPath)) {
@@ -154,10 +191,28 @@ result Database::Construct(const String& path, bool create) {
     rc = RunOne(conn->db, "PRAGMA synchronous = FULL", extra);
     if (rc != SQLITE_DONE) {
         SayFailure("cannot read " + hostPath + ": " + SqliteMessage(conn->db, rc));
-        return FromSqlite(rc);
+        return Failed(rc);
     }
     conn->open = true;
     m_pConnection = std::move(conn);
+    return E_SUCCESS;
+}
+
+result Database::Discard() {
+    CloseConnection();
+    if (!m_bCreatedFile) return E_INVALID_STATE;
+    m_bCreatedFile = false;
+    struct stat st;
+    const std::string journal = m_createdHostPath + "-journal";
+    struct stat js;
+    // A journal with bytes in it belongs to a write in progress, maybe
+    // someone else's: the file it goes with must stay.
+    const bool journalEmpty = lstat(journal.c_str(), &js) != 0 || (S_ISREG(js.st_mode) && js.st_size == 0);
+    if (lstat(m_createdHostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0 ||
+        st.st_dev != m_nCreatedDevice || st.st_ino != m_nCreatedInode || !journalEmpty)
+        return E_INVALID_STATE;
+    unlink(m_createdHostPath.c_str());
+    unlink(journal.c_str());
     return E_SUCCESS;
 }
 
@@ -165,7 +220,7 @@ bool Database::Exists(const String& path) {
     std::string hostPath;
     if (!Osp::Host::ResolvePath(path, hostPath)) return false;
     struct stat st;
-    return stat(hostPath.c_str(), &st) == 0;
+    return lstat(hostPath.c_str(), &st) == 0;
 }
 
 result Database::Delete(const String& path) {
@@ -200,28 +255,30 @@ result Database::ExecuteSql(const String& sql, bool autoCommit) {
     if (rc != SQLITE_DONE) {
         SayFailure("cannot run \"" + sql.ToUtf8() + "\" on " + m_pConnection->hostPath + ": " +
                    SqliteMessage(db, rc));
-        return FromSqlite(rc);
+        return Failed(rc);
     }
     return E_SUCCESS;
 }
 
-result Database::ExecuteTransactionSql(const char* sql) {
+result Database::ExecuteTransactionSql(const char* sql, bool begins) {
     if (!m_pConnection || !m_pConnection->open) return E_INVALID_STATE;
     sqlite3* db = m_pConnection->db;
     const bool inTransaction = !sqlite3_get_autocommit(db);
-    const bool begins = std::strcmp(sql, "BEGIN") == 0;
     if (begins == inTransaction) return E_INVALID_STATE;
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         SayFailure(std::string(sql) + " failed on " + m_pConnection->hostPath + ": " + SqliteMessage(db, rc));
-        return FromSqlite(rc);
+        return Failed(rc);
     }
     return E_SUCCESS;
 }
 
-result Database::BeginTransaction() { return ExecuteTransactionSql("BEGIN"); }
-result Database::CommitTransaction() { return ExecuteTransactionSql("COMMIT"); }
-result Database::RollbackTransaction() { return ExecuteTransactionSql("ROLLBACK"); }
+// A deferred transaction would read under a shared lock and ask for the
+// write lock only at its first write; two copies doing that at once cannot
+// both get it, and one of them fails without waiting.
+result Database::BeginTransaction() { return ExecuteTransactionSql("BEGIN IMMEDIATE", true); }
+result Database::CommitTransaction() { return ExecuteTransactionSql("COMMIT", false); }
+result Database::RollbackTransaction() { return ExecuteTransactionSql("ROLLBACK", false); }
 
 result Database::Prepare(const String& sql, std::shared_ptr<StatementHandle>& handle) {
     if (!m_pConnection || !m_pConnection->open) return E_INVALID_STATE;
@@ -233,7 +290,7 @@ result Database::Prepare(const String& sql, std::shared_ptr<StatementHandle>& ha
         SayFailure("cannot prepare \"" + text + "\" on " + m_pConnection->hostPath + ": " +
                    SqliteMessage(m_pConnection->db, rc));
         sqlite3_finalize(stmt);
-        return rc != SQLITE_OK ? FromSqlite(rc) : E_INVALID_ARG;  // no statement in the text
+        return rc != SQLITE_OK ? Failed(rc) : E_INVALID_ARG;  // no statement in the text
     }
     handle = std::make_shared<StatementHandle>(m_pConnection, stmt);
     return E_SUCCESS;
@@ -254,7 +311,7 @@ DbEnumerator* Database::Run(const std::shared_ptr<StatementHandle>& handle) {
     } else {
         SayFailure("cannot run \"" + std::string(sqlite3_sql(handle->stmt)) + "\" on " + m_pConnection->hostPath +
                    ": " + SqliteMessage(m_pConnection->db, rc));
-        m_nLastResult = FromSqlite(rc);
+        m_nLastResult = Failed(rc);
     }
     return nullptr;
 }

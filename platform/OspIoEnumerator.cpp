@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspIoEnumerator.cpp: DbStatement (bindings) and DbEnumerator (rows) over a
 // shared SQLite statement.
 #include <sqlite3.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspIoInternal.h: the SQLite handles behind Osp::Io, shared by its sources
 // only. Database, its statements and its enumerators share one Connection, so
 // that deleting them in any order is safe: the SQLite connection closes when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspLog.cpp: the error lines and what has been said once.
 #include "OspLog.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspLog.h: the one place the product says what went wrong. Each message is
 // one line "area: text" on the standard error stream, the area naming the
 // part of the system that speaks ("res", "audio", "db", "host", ...).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspMedia.h: our stand-in for the phone framework's media area
 // (Osp::Media): the image decoder and the sound-effect player.
 //
@@ -6,6 +7,8 @@
 // With no audio device (a server, CI, the headless host) players still open
 // their files, report states and keep volumes; they just make no sound.
 #pragma once
+
+#include <memory>
 
 #include "OspBase.h"
 #include "OspGraphics.h"
@@ -109,7 +112,7 @@ public:
     int GetMixerChannel() const;
 
 private:
-    PlayerImpl* m_impl = nullptr;
+    std::unique_ptr<PlayerImpl> m_impl;
 };
 
 }  // namespace Media

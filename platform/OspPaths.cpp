@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspPaths.cpp: the "/Res/" and "/Home/" roots on the host file system.
 #include "OspHost.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspPlayer.cpp: Osp::Media::Player on a channel of its own.
 //
 // The clip is decoded whole at OpenFile into a Mix_Chunk in the mixer's
@@ -12,11 +13,12 @@
 
 #include <cassert>
 #include <cstdio>
+#include <memory>
 
-#include "OspMedia.h"
 #include "OspHost.h"
-#include "OspPlayerMixer.h"
 #include "OspLog.h"
+#include "OspMedia.h"
+#include "OspPlayerMixer.h"
 
 namespace Osp {
 namespace Media {
@@ -36,12 +38,11 @@ public:
     bool looping = false;
 };
 
-Player::Player() : m_impl(new PlayerImpl) { m_impl->channel = Mixer::AcquireChannel(); }
+Player::Player() : m_impl(std::make_unique<PlayerImpl>()) { m_impl->channel = Mixer::AcquireChannel(); }
 
 Player::~Player() {
     if (m_impl->chunk || !m_impl->waitingPath.empty()) Close();
     Mixer::ReleaseChannel(m_impl->channel);
-    delete m_impl;
 }
 
 result Player::Construct(const IPlayerEventListener& listener,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspPlayerMixer.cpp: opening and closing SDL's audio and the mixer for the
 // players, the channel book, and the host hooks of the media area.
 //
@@ -23,9 +24,9 @@
 #include <vector>
 
 #include "OspHost.h"
+#include "OspLog.h"
 #include "OspMedia.h"
 #include "OspPlayerMixer.h"
-#include "OspLog.h"
 
 namespace Osp {
 namespace Media {

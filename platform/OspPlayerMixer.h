@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspPlayerMixer.h: the one SDL2_mixer behind every Player (internal to the
 // media area). The mixer opens with the first player and closes with the
 // last; each player holds one channel of it for its whole life, so one

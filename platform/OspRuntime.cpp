@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspRuntime.cpp: one-shot timers kept in a list of pending ones; the
 // runner asks for the next due time and fires them one at a time.
 #include "OspHost.h"

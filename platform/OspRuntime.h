@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspRuntime.h: our stand-in for the phone framework's runtime area
 // (Osp::Base::Runtime): the one-shot timer that paces the game.
 //

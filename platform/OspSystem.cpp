@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspSystem.cpp: ticks (monotonic or virtual) and the silent switch.
 #include "OspHost.h"
 #include "OspSystem.h"

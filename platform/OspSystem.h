@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspSystem.h: our stand-in for the phone framework's system area
 // (Osp::System): the millisecond tick count and the "SilentMode" setting.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspUi.cpp: controls, containers, forms, the frame, and the queue of redraw
 // requests that the runner serves between events.
 #include "OspHost.h"
@@ -66,8 +67,13 @@ using Osp::Graphics::Rectangle;
 Control::~Control() { WithdrawRedraw(this); }
 
 result Control::Draw() {
-    std::fill(m_surface.begin(), m_surface.end(), kOpaqueBlack);
-    return OnDraw();
+    // The canvases over the surface clear it on their first draw, or skip
+    // the clear when that draw covers it (the game's opaque court).
+    m_clearPending = !m_surface.empty();
+    const result r = OnDraw();
+    if (m_clearPending) std::fill(m_surface.begin(), m_surface.end(), kOpaqueBlack);
+    m_clearPending = false;
+    return r;
 }
 
 result Control::Show() {
@@ -98,6 +104,7 @@ Canvas* Control::GetCanvasN() const {
         delete canvas;
         return nullptr;
     }
+    canvas->DeferClear(&m_clearPending);
     return canvas;
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // OspUi.h: our stand-in for the phone framework's user-interface area
 // (Osp::Ui): controls, containers, the frame, forms, buttons, and the touch,
 // key and action listeners.
@@ -154,6 +155,8 @@ private:
     Osp::Base::String m_name;
     Container* m_pParent = nullptr;
     std::vector<std::uint32_t> m_surface;
+    // Set by Draw until a canvas (or Draw itself) has cleared the surface.
+    mutable bool m_clearPending = false;
     std::vector<ITouchEventListener*> m_touchListeners;
     std::vector<IKeyEventListener*> m_keyListeners;
     Osp::Graphics::Point m_touchStart;

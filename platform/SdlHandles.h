@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // SdlHandles.h: SDL's handles as owners that free themselves, so that no
 // close order has to be remembered: a member declared after another is
 // destroyed before it (a texture before its renderer, a renderer before its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // AudioPlay.cpp: the six effects, their volume globals and the silent-mode
 // rule. Relies on the platform player for decoding, mixing and states; adds
 // only the game's order of opening and its muting rule.
@@ -6,8 +7,8 @@
 #include <cassert>
 #include <cstdio>
 
-#include "OspSystem.h"
 #include "OspLog.h"
+#include "OspSystem.h"
 
 int player1Volume = 0;
 int player2Volume = 0;

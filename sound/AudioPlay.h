@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // AudioPlay.h: the game's six one-shot sound effects, each on a player of
 // its own, the six volume globals the volume keys move, and the silent-mode
 // rule (the phone's silent switch mutes all six).

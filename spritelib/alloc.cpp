@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // alloc.cpp: the one place the library allocates, so that tests can make an
 // allocation fail and watch the caller leave its data intact.
 #include <cstdlib>

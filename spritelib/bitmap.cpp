@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // bitmap.cpp: offscreen bitmaps: a malloc'ed block of 8- or 16-bit pixels
 // with a position, copied between bitmaps, drawn into memory frame buffers,
 // scrolled sideways with wrap-around, and raw blocks flipped upside down.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // bob.cpp: the sprite record's set-up, frames, centred drawing and the
 // point-in-rectangle test, plus the library globals they share.
 #include "spritelib.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // bob_anim.cpp: sprite frame animation: plain frame cycling, sequences,
 // one-shot sequences, and the loading of sequences.
 //

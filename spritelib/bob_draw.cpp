@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // bob_draw.cpp: sprite drawing at the top-left corner, and the interface's
 // operations that have no work to do on this platform (scaled drawing,
 // sprite scrolling, display set-up and flip).

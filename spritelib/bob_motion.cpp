@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // bob_motion.cpp: sprite motion with wrap or bounce at the clip rectangle,
 // the position and velocity setters, visibility, cloning and the overlap
 // test.

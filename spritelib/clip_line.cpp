@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // clip_line.cpp: clipping a segment to the clip rectangle (Cohen-Sutherland
 // region codes, each endpoint moved once along the segment).
 //

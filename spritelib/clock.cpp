@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // clock.cpp: the frame clock, in milliseconds from a monotonic source.
 //
 // The readings are 32-bit and wrap after about 49 days; all differences are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // color_scan.cpp: searching a rectangle of the screen buffer for a colour.
 //
 // The corners are clamped to the screen, never to the clip rectangle, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // error_log.cpp: the library's error log, a stream that an embedding
 // program opens and stores in fp_error; the library only writes to it and
 // closes it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // fast_math.cpp: the sine and cosine tables by whole degree, the fast
 // approximate distances and the integer box overlap test.
 #include <cmath>

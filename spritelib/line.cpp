@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // line.cpp: lines by integer error stepping (no division), unclipped and
 // clipped, for 8- and 16-bit buffers.
 //

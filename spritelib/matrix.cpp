@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // matrix.cpp: the small float matrices and their products.
 //
 // Every element of a product is summed from 0 in the order k = 0, 1, 2, so

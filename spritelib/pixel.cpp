@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // pixel.cpp: 16-bit colour packing and single unclipped pixels.
 #include <cstdint>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // polygon.cpp: 2D polygon transforms (direct and through matrices), the
 // outline and the bounding box.
 //

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: Zlib
 // polygon_fill.cpp: filled convex polygons by integer edge walking.
 //
 // Two walkers leave the top vertex, one along the vertices backward and one
 // forward, and go down one row at a time with error terms (no division);
-// each row is filled between them as one block fill. Nothing is clipped:
+// each row is filled between them as one span. Nothing is clipped:
 // the caller keeps the polygon inside the buffer.
 #include <cstdint>
 #include <cstdlib>
@@ -98,6 +99,7 @@ void Fill_Polygon(POLYGON2D_TYP* poly, unsigned char* buffer, int pitch) {
     a.target = top == 0 ? n - 1 : top - 1;
     b.target = top == n - 1 ? 0 : top + 1;
     int edgesLeft = n - 1;
+    const spritelib_detail::Row_Kernels kernels = spritelib_detail::Current_Span_Kernels();
     while (edgesLeft > 0) {
         a.Aim(poly, row);
         b.Aim(poly, row);
@@ -106,7 +108,7 @@ void Fill_Polygon(POLYGON2D_TYP* poly, unsigned char* buffer, int pitch) {
             b.Advance<Pixel>(row, poly->color, buffer, pitch);
             const int left = a.x < b.x ? a.x : b.x;
             const int right = a.x < b.x ? b.x : a.x;
-            spritelib_detail::Fill_Span<Pixel>(buffer, pitch, row, left, right, poly->color);
+            spritelib_detail::Fill_Span<Pixel>(kernels, buffer, pitch, row, left, right, poly->color);
             ++row;
             a.Next_Row();
             b.Next_Row();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // span.cpp: horizontal and vertical spans cut to the clip rectangle.
 #include <cstddef>
 #include <cstdint>
@@ -38,7 +39,7 @@ void Column(int y0, int y1, int x, int color, unsigned char* buffer, int pitch) 
 void HLine(int x0, int x1, int y, int color, unsigned char* buffer, int pitch) {
     if (!Inside_Clip_Y(y)) return;
     if (!Cut(x0, x1, min_clip_x, max_clip_x)) return;
-    spritelib_detail::Fill_Span<std::uint8_t>(buffer, pitch, y, x0, x1, color);
+    spritelib_detail::Fill_Span<std::uint8_t>(spritelib_detail::Current_Span_Kernels(), buffer, pitch, y, x0, x1, color);
 }
 
 void VLine(int y0, int y1, int x, int color, unsigned char* buffer, int pitch) {

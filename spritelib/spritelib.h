@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // spritelib.h: the sprite and raster library.
 //
 // Sprites (BOB) that live on the platform canvas, and software rasterisers,

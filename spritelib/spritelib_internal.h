@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: Zlib
 // spritelib_internal.h: helpers shared by the library's sources (and its
 // tests), not part of the public interface: float-to-int conversions that
-// cannot overflow, pixel addressing and block fills for 8- and 16-bit
+// cannot overflow, pixel addressing and span fills for 8- and 16-bit
 // buffers, the clip rectangle tests, the triangle splitter, the shrunken-box
 // overlap and the allocation seam.
 #pragma once
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "span_fill.h"
 #include "spritelib.h"
 
 namespace spritelib_detail {
@@ -52,47 +54,22 @@ inline Pixel* Pixel_At(unsigned char* buffer, int pitch, long long x, long long 
            static_cast<std::ptrdiff_t>(x);
 }
 
-inline void Fill_Run(std::uint8_t* first, std::size_t count, int color) {
-    std::memset(first, color & 0xFF, count);
-}
-inline void Fill_Run(std::uint16_t* first, std::size_t count, int color) {
-    std::fill_n(first, count, static_cast<std::uint16_t>(color));
-}
-
-// Columns left..right of row y, both included; the caller has clipped them.
+// Columns left..right of row y, both included, in the low 8 or 16 bits of
+// the colour; the caller has clipped them.
 template <typename Pixel>
-inline void Fill_Span(unsigned char* buffer, int pitch, long long y, long long left, long long right,
-                      int color) {
-    Fill_Run(Pixel_At<Pixel>(buffer, pitch, left, y), static_cast<std::size_t>(right - left + 1), color);
+inline void Fill_Span(const Row_Kernels& kernels, unsigned char* buffer, int pitch, long long y, long long left,
+                      long long right, int color) {
+    Fill_Pixels<Pixel>(kernels, Pixel_At<Pixel>(buffer, pitch, left, y), static_cast<std::size_t>(right - left + 1),
+                       static_cast<Pixel>(color));
 }
 
 inline bool Inside_Clip_X(long long x) { return min_clip_x <= x && x <= max_clip_x; }
 inline bool Inside_Clip_Y(long long y) { return min_clip_y <= y && y <= max_clip_y; }
 
-// The clip columns, read once before a row loop: a fill writes through an
-// unsigned char pointer, which may alias the globals, so reading them inside
-// the loop would reload them on every row.
-struct Clip_Columns {
-    long long min;
-    long long max;
-};
-inline Clip_Columns Current_Clip_Columns() { return {min_clip_x, max_clip_x}; }
-
-// Cuts the span left..right of one triangle row to the clip columns: false
-// when nothing of it is inside. The test order keeps the fillers' rule: a row
-// wholly left or wholly right of the rectangle is skipped.
-inline bool Clip_Row(long long& left, long long& right, const Clip_Columns& clip) {
-    if (left < clip.min) {
-        if (right < clip.min) return false;
-        left = clip.min;
-    }
-    if (right > clip.max) {
-        if (left > clip.max) return false;
-        right = clip.max;
-    }
-    // Edges that crossed through rounding would otherwise give a negative
-    // length.
-    return left <= right;
+// What every row of a triangle shares, read once before its rows: a fill
+// writes through a char pointer, which may alias the clip globals.
+inline Row_Target Row_Target_Of(int color, unsigned char* buffer, int pitch) {
+    return {buffer, pitch, min_clip_x, max_clip_x, Pattern_Of(static_cast<std::uint8_t>(color))};
 }
 
 // A flat-triangle filler: (x1, y1), (x2, y2), (x3, y3), colour, buffer, pitch.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // triangle.cpp: the general triangle (sort, reject, split) shared by the
 // three families, and the floating-point flat-top and flat-bottom fillers.
 //
@@ -61,43 +62,13 @@ void Split_Triangle(int x1, int y1, int x2, int y2, int x3, int y3, int color,
 
 namespace {
 
-using spritelib_detail::Clip_Row;
 using spritelib_detail::Inside_Clip_X;
 
 float Float_Of(long long v) { return static_cast<float>(v); }
 
 // Rows y1..y3 (cut to the clip rows) between a left edge starting at xs and
-// a right edge starting at xe on row y1, moving by dl and dr per row. One
-// loop per path, so that a row costs its edge arithmetic and one block fill.
-template <bool kFast>
-void Fill_Rows(long long first, long long last, float xs, float xe, float dl, float dr, int color,
-               unsigned char* buffer, int pitch) {
-    const spritelib_detail::Clip_Columns clip = spritelib_detail::Current_Clip_Columns();
-    const int value = color & 0xFF;
-    for (long long y = first; y <= last; ++y, xs += dl, xe += dr) {
-        long long left;
-        long long right;
-        if (kFast) {
-            // The start truncated, and the width U(w + 1.0) from the
-            // unrounded edges, which is T(w) + 1 for w >= 0 and 0 below, so
-            // the conversions stay in single precision. The cut only matters
-            // when float drift carries a row's end past a clip edge.
-            const float width = xe - xs;
-            left = xs > -1.0f ? static_cast<long long>(xs) : 0;
-            right = width >= 0.0f ? left + static_cast<long long>(width) : left - 1;
-            if (left < clip.min) left = clip.min;
-            if (right > clip.max) right = clip.max;
-            if (right < left) continue;
-        } else {
-            left = spritelib_detail::Trunc_Int(xs);
-            right = spritelib_detail::Trunc_Int(xe);
-            if (!Clip_Row(left, right, clip)) continue;
-        }
-        std::memset(spritelib_detail::Pixel_At<std::uint8_t>(buffer, pitch, left, y), value,
-                    static_cast<std::size_t>(right - left + 1));
-    }
-}
-
+// a right edge starting at xe on row y1, moving by dl and dr per row, to the
+// chosen span path's row loop.
 void Fill_Rows(int y1, int y3, float xs, float xe, float dl, float dr, bool fast, int color,
                unsigned char* buffer, int pitch) {
     long long first = y1;
@@ -108,11 +79,10 @@ void Fill_Rows(int y1, int y3, float xs, float xe, float dl, float dr, bool fast
         first = min_clip_y;
     }
     const long long last = y3 < max_clip_y ? y3 : max_clip_y;
-    if (fast) {
-        Fill_Rows<true>(first, last, xs, xe, dl, dr, color, buffer, pitch);
-    } else {
-        Fill_Rows<false>(first, last, xs, xe, dl, dr, color, buffer, pitch);
-    }
+    if (first > last) return;
+    const spritelib_detail::Float_Edges edges = {first, last, xs, xe, dl, dr};
+    spritelib_detail::Current_Span_Kernels().floatRows[fast](edges,
+                                                             spritelib_detail::Row_Target_Of(color, buffer, pitch));
 }
 
 // A flat triangle as two edges running from (startLeft, startRight) on row

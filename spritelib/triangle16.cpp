@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // triangle16.cpp: the 16-bit triangle family. Its flat fillers have no
 // 16-bit implementation on this platform, so no 16-bit triangle writes a
 // pixel; the general triangle still sorts, rejects and splits.

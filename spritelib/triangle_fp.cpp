@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // triangle_fp.cpp: the 16.16 fixed-point triangle family.
 //
 // Edge positions and slopes are value * 65536; a column is the position plus
@@ -13,43 +14,12 @@
 
 namespace {
 
-using spritelib_detail::Clip_Row;
 using spritelib_detail::Inside_Clip_X;
 
 constexpr long long kOne = 1LL << 16;
-constexpr long long kHalf = 0x8000;
 
-long long Column_Of(long long fixed) { return (fixed + kHalf) >> 16; }
-
-// Rows first..last between a left edge at xs and a right edge at xe on row
-// first, moving by dl and dr per row. One loop per path, so that a row costs
-// its edge arithmetic and one block fill.
-template <bool kFast>
-void Fill_Rows(long long first, long long last, long long xs, long long xe, long long dl, long long dr,
-               int color, unsigned char* buffer, int pitch) {
-    const spritelib_detail::Clip_Columns clip = spritelib_detail::Current_Clip_Columns();
-    const int value = color & 0xFF;
-    for (long long y = first; y <= last; ++y, xs += dl, xe += dr) {
-        long long left = Column_Of(xs);
-        long long right;
-        if (kFast) {
-            right = left + ((xe - xs + kHalf) >> 16);
-            // Rounding both the start and the width can reach one column
-            // past the right edge; it is cut only where that leaves the clip
-            // rectangle.
-            if (right > clip.max) right = clip.max;
-            if (left < clip.min) left = clip.min;
-            if (right < left) continue;
-        } else {
-            right = Column_Of(xe);
-            if (!Clip_Row(left, right, clip)) continue;
-        }
-        std::memset(spritelib_detail::Pixel_At<std::uint8_t>(buffer, pitch, left, y), value,
-                    static_cast<std::size_t>(right - left + 1));
-    }
-}
-
-// Rows y1..y3, cut to the clip rows, from edges at xs and xe on row y1.
+// Rows y1..y3, cut to the clip rows, from edges at xs and xe on row y1, to
+// the chosen span path's row loop.
 void Fill_Rows(int y1, int y3, long long xs, long long xe, long long dl, long long dr, bool fast,
                int color, unsigned char* buffer, int pitch) {
     const long long first = y1 < min_clip_y ? min_clip_y : y1;
@@ -59,11 +29,9 @@ void Fill_Rows(int y1, int y3, long long xs, long long xe, long long dl, long lo
     // triangle's height, so these products stay within 2^48.
     xs += dl * (first - y1);
     xe += dr * (first - y1);
-    if (fast) {
-        Fill_Rows<true>(first, last, xs, xe, dl, dr, color, buffer, pitch);
-    } else {
-        Fill_Rows<false>(first, last, xs, xe, dl, dr, color, buffer, pitch);
-    }
+    const spritelib_detail::Fixed_Edges edges = {first, last, xs, xe, dl, dr};
+    spritelib_detail::Current_Span_Kernels().fixedRows[fast](edges,
+                                                             spritelib_detail::Row_Target_Of(color, buffer, pitch));
 }
 
 // (to - from) << 16 divided by the height, truncated toward zero.

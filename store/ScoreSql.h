@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // ScoreSql.h: the SQL texts of the score store. Everything the store runs is
 // one of these constants, or an update joined from constant pieces and an
 // int in decimal: no outside text ever reaches SQL.
@@ -18,6 +19,9 @@ extern const wchar_t* const select_IndexOfBg_sql;
 // Insert with parameters keyId, type, value; the store leaves keyId unbound.
 extern const wchar_t* const add_HighestScore_sql;
 extern const wchar_t* const add_IndexOfBg_sql;
+// Removes every row of type 1 / type 2 but the first, leaving one to update.
+extern const wchar_t* const drop_ExtraHighestScores_sql;
+extern const wchar_t* const drop_ExtraIndexesOfBg_sql;
 
 // "UPDATE Score SET value = <score> WHERE type = 1"
 Osp::Base::String BuildHighestScoreUpdateSql(int score);

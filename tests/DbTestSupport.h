@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // DbTestSupport.h: helpers for the database tests: file bytes, a second
 // SQLite connection that plays "someone else", and running a stretch of a
 // test without root's power to write anything.

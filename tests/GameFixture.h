@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // GameFixture.h: a game initialised on the committed art, with its data
 // folder in a temporary directory, a virtual clock and a 400 x 240 canvas
 // set as the frame canvas. Frames run with RunFrame().
@@ -9,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "OspHost.h"
 #include "OspGraphics.h"
+#include "OspHost.h"
 #include "OspSystem.h"
 #include "TarvikGame.h"
 #include "TestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // GameTestHelpers.h: what the game's drawing and sound tests share: a
 // recorder of the clips the players start, and a pixel comparison of two
 // canvases.
@@ -7,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "OspHost.h"
 #include "OspGraphics.h"
+#include "OspHost.h"
 #include "OspMedia.h"
 
 namespace tarvik_test {

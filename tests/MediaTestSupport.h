@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // MediaTestSupport.h: what the player tests share: a listener that ignores
 // every event (players require one) and tiny WAV files made on the spot.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // TestSupport.h: small fixtures shared by the test programs: a temporary
 // folder, the committed art as the resource folder, a frame canvas.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // XvfbDisplay.h: a display of our own for window runs on a machine without
 // one: Xvfb on the first free display number (it names the number itself on
 // a pipe, -displayfd), stopped with the object. Shared by the window tests

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # The include rule of the tree: the game, its store, its sound and the sprite
 # library never reach the desktop host, neither its folder nor the hooks
 # header through which it drives the framework; and no framework header but

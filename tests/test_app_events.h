@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // test_app_events.h: the SDL events a player's mouse and keyboard would
 // make, pushed onto SDL's queue for the window host to read.
 #pragma once

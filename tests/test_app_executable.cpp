@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The real tarvik executable, run as a player or a bug report would run it:
 // headless runs with scripts, traces and screenshots, the mistakes it must
 // refuse, the machine without a display or an audio device, and a game
@@ -13,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -20,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -27,18 +30,18 @@
 #include <utility>
 #include <vector>
 
-#include "OspHost.h"
 #include "Form1.h"
 #include "HostRunner.h"
 #include "HostScript.h"
 #include "HostWindow.h"
+#include "OspHost.h"
 #include "OspSystem.h"
 #include "Tarvik2Entry.h"
 #include "TarvikGame.h"
 #include "TestSupport.h"
-#include "test_app_events.h"
 #include "TraceWriter.h"
 #include "XvfbDisplay.h"
+#include "test_app_events.h"
 
 extern char** environ;
 
@@ -278,6 +281,26 @@ TEST_F(Executable, AShotFromTheWaitingBallLaunchesTheLobAndStartsTheClock) {
         << "the waiting ball moved to a new spot";
 }
 
+// A lob that comes to rest between rim and board with its box across both
+// gate points: one basket, however long it stays there.
+TEST_F(Executable, ALobThatSitsInTheHoopScoresOnce) {
+    const std::vector<Frame> trace =
+        Headless("2 press 324 167\n3 move 210 15\n4 release 210 15\n", 200, {"--seed", "20"});
+    ASSERT_EQ(trace.size(), 200u);
+    ASSERT_EQ(trace[0].waitingX, 324.0f) << "seed 20 starts the waiting ball on this spot";
+    ASSERT_EQ(trace[0].waitingY, 167.0f);
+    int baskets = 0;
+    int sittingFrames = 0;
+    for (const Frame& f : trace) {
+        baskets += f.sounds.find("\"basket\"") != std::string::npos;
+        baskets += f.sounds.find("\"clean\"") != std::string::npos;
+        for (const Ball& b : f.balls) sittingFrames += b.x > 47 && b.x < 68 && b.y > 85 && b.y < 101;
+    }
+    EXPECT_GT(sittingFrames, 20) << "the ball does stay in the hoop";
+    EXPECT_EQ(baskets, 1);
+    EXPECT_EQ(trace.back().score, 75);
+}
+
 TEST_F(Executable, AWholeGameReachesTimeUpAndPlayAgainStartsAFreshOne) {
     const std::string ball = WaitingBall();
     // 90 s of play is about 2650 frames; the play-again button's corner is (219, 155).
@@ -304,6 +327,54 @@ TEST_F(Executable, AWholeGameReachesTimeUpAndPlayAgainStartsAFreshOne) {
     EXPECT_EQ(again.score, 0);
     EXPECT_FALSE(again.clockRunning) << "a new game waits for its first shot";
     EXPECT_EQ(again.elapsed, 0);
+}
+
+// Every file of a folder and its bytes.
+std::map<std::string, std::string> FolderBytes(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) files[entry.path().string()] = ReadFile(entry.path().string());
+    return files;
+}
+
+// Twenty idle seconds on a game nobody has shot in start the demo at frame
+// 589; a press at frame 700 ends it with a fresh game, and the rest of that
+// gesture launches nothing. Nothing in the data folder changes meanwhile.
+TEST_F(Executable, AnIdleGameShowsTheDemoAndAPressEndsItWithAFreshGameWritingNothing) {
+    Headless("", 1);
+    const std::map<std::string, std::string> before = FolderBytes(m_home.Path());
+    ASSERT_FALSE(before.empty()) << "the game keeps its database in the data folder";
+
+    const std::vector<Frame> trace = Headless("700 press 200 100\n702 move 150 60\n705 release 150 60\n", 800);
+    ASSERT_EQ(trace.size(), 800u);
+    for (int f = 1; f <= 588; ++f) ASSERT_TRUE(FrameNumbered(trace, f)->balls.empty()) << "frame " << f;
+    int shotBy699 = -1;
+    for (const Ball& b : FrameNumbered(trace, 699)->balls) shotBy699 = std::max(shotBy699, b.serial);
+    EXPECT_GE(shotBy699, 1) << "the bot has been shooting since frame 589";
+    EXPECT_TRUE(FrameNumbered(trace, 699)->clockRunning);
+
+    for (int f = 700; f <= 800; ++f) {
+        const Frame& frame = *FrameNumbered(trace, f);
+        SCOPED_TRACE(frame.line);
+        ASSERT_EQ(frame.state, GAME_STATE_PLAY);
+        ASSERT_EQ(frame.score, 0);
+        ASSERT_TRUE(frame.balls.empty()) << "a fresh game, and the release that ended the demo launched nothing";
+        ASSERT_FALSE(frame.clockRunning);
+    }
+    EXPECT_EQ(FolderBytes(m_home.Path()), before);
+}
+
+// The bot plays a headless run from the first frame and scores.
+TEST_F(Executable, AutoplayShootsFromTheFirstFramesAndScores) {
+    const std::string shot = m_dir.File("busy.png");
+    const std::vector<Frame> trace = Headless("", 300, {"--autoplay", "--screenshot", shot});
+    ASSERT_EQ(trace.size(), 300u);
+    int shots = 0;
+    for (const Frame& f : trace)
+        for (const Ball& b : f.balls) shots = std::max(shots, b.serial + 1);
+    EXPECT_GE(shots, 10);
+    EXPECT_GT(trace.back().score, 0);
+    EXPECT_TRUE(std::filesystem::exists(shot));
 }
 
 TEST_F(Executable, TwentySecondsAwayLeaveTheRemainingTimeAsItWas) {
@@ -391,6 +462,8 @@ TEST_F(Executable, VolumeKeysAndTheSilentSwitchFollowTheRule) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // Each case starts as a first run: no volumes kept from the last one.
+        std::filesystem::remove(m_home.File("Tarvik.Db"));
         int last = 0;
         for (const auto& v : c.volumeAt) last = std::max(last, v.first);
         std::vector<std::string> extra;
@@ -438,14 +511,18 @@ TEST_F(Executable, TheCommandLineIsCheckedBeforeAnythingRuns) {
     } cases[] = {
         {{"--help"}, 0, "--headless", ""},
         {{"--frames", "3", "--help"}, 0, "--record FILE", ""},
+        {{"--version"}, 0, "tarvik " TARVIK_TEST_VERSION "\n", ""},
+        {{"--headless", "--version"}, 0, "tarvik " TARVIK_TEST_VERSION "\n", ""},
         {{"--bounce"}, 2, "", "unknown option '--bounce'"},
         {{"--headless", "--frames", "0"}, 2, "", "--frames must be a whole number"},
         {{"--headless", "--res", "/nonexistent/tarvik-res"}, 2, "", "--res: there is no folder"},
-        {{"--headless", "--input", "/nonexistent/script.txt"}, 2, "", "cannot read /nonexistent/script.txt"},
+        {{"--headless", "--input", "/nonexistent/script.txt"}, 2, "", "'/nonexistent/script.txt': cannot be read: No such file or directory"},
         {{"--input", "script.txt"}, 2, "", "only with --headless"},
         {{"--scale", "stretch"}, 2, "", "--scale must be integer or fill, got 'stretch'"},
         {{"--headless", "--scale", "fill"}, 2, "", "--scale sizes the picture in a window"},
         {{"--headless", "--frame-log", "/nonexistent/frames.log"}, 1, "", "cannot write the frame log"},
+        {{"--headless", "--autoplay", "--input", "script.txt"}, 2, "", "--autoplay lets the bot play; it cannot be used with --input"},
+        {{"--autoplay"}, 2, "", "--autoplay plays a headless run only"},
     };
     for (const auto& c : cases) {
         std::string joined;

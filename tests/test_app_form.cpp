@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The game's form and the application object, driven directly: the volume
 // keys, the silent-mode rule through key presses and lifecycle changes, the
 // frame timer, touch routing, and the faults mended around the form.
@@ -7,9 +8,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "OspHost.h"
 #include "AudioPlay.h"
 #include "Form1.h"
+#include "OspHost.h"
 #include "OspRuntime.h"
 #include "OspSystem.h"
 #include "Tarvik2.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The whole application run headless in this process, through OspMain, as
 // the executable runs it: it succeeds, and its screenshot shows the court.
 #include <gtest/gtest.h>
@@ -7,7 +8,6 @@
 
 #include <memory>
 
-#include "OspHost.h"
 #include "Form1.h"
 #include "HostRunner.h"
 #include "Tarvik2Entry.h"

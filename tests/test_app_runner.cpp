@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The runner behind Execute, with a probe application that logs what
 // reaches it: lifecycle order, frame numbering and the virtual clock of a
 // headless run, scripted input, the window host's input mapping and record,
@@ -12,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "OspHost.h"
 #include "HostRunner.h"
 #include "HostWindow.h"
 #include "OspApp.h"
+#include "OspHost.h"
 #include "OspRuntime.h"
 #include "OspSystem.h"
 #include "OspUi.h"
@@ -376,10 +377,11 @@ SDL_Event Quit() {
 
 std::vector<SDL_Event> g_startEvents;
 
-// Minimising, leaving the window and the pause key each hold the application
-// in the background; it hears of the change only when the first reason
-// starts and when the last one ends. Escape and closing the window end it.
-TEST_F(RunnerTest, WindowChangesBecomeOneBackgroundAndOneForegroundAndEscapeEnds) {
+// Minimising, leaving the window, the pause key and the pause menu each hold
+// the application in the background; it hears of the change only when the
+// first reason starts and when the last one ends. Closing the window, or Quit
+// in the menu, ends it.
+TEST_F(RunnerTest, WindowChangesBecomeOneBackgroundAndOneForegroundAndClosingEnds) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     const struct {
         const char* name;
@@ -400,14 +402,25 @@ TEST_F(RunnerTest, WindowChangesBecomeOneBackgroundAndOneForegroundAndEscapeEnds
          {KeyPress(SDLK_p), WindowChange(SDL_WINDOWEVENT_FOCUS_LOST), WindowChange(SDL_WINDOWEVENT_FOCUS_GAINED)},
          "1 background\n"},
         {"paused and resumed", {KeyPress(SDLK_p), KeyPress(SDLK_p)}, "1 background\n1 foreground\n"},
-        {"escape alone", {}, ""},
-        {"the window closed", {Quit()}, ""},
+        {"the menu opened and resumed with Escape", {KeyPress(SDLK_ESCAPE), KeyPress(SDLK_ESCAPE)},
+         "1 background\n1 foreground\n"},
+        {"the menu resumed with Enter on Resume", {KeyPress(SDLK_ESCAPE), KeyPress(SDLK_RETURN)},
+         "1 background\n1 foreground\n"},
+        {"the menu's Quit chosen with Down and Enter", {KeyPress(SDLK_ESCAPE), KeyPress(SDLK_DOWN), KeyPress(SDLK_RETURN)},
+         "1 background\n"},
+        {"Q in the menu quits", {KeyPress(SDLK_ESCAPE), KeyPress(SDLK_q)}, "1 background\n"},
+        {"Q outside the menu does nothing", {KeyPress(SDLK_q)}, ""},
+        {"the menu over the paused game: closing it keeps the pause",
+         {KeyPress(SDLK_p), KeyPress(SDLK_ESCAPE), KeyPress(SDLK_ESCAPE)}, "1 background\n"},
+        {"the menu takes the keys: no volume step, no pause", {KeyPress(SDLK_ESCAPE), KeyPress(SDLK_UP),
+         KeyPress(SDLK_p), KeyPress(SDLK_ESCAPE), KeyPress(SDLK_UP)}, "1 background\n1 foreground\n2 key up\n"},
+        {"the window closed", {}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         g_log.clear();
         g_startEvents = c.events;
-        g_startEvents.push_back(KeyPress(SDLK_ESCAPE));
+        g_startEvents.push_back(Quit());
         g_onInit = []() {
             for (SDL_Event e : g_startEvents) SDL_PushEvent(&e);
         };
@@ -449,7 +462,7 @@ TEST_F(RunnerTest, TheFirstFingerDownPlaysAndMouseCopiesOfFingersAreDropped) {
     g_startEvents = {Finger(SDL_FINGERDOWN, 1, 290, 220),   Finger(SDL_FINGERDOWN, 2, 700, 500),
                      Finger(SDL_FINGERMOTION, 2, 710, 510), copy,
                      Finger(SDL_FINGERMOTION, 1, 250, 200), Finger(SDL_FINGERUP, 2, 710, 510),
-                     Finger(SDL_FINGERUP, 1, 250, 200),     KeyPress(SDLK_ESCAPE)};
+                     Finger(SDL_FINGERUP, 1, 250, 200),     Quit()};
     g_onInit = []() {
         for (SDL_Event e : g_startEvents) SDL_PushEvent(&e);
     };
@@ -487,7 +500,7 @@ TEST_F(RunnerTest, FullscreenAndBackKeepsTheWindowedSizeForTheNextRun) {
         if (c.switchScale) g_startEvents.push_back(KeyPress(SDLK_F10));
         g_startEvents.push_back(KeyPress(c.leave));
         g_startEvents.back().key.keysym.mod = (c.leave == SDLK_RETURN) ? KMOD_LALT : KMOD_NONE;
-        g_startEvents.push_back(KeyPress(SDLK_ESCAPE));
+        g_startEvents.push_back(Quit());
         g_onInit = []() {
             for (SDL_Event e : g_startEvents) SDL_PushEvent(&e);
         };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Input scripts and the command line: what is accepted, and what each
 // mistake is told as.
 #include <gtest/gtest.h>
@@ -6,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "OspHost.h"
 #include "CommandLine.h"
 #include "HostScript.h"
 
@@ -76,8 +76,8 @@ TEST(Script, ABadLineIsNamedWithItsNumberAndNothingOfTheScriptIsKept) {
         {"4 release 10\n", "line 1: expected Y from 0 to 239 after 'release'"},
         {"4 press 1.5 2\n", "line 1: expected X from 0 to 399 after 'press', got '1.5'"},
         {"4 press 1 2 3\n", "line 1: unexpected '3' after 'press'"},
-        {"4 key left\n", "line 1: expected up or down after 'key', got 'left'"},
-        {"4 key\n", "line 1: expected up or down after 'key'"},
+        {"4 key left\n", "line 1: expected up, down or ok after 'key', got 'left'"},
+        {"4 key\n", "line 1: expected up, down or ok after 'key'"},
         {"4 silent maybe\n", "line 1: expected on or off after 'silent', got 'maybe'"},
         {"4 background now\n", "line 1: unexpected 'now' after 'background'"},
         {"5 key up\n4 key up\n", "line 2: frame 4 comes after frame 5; frame numbers must not decrease"},
@@ -150,6 +150,15 @@ TEST(CommandLine, OptionsAreReadInBothSpellings) {
     EXPECT_EQ(line.resFolder, "r");
     EXPECT_EQ(line.homeFolder, "h");
 
+    EXPECT_FALSE(line.autoplay);
+
+    CommandLine autoplay;
+    ASSERT_TRUE(ParseArgs({"--autoplay", "--headless", "--trace", "t.json", "--screenshot", "a.png", "--seed", "3",
+                           "--frames", "400"},
+                          autoplay, error))
+        << error;
+    EXPECT_TRUE(autoplay.autoplay);
+
     CommandLine window;
     ASSERT_TRUE(ParseArgs({"--record", "rec.txt", "--seed", "4294967295"}, window, error)) << error;
     EXPECT_FALSE(window.headless);
@@ -177,6 +186,9 @@ TEST(CommandLine, MistakesAreToldPlainly) {
         {{"--input", "in.txt"}, "--input replays a script only with --headless"},
         {{"--headless", "--record", "r.txt"},
          "--record writes what a player does in a window; it cannot be used with --headless"},
+        {{"--headless", "--autoplay", "--input", "in.txt"}, "--autoplay lets the bot play; it cannot be used with --input"},
+        {{"--autoplay"}, "--autoplay plays a headless run only; add --headless"},
+        {{"--autoplay=1"}, "option '--autoplay' takes no value"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
@@ -195,7 +207,7 @@ TEST(CommandLine, HelpListsEveryOption) {
     const std::string help = CommandLineHelp();
     for (const char* option : {"--headless", "--frames N", "--seed N", "--input FILE", "--record FILE",
                                "--screenshot FILE", "--trace FILE", "--res DIR", "--home DIR", "--silent",
-                               "TARVIK_SILENT=1", "--help"}) {
+                               "TARVIK_SILENT=1", "--help", "--autoplay", "--version"}) {
         SCOPED_TRACE(option);
         EXPECT_NE(help.find(option), std::string::npos);
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Long play: the whole application run headless in this process, as the
 // executable runs it, driven by a seeded random player that touches
 // anywhere on every screen, drags and shoots, presses the buttons, steps
@@ -27,7 +28,6 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <malloc.h>
 #endif
 
-#include "OspHost.h"
 #include "AudioPlay.h"
 #include "Form1.h"
 #include "HostRunner.h"
@@ -176,13 +176,21 @@ constexpr int kMostBalls = 100;
 // Allocation that may come and go during play: the balls in flight and
 // what SDL and the mixer keep for playing clips.
 constexpr std::size_t kMemorySlack = 256 * 1024;
+// A leak shows as growth of the least memory in use, which the transient
+// allocations above do not move: the least of the first quarter of play
+// after warm-up against that of the last quarter, half a run or more apart.
+// The bound fails a leak of 16 bytes a frame from a run of a few thousand
+// frames on; the fixed part covers what is kept once, late (a message said
+// for the first time, a sound's first start).
+constexpr double kMostGrowthPerFrame = 4.0;
+constexpr std::size_t kGrowthSlack = 16 * 1024;
 
 class Soak_Watch : public Osp::Host::IFrameObserver {
 public:
     // Memory is measured from the first frame at or after `warmUpFrame` by
     // which every screen has been drawn once, so that what each screen sets
     // up on first use counts as warm-up.
-    explicit Soak_Watch(int warmUpFrame) : m_warmUp(warmUpFrame) {}
+    Soak_Watch(int warmUpFrame, int lastFrame) : m_warmUp(warmUpFrame), m_last(lastFrame) {}
 
     void OnFrameStarting(int) override {}
 
@@ -208,6 +216,11 @@ public:
             m_baseline = used;
         }
         if (m_baselineFrame != 0 && used > m_peakAfterWarmUp) m_peakAfterWarmUp = used;
+        if (m_baselineFrame != 0) {
+            const int quarter = (m_last - m_baselineFrame) / 4;
+            if (frame <= m_baselineFrame + quarter && used < m_leastEarly) m_leastEarly = used;
+            if (frame > m_last - quarter && used < m_leastLate) m_leastLate = used;
+        }
     }
 
     const std::string& FirstFault() const { return m_fault; }
@@ -220,6 +233,10 @@ public:
     int LongestFlight() const { return m_longest; }
     std::size_t Baseline() const { return m_baseline; }
     std::size_t PeakAfterWarmUp() const { return m_peakAfterWarmUp; }
+    std::size_t LeastEarly() const { return m_leastEarly; }
+    std::size_t LeastLate() const { return m_leastLate; }
+    // Frames between the middles of the first and the last quarter.
+    int GrowthSpan() const { return (m_last - m_baselineFrame) * 3 / 4; }
 
 private:
     void Fault(int frame, const std::string& what) {
@@ -244,6 +261,7 @@ private:
     }
 
     int m_warmUp;
+    int m_last;
     std::string m_fault;
     std::set<int> m_states;
     std::set<int> m_volumesSeen;
@@ -255,6 +273,8 @@ private:
     long m_launched = 0;
     std::size_t m_baseline = 0;
     std::size_t m_peakAfterWarmUp = 0;
+    std::size_t m_leastEarly = SIZE_MAX;
+    std::size_t m_leastLate = SIZE_MAX;
 };
 
 TEST(Soak, ARandomPlayerKeepsTheGameSoundForLongPlay) {
@@ -278,7 +298,7 @@ TEST(Soak, ARandomPlayerKeepsTheGameSoundForLongPlay) {
     ASSERT_TRUE(Osp::Host::ParseScript(in, parsed, error)) << error;
 
     // Warm-up: the first game's start, its first sounds and first balls.
-    Soak_Watch watch(frames / 5);
+    Soak_Watch watch(frames / 5, frames);
     Osp::Host::ConfigureRun(config);
     Osp::Host::SetFrameObserver(&watch);
     gameSeed = {true, static_cast<unsigned int>(seed)};
@@ -300,6 +320,12 @@ TEST(Soak, ARandomPlayerKeepsTheGameSoundForLongPlay) {
     EXPECT_LE(watch.PeakAfterWarmUp(), watch.Baseline() + kMemorySlack)
         << "memory in use grew from " << watch.Baseline() << " bytes at frame " << watch.BaselineFrame() << " to "
         << watch.PeakAfterWarmUp();
+    ASSERT_NE(watch.LeastLate(), SIZE_MAX) << "no frame drawn in the last quarter";
+    const double allowed = kMostGrowthPerFrame * watch.GrowthSpan() + kGrowthSlack;
+    const double grew = double(watch.LeastLate()) - double(watch.LeastEarly());
+    EXPECT_LE(grew, allowed) << "the least memory in use grew by " << grew << " bytes over " << watch.GrowthSpan()
+                             << " frames (" << grew / watch.GrowthSpan() << " a frame)";
+    RecordProperty("growth_bytes", std::to_string(long(grew)));
     RecordProperty("most_balls", watch.MostBalls());
     RecordProperty("longest_flight", watch.LongestFlight());
     RecordProperty("warm_up_frame", watch.BaselineFrame());

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: Zlib
 // The trace line of a frame: every field, the floats at 9 significant
 // digits, and the sounds by role.
 #include <gtest/gtest.h>
 
-#include "OspHost.h"
 #include "AudioPlay.h"
+#include "OspHost.h"
 #include "OspSystem.h"
 #include "TraceWriter.h"
 #include "spritelib.h"

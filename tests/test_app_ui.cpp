@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The platform's controls and timers under the form: one-shot timers and
 // their order, redraw requests merging into one draw, containers owning and
 // ending their controls, forms from their resource, and what reaches the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Multiplier badges and popups: the bookkeeping of CheckX2 and CheckX3 over
 // whole sequences of shots, and the popup's pulse on canvas pixels.
 #include <gtest/gtest.h>

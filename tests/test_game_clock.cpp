@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The countdown and the score display: the texts, their colour and place,
 // the pips of the last ten seconds, time-up, bonuses and background time.
 #include <gtest/gtest.h>
@@ -6,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "OspHost.h"
 #include "ClockText.h"
 #include "GameFixture.h"
 #include "GameTestHelpers.h"
+#include "OspHost.h"
 #include "ScoreDbManager.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The aim curve: its lines checked pixel for pixel against the parabola of
 // the throw, worked out here in double precision from the apex, and the
 // target marker's place and visibility.

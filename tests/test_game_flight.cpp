@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The two ball passes, driven through real frames: removal rules, the gate
 // sequence, the bottom-edge rule, scoring by screen and multiplier, the
 // order of ball-to-ball contacts, and that the passes allocate nothing.
@@ -13,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "OspHost.h"
 #include "GameFixture.h"
 #include "GameTestHelpers.h"
+#include "OspHost.h"
 #include "OspMedia.h"
 
 namespace {
@@ -369,6 +370,81 @@ TEST_F(FlightTest, GateSequence) {
         EXPECT_EQ(ball->userInt[BALL_LOWER_GATE], c.lowerAfter);
         EXPECT_EQ(ball->userInt[BALL_TOUCHED], 0);
     }
+}
+
+// A ball that has scored counts again only once its box has let go of both
+// gate points: sitting across them, or rising a little and falling back in,
+// is still the same basket.
+TEST_F(FlightTest, AScoredBallScoresAgainOnlyAfterItsBoxLeavesTheGate) {
+    // Each case starts with the one-frame basket at (57.5, 91) falling at 2,
+    // then gives the ball a new upward speed and lets it fly until it has
+    // fallen out below the hoop. Risen to -9, its box clears the upper point
+    // on the way up (top at 59) and comes back down through the gate; risen
+    // to -4, it never gets above y 79 and its box keeps the upper point.
+    struct Case {
+        const char* name;
+        float kickVy;
+        int baskets;
+    };
+    const Case cases[] = {
+        {"rises out of the hoop and falls through again", -9, 2},
+        {"rises a little, never leaving the upper point", -4, 1},
+        {"falls straight on", 3, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_game->GoToGameMain();
+        m_plays.Clear();
+        BOB* ball = AddBall(57.5f, 91, 0, 2, 0, 50);
+        ball->userInt[BALL_TOUCHED] = 1;
+        RunFrame();
+        ASSERT_EQ(m_game->m_nScore, 50);
+        ball->vy = c.kickVy;
+        for (int frame = 0; frame < 40 && ball->y < 130; ++frame) RunFrame();
+        ASSERT_EQ(BallCount(), 1);
+        EXPECT_GE(ball->y, 130.0f) << "the ball fell out below the hoop";
+        EXPECT_EQ(ball->userInt[BALL_TOUCHED], 1) << "nothing but the gate on its way";
+        EXPECT_EQ(m_plays.Count(kBasket), c.baskets);
+        EXPECT_EQ(m_game->m_nScore, 50 * c.baskets);
+        EXPECT_EQ(ball->userInt[BALL_SCORED], 0) << "out of the gate, the latch is off";
+    }
+}
+
+TEST_F(FlightTest, ABoxHeldAcrossBothGatePointsScoresOnce) {
+    BOB* ball = AddBall(57.5f, 93, 0, 0, 0, 50);
+    for (int frame = 0; frame < 6; ++frame) {
+        ball->y = 93;  // the box spans y 83 .. 103 every frame
+        ball->vy = 0;
+        RunFrame();
+    }
+    EXPECT_EQ(m_game->m_nScore, 50);
+    EXPECT_EQ(m_plays.Count(kClean), 1);
+    EXPECT_EQ(m_game->m_llElapsed, -8000) << "one clean bonus, not six";
+    EXPECT_EQ(ball->userInt[BALL_SCORED], 1);
+
+    // Let go of the lower point only: still the same basket.
+    ball->y = 75;  // box 65 .. 85
+    ball->vy = 0;
+    RunFrame();
+    EXPECT_EQ(ball->userInt[BALL_SCORED], 1);
+    ball->y = 93;
+    ball->vy = 0;
+    RunFrame();
+    EXPECT_EQ(m_game->m_nScore, 50);
+
+    // Out of both for one frame, the latch goes, and nothing else happens
+    // there; covering both again is a new basket.
+    ball->y = 130;
+    ball->vy = 0;
+    RunFrame();
+    EXPECT_EQ(ball->userInt[BALL_SCORED], 0);
+    EXPECT_EQ(ball->userInt[BALL_UPPER_GATE], 0);
+    EXPECT_EQ(m_game->m_nScore, 50);
+    ball->y = 93;
+    ball->vy = 0;
+    RunFrame();
+    EXPECT_EQ(m_game->m_nScore, 100);
+    EXPECT_EQ(m_plays.Count(kClean), 2);
 }
 
 TEST_F(FlightTest, WallOrFloorBetweenTheGatesClearsTheSequence) {

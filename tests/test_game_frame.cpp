@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The frame driver, checked on canvas pixels: the play field's elements at
 // their places and in their layer order, the settings screen, the time-up
 // overlay, and which screens advance the game.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The ball passes under hostile starting states: seeded random balls placed
 // anywhere (on the rim tip, on a board edge, inside the board, on the floor,
 // on top of each other), at rest or with huge velocities. Every frame the

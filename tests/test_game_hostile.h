@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // test_game_hostile.h: hostile starts for the ball passes, shared by the
 // randomised tests and the physics fuzz target (fuzz/), so that both check
 // the same thing: every frame each position and velocity is finite, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Aiming and shooting: the drag point, the launch velocity of every apex
 // case, the launched ball, the new start spot and the clock's start.
 #include <gtest/gtest.h>
@@ -6,8 +7,8 @@
 #include <set>
 #include <utility>
 
-#include "OspHost.h"
 #include "GameFixture.h"
+#include "OspHost.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ TEST_F(InputTest, LaunchedBallCarriesTheShotAndTheWaitingBallMoves) {
     EXPECT_EQ(ball->height, m_game->m_pBallBitmap->GetHeight());
     EXPECT_EQ(ball->frames[0], m_game->m_pBallBitmap);
     EXPECT_EQ(ball->flags, 0x31 | BOB_FLAG_FRAMES_LOADED);
-    for (int slot : {BALL_UPPER_GATE, BALL_LOWER_GATE, BALL_TOUCHED})
+    for (int slot : {BALL_UPPER_GATE, BALL_LOWER_GATE, BALL_TOUCHED, BALL_SCORED})
         EXPECT_EQ(ball->userInt[slot], 0) << "slot " << slot;
     EXPECT_EQ(ball->counter[BALL_BOARD_CONTACTS], 0);
     EXPECT_EQ(ball->counter[BALL_FLOOR_BOUNCES], 0);

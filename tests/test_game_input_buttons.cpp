@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The buttons of the three screens: a press flag from a press inside, an
 // action only from a release inside the same button, all four edges inside.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The game object on its own: the image loader's naming rules, the start-spot
 // draw, the stored background at start-up, what a fresh game resets, and a
 // missing image stopping start-up with the file's name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Segment geometry and the collision responses of a ball against the fixed
 // obstacles and against another ball. The exact cases compare floats with
 // ==: the flight is reproducible only if every bit comes out the same.

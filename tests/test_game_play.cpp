@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Whole games played the way the form drives them: touches between frames,
 // one Game_Main per 34 ms of virtual time, from the first touch to time-up,
 // play again and a trip through the settings.

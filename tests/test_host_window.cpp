@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The window host's geometry: the picture's place in the window, window
 // points back to picture points, the first window size, the remembered size,
 // and the paused picture.
@@ -6,7 +7,6 @@
 #include <fstream>
 #include <vector>
 
-#include "OspHost.h"
 #include "HostWindow.h"
 #include "TestSupport.h"
 
@@ -233,18 +233,47 @@ TEST(WindowGeometry, TheWindowSizeIsRememberedAndDamagedFilesAreIgnored) {
     }
 }
 
-TEST(WindowGeometry, ThePausedPictureIsTheFrameDimmedWithTheWordOverIt) {
+// Lines of white text in the picture, as runs of rows holding a white pixel.
+int TextLines(const std::vector<std::uint32_t>& picture) {
+    int lines = 0;
+    bool inLine = false;
+    for (int y = 0; y < 240; ++y) {
+        bool lit = false;
+        for (int x = 0; x < 400 && !lit; ++x) lit = picture[y * 400 + x] == 0xFFFFFFFFu;
+        lines += lit && !inLine;
+        inLine = lit;
+    }
+    return lines;
+}
+
+TEST(WindowGeometry, ThePausedPictureIsTheFrameDimmedWithTheWordAndHowToGoOn) {
+    using Osp::Host::PauseCause;
+    const struct {
+        const char* name;
+        PauseCause cause;
+        int lines;  // PAUSED, then the hint's lines
+    } cases[] = {
+        {"the pause key: P to resume", PauseCause::Key, 2},
+        {"lost focus: says so, then how to come back", PauseCause::Focus, 3},
+    };
     std::vector<std::uint32_t> frame(400 * 240, 0xFFC86432u);
-    std::vector<std::uint32_t> paused;
-    Osp::Host::MakePausedPicture(frame.data(), paused);
-    ASSERT_EQ(paused.size(), frame.size());
-    EXPECT_EQ(frame[0], 0xFFC86432u) << "the frame itself is left alone";
-    EXPECT_EQ(paused[0], 0xFF643219u) << "a corner, far from the word: half as bright";
-    EXPECT_EQ(paused[239 * 400 + 399], 0xFF643219u);
-    int lit = 0;
-    for (int y = 80; y < 160; ++y)
-        for (int x = 100; x < 300; ++x) lit += paused[y * 400 + x] == 0xFFFFFFFFu;
-    EXPECT_GT(lit, 100) << "white letters in the middle";
+    std::vector<std::vector<std::uint32_t>> pictures;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint32_t> paused;
+        Osp::Host::MakePausedPicture(frame.data(), c.cause, paused);
+        ASSERT_EQ(paused.size(), frame.size());
+        EXPECT_EQ(frame[0], 0xFFC86432u) << "the frame itself is left alone";
+        EXPECT_EQ(paused[0], 0xFF643219u) << "a corner, far from the words: half as bright";
+        EXPECT_EQ(paused[239 * 400 + 399], 0xFF643219u);
+        int lit = 0;
+        for (int y = 80; y < 160; ++y)
+            for (int x = 100; x < 300; ++x) lit += paused[y * 400 + x] == 0xFFFFFFFFu;
+        EXPECT_GT(lit, 100) << "white letters in the middle";
+        EXPECT_EQ(TextLines(paused), c.lines);
+        pictures.push_back(paused);
+    }
+    EXPECT_NE(pictures[0], pictures[1]);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Database: opening, creating, Exists and Delete on framework paths, files
 // that cannot be used, and the once-only failure messages.
 #include <gtest/gtest.h>
@@ -7,8 +8,8 @@
 #include <string>
 
 #include "DbTestSupport.h"
-#include "OspIo.h"
 #include "OspHost.h"
+#include "OspIo.h"
 #include "TestSupport.h"
 
 namespace {
@@ -122,7 +123,8 @@ TEST_P(DatabaseFaultTest, AnUnusableFileFailsToOpenAndKeepsItsBytes) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, DatabaseFaultTest, AllDbFaults(), DbFaultTestName);
 
-// Whoever holds the lock, the open fails at once and works once it goes.
+// Whoever holds the lock, the open fails once the busy timeout is over, and
+// works once the lock goes.
 TEST_F(DatabaseTest, ALockedFileOpensOnceTheLockGoes) {
     ASSERT_NO_FATAL_FAILURE(MakeDatabase());
     for (bool otherProcess : {false, true}) {

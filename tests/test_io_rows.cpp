@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Database queries, statements, enumerators and transactions on a real file.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The effects reach a real output. SDL's "disk" audio driver is a device
 // like a sound card that writes what it is given to a file, so the mixed
 // signal of the six game sounds, played as the game plays them, can be read
@@ -16,8 +17,8 @@
 #include <vector>
 
 #include "MediaTestSupport.h"
-#include "OspMedia.h"
 #include "OspHost.h"
+#include "OspMedia.h"
 #include "OspSystem.h"
 #include "TestSupport.h"
 

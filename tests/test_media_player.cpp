@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Player on the mixer: states through a clip's life, volumes and their
 // mapping onto the mixer, failed opens, channels, the play observer and the
 // fallback to the silent device. Runs on SDL's dummy driver, which consumes
@@ -22,8 +23,8 @@
 #include <thread>
 #include <vector>
 
-#include "OspHost.h"
 #include "MediaTestSupport.h"
+#include "OspHost.h"
 #include "OspMedia.h"
 #include "TestSupport.h"
 

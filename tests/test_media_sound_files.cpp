@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The six committed sound files: the container each name promises, decoded
 // by the mixer into a short clip that is neither silent nor clipped.
 #include <gtest/gtest.h>

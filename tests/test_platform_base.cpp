@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Strings and the owning array list.
 #include <gtest/gtest.h>
 

@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: Zlib
 // Canvas pixels: blending, plain and scaled bitmaps, clipping, lines and the
 // drawing state. Pictures are ASCII art, one character per pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -127,7 +129,7 @@ TEST(CanvasBitmap, ClipsAtEveryEdgeForAnyPosition) {
     }
 }
 
-TEST(CanvasBitmap, ScaledDrawFillsTheRectangleWithNearestPixels) {
+TEST(CanvasBitmap, ScaledDrawEnlargesWithNearestPixels) {
     const struct {
         const char* name;
         Rows art;
@@ -136,7 +138,6 @@ TEST(CanvasBitmap, ScaledDrawFillsTheRectangleWithNearestPixels) {
     } cases[] = {
         {"up 2x", {"RG", "BW"}, Rectangle(1, 0, 4, 4), {"kRRGGk", "kRRGGk", "kBBWWk", "kBBWWk"}},
         {"3 to 5", {"RGB"}, Rectangle(0, 1, 5, 1), {"kkkkkk", "RRGBBk", "kkkkkk", "kkkkkk"}},
-        {"down to half", {"RGBW", "cmyW"}, Rectangle(2, 2, 2, 1), {"kkkkkk", "kkkkkk", "kkmWkk", "kkkkkk"}},
         {"transparent stays", {"R."}, Rectangle(0, 0, 4, 1), {"RRkkkk", "kkkkkk", "kkkkkk", "kkkkkk"}},
         {"clipped right and bottom", {"RG", "BW"}, Rectangle(4, 2, 4, 4), {"kkkkkk", "kkkkkk", "kkkkRR", "kkkkRR"}},
         {"clipped left and top", {"RG", "BW"}, Rectangle(-2, -2, 4, 4), {"WWkkkk", "WWkkkk", "kkkkkk", "kkkkkk"}},
@@ -156,6 +157,62 @@ TEST(CanvasBitmap, ScaledDrawFillsTheRectangleWithNearestPixels) {
         EXPECT_EQ(canvas->DrawBitmap(c.rect, *bitmap), E_SUCCESS);
         EXPECT_EQ(Picture(*canvas), Joined(c.expected));
     }
+}
+
+// A shrink averages every source pixel under a destination pixel by the
+// area it covers; colours are weighted by alpha, so a transparent neighbour
+// thins a pixel out without darkening it.
+TEST(CanvasBitmap, ScaledDrawShrinksByAreaAverage) {
+    const std::uint32_t kGrey90 = 0xFF5A5A5Au, kGrey180 = 0xFFB4B4B4u;
+    const struct {
+        const char* name;
+        std::vector<std::vector<std::uint32_t>> art;
+        Rectangle rect;
+        std::vector<std::uint32_t> row0;  // the canvas's top row, 4 pixels, from black
+    } cases[] = {
+        {"half each way", {{0xFFFF0000u, 0xFF00FF00u}, {0xFF0000FFu, 0xFFFFFFFFu}}, Rectangle(1, 0, 1, 1),
+         {0xFF000000u, 0xFF808080u, 0xFF000000u, 0xFF000000u}},
+        // Destination 0 covers source 0 and a third of source 1, destination 1 the rest.
+        {"3 to 2", {{0xFF000000u, kGrey90, kGrey180}}, Rectangle(0, 0, 2, 1),
+         {0xFF1E1E1Eu, 0xFF969696u, 0xFF000000u, 0xFF000000u}},
+        {"half transparent", {{0xFFFF0000u, 0x00FFFFFFu}}, Rectangle(0, 0, 1, 1),
+         {0xFF800000u, 0xFF000000u, 0xFF000000u, 0xFF000000u}},
+        {"shrink across, grow down", {{0xFFFF0000u, 0xFF00FF00u}}, Rectangle(2, 0, 1, 2),
+         {0xFF000000u, 0xFF000000u, 0xFF808000u, 0xFF000000u}},
+        {"clipped left", {{0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu}}, Rectangle(-1, 0, 2, 1),
+         {0xFF8080FFu, 0xFF000000u, 0xFF000000u, 0xFF000000u}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bitmap bitmap;
+        ASSERT_EQ(bitmap.Construct(int(c.art[0].size()), int(c.art.size())), E_SUCCESS);
+        for (std::size_t y = 0; y < c.art.size(); ++y)
+            for (std::size_t x = 0; x < c.art[y].size(); ++x) bitmap.SetPixel(int(x), int(y), c.art[y][x]);
+        auto canvas = MakeCanvas(4, 2);
+        ASSERT_EQ(canvas->DrawBitmap(c.rect, bitmap), E_SUCCESS);
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(canvas->GetPixel(x, 0), c.row0[x]) << std::hex << "x " << x;
+    }
+}
+
+// The settings thumbnails: a 400 x 240 court in 188 x 94. Dropping pixels
+// would turn a one-pixel checkerboard into black and white blotches; the
+// area average keeps it an even grey.
+TEST(CanvasBitmap, ShrunkCheckerboardStaysGrey) {
+    Bitmap board;
+    ASSERT_EQ(board.Construct(400, 240), E_SUCCESS);
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 400; ++x) board.SetPixel(x, y, (x + y) % 2 ? 0xFFFFFFFFu : 0xFF000000u);
+    auto canvas = MakeCanvas(188, 94);
+    ASSERT_EQ(canvas->DrawBitmap(Rectangle(0, 0, 188, 94), board), E_SUCCESS);
+    int lo = 255, hi = 0;
+    for (int y = 0; y < 94; ++y)
+        for (int x = 0; x < 188; ++x) {
+            const int v = int(canvas->GetPixel(x, y) & 0xFF);
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+    EXPECT_GE(lo, 96);
+    EXPECT_LE(hi, 160);
 }
 
 TEST(CanvasBitmap, EmptyRectanglesAndBitmapsAreRefusedAndDrawNothing) {
@@ -287,3 +344,116 @@ TEST(CanvasSurface, ClearIsOpaqueAndDrawingLeavesThePaddingOfABorrowedSurfaceAlo
 }
 
 }  // namespace
+
+namespace {
+
+// A borrowed 4 x 3 surface still holding the last frame's picture (white),
+// whose owner has deferred its clear to the canvas.
+struct StaleSurface {
+    std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(4 * 3, 0xFFFFFFFFu);
+    bool pending = true;
+    Canvas canvas;
+    StaleSurface() {
+        EXPECT_EQ(canvas.Construct(pixels.data(), 4, 3, 4), E_SUCCESS);
+        canvas.DeferClear(&pending);
+    }
+};
+
+std::unique_ptr<Bitmap> MarkedBitmap(const Rows& rows) {
+    auto bitmap = MakeBitmap(rows);
+    bitmap->MarkIfOpaque();
+    return bitmap;
+}
+
+}  // namespace
+
+TEST(CanvasDeferredClear, TheFirstDrawClearsUnlessItCoversTheSurfaceWithOpaquePixels) {
+    const struct {
+        const char* what;
+        Rows art;
+        Point at;
+        bool skipsClear;
+        Rows expected;
+    } cases[] = {
+        {"an opaque bitmap over all of it", {"RGBR", "GBRG", "BRGB"}, {0, 0}, true, {"RGBR", "GBRG", "BRGB"}},
+        {"one transparent pixel in it", {"RGBR", "G.RG", "BRGB"}, {0, 0}, false, {"RGBR", "GkRG", "BRGB"}},
+        {"a translucent pixel in it", {"RGBR", "GhRG", "BRGB"}, {0, 0}, false, {"RGBR", "GrRG", "BRGB"}},
+        {"opaque but one column short", {"RGBR", "GBRG", "BRGB"}, {1, 0}, false, {"kRGB", "kGBR", "kBRG"}},
+        {"a small opaque bitmap", {"RG", "BR"}, {1, 1}, false, {"kkkk", "kRGk", "kBRk"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StaleSurface s;
+        auto bitmap = MarkedBitmap(c.art);
+        ASSERT_EQ(s.canvas.DrawBitmap(c.at, *bitmap), E_SUCCESS);
+        EXPECT_FALSE(s.pending);
+        EXPECT_EQ(Picture(s.canvas), Joined(c.expected));
+    }
+}
+
+TEST(CanvasDeferredClear, LinesTextAndReadsClearFirstAndNothingDrawnLeavesItToTheOwner) {
+    {
+        StaleSurface s;
+        s.canvas.SetForegroundColor(Color::COLOR_RED);
+        ASSERT_EQ(s.canvas.DrawLine(Point(0, 1), Point(3, 1)), E_SUCCESS);
+        EXPECT_FALSE(s.pending);
+        EXPECT_EQ(Picture(s.canvas), Joined({"kkkk", "RRRR", "kkkk"}));
+    }
+    {
+        // Reading the surface sees the cleared picture, never the stale one.
+        StaleSurface s;
+        EXPECT_EQ(s.canvas.GetPixel(2, 2), 0xFF000000u);
+        EXPECT_FALSE(s.pending);
+    }
+    {
+        // A draw wholly outside writes nothing and leaves the clear pending.
+        StaleSurface s;
+        auto bitmap = MarkedBitmap({"R"});
+        ASSERT_EQ(s.canvas.DrawBitmap(Point(9, 9), *bitmap), E_SUCCESS);
+        EXPECT_TRUE(s.pending);
+        EXPECT_EQ(s.pixels[0], 0xFFFFFFFFu);
+    }
+    {
+        StaleSurface s;
+        ASSERT_EQ(s.canvas.Clear(Color::COLOR_RED), E_SUCCESS);
+        EXPECT_FALSE(s.pending);
+        EXPECT_EQ(Picture(s.canvas), Joined({"RRRR", "RRRR", "RRRR"}));
+    }
+}
+
+TEST(BitmapOpaqueMark, IsSetOnlyWhenEveryPixelIsOpaqueAndDroppedByWrites) {
+    auto opaque = MarkedBitmap({"RG", "BW"});
+    EXPECT_TRUE(opaque->IsMarkedOpaque());
+    EXPECT_FALSE(MarkedBitmap({"RG", "Bh"})->IsMarkedOpaque());
+    EXPECT_FALSE(MarkedBitmap({"RG", ".W"})->IsMarkedOpaque());
+
+    opaque->SetPixel(0, 0, 0xFF00FF00u);
+    EXPECT_TRUE(opaque->IsMarkedOpaque()) << "an opaque write keeps the mark";
+    opaque->SetPixel(1, 1, 0x80FF0000u);
+    EXPECT_FALSE(opaque->IsMarkedOpaque());
+
+    auto written = MarkedBitmap({"RG", "BW"});
+    written->GetPixels()[0] = 0;  // writable access could write anything
+    EXPECT_FALSE(written->IsMarkedOpaque());
+    // Drawn unmarked, the transparent pixel it now holds is skipped.
+    auto canvas = MakeCanvas(2, 2);
+    ASSERT_EQ(canvas->DrawBitmap(Point(0, 0), *written), E_SUCCESS);
+    EXPECT_EQ(Picture(*canvas), Joined({"kG", "BW"}));
+}
+
+TEST(CanvasBitmap, TransparentRunsOfEveryLengthAreSkippedExactly) {
+    // Runs of 0 to 9 transparent pixels between opaque ones, at every phase
+    // of the four-pixel steps.
+    for (int lead = 0; lead < 4; ++lead) {
+        for (int run = 0; run < 10; ++run) {
+            SCOPED_TRACE(testing::Message() << lead << " opaque, then " << run << " transparent");
+            const std::string art = std::string(lead, 'R') + std::string(run, '.') + "G" + std::string(run, '.');
+            auto canvas = MakeCanvas(int(art.size()), 1);
+            ASSERT_EQ(canvas->DrawBitmap(Point(0, 0), *MakeBitmap({art})), E_SUCCESS);
+            std::string expected = art;
+            for (char& ch : expected)
+                if (ch == '.') ch = 'k';
+            EXPECT_EQ(Picture(*canvas), "\n" + expected);
+        }
+    }
+}

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The image decoder on files written by the test itself.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The two file roots, and the clock and silent switch of the system area.
 #include <gtest/gtest.h>
 

@@ -1,15 +1,22 @@
+// SPDX-License-Identifier: Zlib
 // Fonts and text on the canvas: the size mapping, the shared face, colour,
-// anchor and clipping of drawn text, and what a missing font does.
+// anchor and clipping of drawn text, which face fontconfig gives, and what a
+// missing font does.
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "OspGraphics.h"
+#include "OspHost.h"
+#include "TestSupport.h"
 
 using namespace Osp::Graphics;
 using Osp::Base::E_INVALID_ARG;
@@ -38,6 +45,7 @@ int CountInk(const std::vector<bool>& ink) {
 class TextTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        Osp::Host::SetFontVariable("TARVIK_FONT");
         unsetenv("TARVIK_FONT");
         ASSERT_EQ(m_canvas.Construct(Rectangle(0, 0, 60, 24)), E_SUCCESS);
     }
@@ -207,6 +215,50 @@ TEST_F(TextTest, TarvikFontChoosesTheFile) {
     ASSERT_EQ(m_canvas.SetFont(font), E_SUCCESS);
     EXPECT_EQ(m_canvas.DrawText(Point(1, 1), String(L"42")), E_SUCCESS);
     EXPECT_GT(CountInk(Ink(m_canvas)), 0);
+}
+
+// fontconfig reads its configuration once per process, so each system is
+// tried in a child of its own: a configuration whose only font folder holds
+// the listed DejaVu files. The child prints the file of the game's face; it
+// runs the test again up to its case, with a temporary folder of its own.
+TEST(SystemFonts, TheBoldFaceIsDejaVuSansBoldThenAnyBoldSansThenAPlainOne) {
+    // A child of its own: a fresh fontconfig and a fresh cache of faces.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string dejavu = "/usr/share/fonts/truetype/dejavu/";
+    const struct {
+        std::vector<const char*> installed;
+        const char* chosen;  // "" when no face is found
+    } cases[] = {
+        {{"DejaVuSans.ttf", "DejaVuSansMono-Bold.ttf", "DejaVuSans-Bold.ttf"}, "DejaVuSans-Bold.ttf"},
+        {{"DejaVuSans.ttf", "DejaVuSansMono-Bold.ttf"}, "DejaVuSansMono-Bold.ttf"},
+        {{"DejaVuSans.ttf"}, "DejaVuSans.ttf"},
+        {{}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        tarvik_test::TempDir dir;
+        std::filesystem::create_directory(dir.File("fonts"));
+        for (const char* f : c.installed) std::filesystem::create_symlink(dejavu + f, dir.File("fonts/") + f);
+        std::ofstream(dir.File("fonts.conf")) << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << dir.File("fonts")
+                                              << "</dir><cachedir>" << dir.File("cache") << "</cachedir></fontconfig>\n";
+        const auto child = [&] {
+            Osp::Host::SetFontVariable("TARVIK_FONT");
+            unsetenv("TARVIK_FONT");
+            setenv("FONTCONFIG_FILE", dir.File("fonts.conf").c_str(), 1);
+            Font font;
+            const bool made = font.Construct(kGameStyle, 16) == E_SUCCESS;
+            if (made) std::fprintf(stderr, "face: %s\n", font.GetFace()->GetFile().c_str());
+            std::fflush(stderr);
+            std::_Exit(made ? 0 : 3);
+        };
+        if (*c.chosen) {
+            EXPECT_EXIT(child(), testing::ExitedWithCode(0), std::string("^face: /[^\n]*/fonts/") + c.chosen + "\n$");
+        } else {
+            EXPECT_EXIT(child(), testing::ExitedWithCode(3),
+                        "^font: no usable font face for size 16: fontconfig knows no scalable sans face; install "
+                        "fonts-dejavu-core or set TARVIK_FONT to a TrueType file\n$");
+        }
+    }
 }
 
 }  // namespace

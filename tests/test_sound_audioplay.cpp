@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // AudioPlay: the opening order and its stop at the first missing file, the
 // volume globals, the silent-mode rule across key presses and returns to the
 // foreground, pausing on the way to the background, and one player per effect.
@@ -8,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "OspHost.h"
 #include "AudioPlay.h"
+#include "OspHost.h"
 #include "OspSystem.h"
 #include "TestSupport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Offscreen bitmaps (create, destroy, copy, draw, scroll, flip) and the
 // error log.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Sprite record: set-up, frames, centred drawing on a real canvas, the
 // ownership of frames and sequences, and the point-in-rectangle test.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Sprite animation, motion, setters, clones, overlap and the top-left
 // drawing operations.
 #include <gtest/gtest.h>

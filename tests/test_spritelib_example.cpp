@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The README's example program, run as a user would run it: it must write
 // a 400 x 240 greyscale picture holding the three shapes it draws, and
 // name the file when it cannot write it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The clipped raster operations under hostile arguments: seeded random
 // cases, 100 000 per operation, with arguments anywhere in the int range,
 // random clip rectangles and screens framed by guard pixels. Nothing may be
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "test_spritelib_hostile.h"
@@ -37,10 +39,13 @@ std::vector<Op> All_Operations() {
     return ops;
 }
 
-class HostileRaster : public testing::TestWithParam<Op> {};
+// Every clipped operation on every span path the machine has: the paths
+// must give the same pixels, and none may write beside a span.
+class HostileRaster : public testing::TestWithParam<std::tuple<Op, spritelib_detail::Span_Path>> {};
 
 TEST_P(HostileRaster, KeepsItsContractForAnyArguments) {
-    const Op op = GetParam();
+    const Op op = std::get<0>(GetParam());
+    const spritelib_test::ScopedSpanPath path(std::get<1>(GetParam()));
     // Each operation draws its own stream, so that adding an operation does
     // not change the cases of the others.
     const std::uint64_t seed = spritelib_test::Fuzz_Seed() + 7919u * static_cast<std::uint64_t>(op);
@@ -56,9 +61,11 @@ TEST_P(HostileRaster, KeepsItsContractForAnyArguments) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryClippedOperation, HostileRaster,
-                         testing::ValuesIn(All_Operations()),
-                         [](const testing::TestParamInfo<Op>& info) {
-                             return std::string(hostile::Op_Name(info.param));
+                         testing::Combine(testing::ValuesIn(All_Operations()),
+                                          testing::ValuesIn(spritelib_test::Span_Paths())),
+                         [](const testing::TestParamInfo<std::tuple<Op, spritelib_detail::Span_Path>>& info) {
+                             return std::string(hostile::Op_Name(std::get<0>(info.param))) + "_" +
+                                    spritelib_test::Span_Path_Test_Name(std::get<1>(info.param));
                          });
 
 // Clip_Line alone touches no buffer, so its rectangle may lie anywhere in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // test_spritelib_hostile.h: the properties the raster operations keep under
 // hostile arguments, shared by the randomised tests and the fuzz targets
 // (fuzz/), so that both check exactly the same thing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Colour packing, pixels, lines, clipping, spans and colour scans, checked
 // pixel by pixel on screens framed by guard pixels.
 #include <gtest/gtest.h>
@@ -197,7 +198,13 @@ const SpanCase kSpanCases[] = {
     {INT_MIN, INT_MAX, 239, 0, 399},
 };
 
-TEST(HLine, FillsTheSpanCutToTheClipColumns) {
+// The span fillers run on every span path the machine has.
+class HLineOnEveryPath : public spritelib_test::OnEverySpanPath {};
+SPRITELIB_ON_EVERY_SPAN_PATH(HLineOnEveryPath);
+class SpansOnEveryPath : public spritelib_test::OnEverySpanPath {};
+SPRITELIB_ON_EVERY_SPAN_PATH(SpansOnEveryPath);
+
+TEST_P(HLineOnEveryPath, FillsTheSpanCutToTheClipColumns) {
     for (const SpanCase& c : kSpanCases) {
         SCOPED_TRACE(testing::Message() << "HLine(" << c.a << ", " << c.b << ", " << c.at << ")");
         Screen8 s;
@@ -250,7 +257,7 @@ TEST(HLine16, DrawsNothing) {
     EXPECT_EQ(s.CountNot(0), 0);
 }
 
-TEST(Spans, FollowTheClipRectangle) {
+TEST_P(SpansOnEveryPath, FollowTheClipRectangle) {
     const spritelib_test::ScopedClip clip(5, 1, 9, 2);
     Screen8 s;
     HLine(0, 100, 1, 1, s.Buffer(), s.Pitch());

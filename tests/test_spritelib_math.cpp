@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Matrices, the sine and cosine tables, the fast distances and the frame
 // clock.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Polygons: the filled polygon's edge walkers, the outline, the transforms
 // directly and through matrices, and the bounding box.
 #include <gtest/gtest.h>
@@ -14,6 +15,10 @@ namespace {
 using spritelib_test::Rows;
 using Screen8 = spritelib_test::GuardedScreen<std::uint8_t>;
 using Screen16 = spritelib_test::GuardedScreen<std::uint16_t>;
+
+// The filled polygons run on every span path the machine has.
+class FilledPolygon : public spritelib_test::OnEverySpanPath {};
+SPRITELIB_ON_EVERY_SPAN_PATH(FilledPolygon);
 
 // A polygon with its own vertex storage, in colour 1.
 struct Shape {
@@ -40,7 +45,7 @@ int Count_Marks(const std::string& p) {
     return n;
 }
 
-TEST(FilledPolygon, WalksBothChainsDownFromTheTopVertex) {
+TEST_P(FilledPolygon, WalksBothChainsDownFromTheTopVertex) {
     const FillCase cases[] = {
         // Rows 6 to 13, columns 6 to 14: the row of the last vertex reached
         // (14) is not filled, the right walker ends on column 14.
@@ -95,7 +100,7 @@ TEST(FilledPolygon, WalksBothChainsDownFromTheTopVertex) {
     }
 }
 
-TEST(FilledPolygon, IgnoresActiveAndDrawsNothingWithoutAnEdge) {
+TEST_P(FilledPolygon, IgnoresActiveAndDrawsNothingWithoutAnEdge) {
     Shape square(10, 10, {{-4, -4}, {4, -4}, {4, 4}, {-4, 4}});
     square.poly.active = 0;  // only the outline looks at it
     Screen8 s;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // test_spritelib_support.h: fixtures for the sprite library's tests: a
 // 400 x 240 screen framed by guard pixels, ASCII pictures of buffer regions,
 // the default clip rectangle restored around each test, and the random
@@ -17,6 +18,7 @@
 
 #include <unistd.h>
 
+#include "span_fill.h"
 #include "spritelib.h"
 
 namespace spritelib_test {
@@ -190,5 +192,52 @@ private:
 };
 
 constexpr int kFuzzCases = 100000;
+
+// Every span path this machine runs, by name for the test's name.
+inline std::vector<spritelib_detail::Span_Path> Span_Paths() { return spritelib_detail::Runnable_Span_Paths(); }
+inline std::string Span_Path_Test_Name(spritelib_detail::Span_Path path) {
+    switch (path) {
+    case spritelib_detail::Span_Path::kPortable: return "Portable";
+    case spritelib_detail::Span_Path::kSse2: return "Sse2";
+    case spritelib_detail::Span_Path::kAvx2: return "Avx2";
+    case spritelib_detail::Span_Path::kAvx512: return "Avx512";
+    }
+    return "Unknown";
+}
+
+// Puts the library on one span path for the scope, then back on the one it
+// had, so that every filler's test can run on each path the machine has.
+class ScopedSpanPath {
+public:
+    explicit ScopedSpanPath(spritelib_detail::Span_Path path) : m_before(spritelib_detail::Current_Span_Path()) {
+        spritelib_detail::Use_Span_Path(path);
+    }
+    ~ScopedSpanPath() { spritelib_detail::Use_Span_Path(m_before); }
+    ScopedSpanPath(const ScopedSpanPath&) = delete;
+    ScopedSpanPath& operator=(const ScopedSpanPath&) = delete;
+
+private:
+    spritelib_detail::Span_Path m_before;
+};
+
+// A fixture whose tests run once per span path.
+class OnEverySpanPath : public testing::TestWithParam<spritelib_detail::Span_Path> {
+protected:
+    OnEverySpanPath() : m_path(GetParam()) {}
+
+private:
+    ScopedSpanPath m_path;
+};
+
+}  // namespace spritelib_test
+
+// Runs the tests of `Fixture` (derived from OnEverySpanPath) on every span path.
+#define SPRITELIB_ON_EVERY_SPAN_PATH(Fixture)                                                    \
+    INSTANTIATE_TEST_SUITE_P(EverySpanPath, Fixture, testing::ValuesIn(spritelib_test::Span_Paths()), \
+                             [](const testing::TestParamInfo<spritelib_detail::Span_Path>& info) {   \
+                                 return spritelib_test::Span_Path_Test_Name(info.param);            \
+                             })
+
+namespace spritelib_test {
 
 }  // namespace spritelib_test

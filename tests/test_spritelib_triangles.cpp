@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Triangles of the float, 16.16 fixed-point and 16-bit families, checked
 // row by row as pictures on screens framed by guard pixels ('g' in a
 // picture is a guard pixel left alone).
@@ -19,6 +20,10 @@ using spritelib_test::ScopedClip;
 using Screen8 = spritelib_test::GuardedScreen<std::uint8_t>;
 using Screen16 = spritelib_test::GuardedScreen<std::uint16_t>;
 using Filler = void (*)(int, int, int, int, int, int, int, unsigned char*, int);
+
+// The filler tests run on every span path the machine has.
+class Triangle : public spritelib_test::OnEverySpanPath {};
+SPRITELIB_ON_EVERY_SPAN_PATH(Triangle);
 
 struct Tri {
     int x1, y1, x2, y2, x3, y3;
@@ -54,7 +59,7 @@ void Expect_Pictures(const PictureCase* first, const PictureCase* last) {
     }
 }
 
-TEST(Triangle, FlatTopAndFlatBottomFillRowByRow) {
+TEST_P(Triangle, FlatTopAndFlatBottomFillRowByRow) {
     // The float flat-top filler starts its right edge half a pixel further
     // right; the fixed-point one rounds both ends instead. The two families
     // agree on the first and last rows and differ in between.
@@ -94,7 +99,7 @@ TEST(Triangle, FlatTopAndFlatBottomFillRowByRow) {
     Expect_Pictures(std::begin(cases), std::end(cases));
 }
 
-TEST(Triangle, SplitsAtTheMiddleVertexAndFillsItsRowTwice) {
+TEST_P(Triangle, SplitsAtTheMiddleVertexAndFillsItsRowTwice) {
     // (14, 10), (10, 16), (19, 19): the long edge crosses row 16 at
     // 14 + T(6 * 5 / 9 + 0.5) = 17. The float family's left edge reaches
     // row 16 a hair left of 10 (six float additions of -2/3), so column 9
@@ -122,7 +127,7 @@ TEST(Triangle, SplitsAtTheMiddleVertexAndFillsItsRowTwice) {
     Expect_Pictures(std::begin(cases), std::end(cases));
 }
 
-TEST(Triangle, VertexOrderDoesNotMatter) {
+TEST_P(Triangle, VertexOrderDoesNotMatter) {
     const std::array<std::array<int, 2>, 3> v = {{{14, 10}, {10, 16}, {19, 19}}};
     for (Filler fill : {Draw_Triangle_2D, Draw_TriangleFP_2D}) {
         Screen8 reference;
@@ -140,7 +145,7 @@ TEST(Triangle, VertexOrderDoesNotMatter) {
     }
 }
 
-TEST(Triangle, IsCutAtTheScreenEdges) {
+TEST_P(Triangle, IsCutAtTheScreenEdges) {
     const PictureCase cases[] = {
         // Both edges advanced by the four rows above the screen.
         {"float, above row 0", Draw_Triangle_2D, {8, -4, 2, 6, 14, 6}, 0, -2,
@@ -171,7 +176,7 @@ TEST(Triangle, IsCutAtTheScreenEdges) {
     Expect_Pictures(std::begin(cases), std::end(cases));
 }
 
-TEST(Triangle, CoversTheScreenWhenFarLargerThanIt) {
+TEST_P(Triangle, CoversTheScreenWhenFarLargerThanIt) {
     // Edges reaching 100000 pixels out: the fixed-point slopes exceed 16.16
     // in 32 bits, and the float edges are advanced 100000 rows at once.
     const Tri huge[] = {
@@ -191,7 +196,7 @@ TEST(Triangle, CoversTheScreenWhenFarLargerThanIt) {
     }
 }
 
-TEST(Triangle, FastAndClippedPathsMayDifferByOnePixelAtTheRightEnd) {
+TEST_P(Triangle, FastAndClippedPathsMayDifferByOnePixelAtTheRightEnd) {
     // The same triangle twice. With the full clip rectangle all three x are
     // inside and the fast path measures each row from the unrounded edges.
     // Clipped to columns 0..30 from row 4, the apex at x = 32 sends it down
@@ -226,7 +231,7 @@ TEST(Triangle, FastAndClippedPathsMayDifferByOnePixelAtTheRightEnd) {
                     "..###################............."}));
 }
 
-TEST(Triangle, DrawsNothingForDegenerateOrRejectedTriangles) {
+TEST_P(Triangle, DrawsNothingForDegenerateOrRejectedTriangles) {
     struct Case {
         const char* what;
         Filler fill;

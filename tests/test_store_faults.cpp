@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // ScoreDbManager when the store cannot be used: every operation says false,
 // the caller's default stays, and no byte of the player's file changes. Only
 // a file that CreateDataBase has just made and failed to set up is deleted.
@@ -213,6 +214,33 @@ TEST_F(StoreFolderTest, CreateDataBaseNeverDeletesAFileThatWasThere) {
     ASSERT_TRUE(WriteFileBytes(m_dir.File("Tarvik.Db"), GarbageBytes()));
     EXPECT_FALSE(ScoreDbManager::CreateDataBase());
     EXPECT_EQ(FileBytes(m_dir.File("Tarvik.Db")), GarbageBytes());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace tarvik_test;
+
+// A link in the data folder is refused however it points: its target, a
+// file outside the folder, is neither created nor changed nor read.
+TEST_F(StoreFolderTest, ALinkInPlaceOfTheFileIsRefusedAndItsTargetLeftAlone) {
+    TempDir elsewhere;
+    const std::string target = elsewhere.File("target.db");
+    Osp::Host::SetHomeFolder(elsewhere.Path());
+    ASSERT_TRUE(ScoreDbManager::UpdateHighestScore(450));  // a real store, outside the data folder
+    ASSERT_TRUE(std::rename(elsewhere.File("Tarvik.Db").c_str(), target.c_str()) == 0);
+    for (bool dangling : {true, false}) {
+        SCOPED_TRACE(dangling ? "dangling link" : "link to a store");
+        const std::string linked = dangling ? elsewhere.File("missing.db") : target;
+        Osp::Host::SetHomeFolder(m_dir.Path());
+        std::remove(m_dir.File("Tarvik.Db").c_str());
+        ASSERT_EQ(symlink(linked.c_str(), m_dir.File("Tarvik.Db").c_str()), 0);
+        const std::string before = FileBytes(target);
+        ExpectEveryOperationRefused();
+        EXPECT_FALSE(PathExists(elsewhere.File("missing.db"))) << "a file was made outside the data folder";
+        EXPECT_EQ(FileBytes(target), before);
+    }
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The best score as the time-up screen reads it, frame after frame: never a
 // value the file no longer holds, whoever changed it and however soon after
 // the last read.

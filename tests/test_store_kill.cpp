@@ -1,13 +1,13 @@
+// SPDX-License-Identifier: Zlib
 // The store killed in the middle of its writes: a helper program stores
 // ever higher best scores and is killed with SIGKILL at a random moment,
-// over and over. After every kill the file must pass SQLite's integrity
-// check, hold at most one row per type, keep every best the helper saw
-// stored, never go below the best before the run, and still take writes.
+// over and over. After every kill the store, opening the file its own way
+// (rolling back what the kill left half done), must read a best no lower
+// than before and no lower than any the helper saw stored; the file must
+// then pass SQLite's integrity check with at most one row per type, and take
+// a higher best. A helper that hangs fails the test instead of stalling it.
 // The seed is fixed; TARVIK_KILL_SEED picks another.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -15,9 +15,11 @@
 #include <string>
 #include <thread>
 
+#include "ChildProcess.h"
 #include "DbTestSupport.h"
 #include "OspIo.h"
 #include "ScoreDbManager.h"
+#include "SettingsDb.h"
 #include "TestSupport.h"
 
 namespace {
@@ -31,6 +33,8 @@ constexpr int kFreshInstallEvery = 20;  // runs that start with no file at all
 // so that it falls anywhere in a write whatever the machine's speed.
 constexpr int kMostWritesSeen = 2;
 constexpr int kLongestWaitUs = 5000;
+// Far more than the helper ever needs to start or to store a best.
+constexpr std::chrono::milliseconds kHelperLimit(10000);
 
 unsigned Seed() {
     const char* text = std::getenv("TARVIK_KILL_SEED");
@@ -45,36 +49,29 @@ struct KilledRun {
     int lastStored = -1;
 };
 
-KilledRun RunAndKill(const std::string& home, int firstScore, int writesSeen, int waitUs) {
+KilledRun RunAndKill(const std::string& home, int firstScore, int writesSeen, int waitUs, const char* mode = nullptr) {
     KilledRun run;
     int out[2];
     if (pipe(out) != 0) return run;
-    const std::string first = std::to_string(firstScore);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        close(out[1]);
-        execl(TARVIK_STORE_KILLER, TARVIK_STORE_KILLER, home.c_str(), first.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    std::vector<std::string> argv = {TARVIK_STORE_KILLER, home, std::to_string(firstScore)};
+    if (mode) argv.push_back(mode);
+    const pid_t pid = SpawnChild(argv, -1, out[1], -1);
     close(out[1]);
     if (pid < 0) {
         close(out[0]);
         return run;
     }
     char byte = 0;
-    run.started = read(out[0], &byte, 1) == 1 && byte == 'S';
+    run.started = ReadWithin(out[0], &byte, 1, kHelperLimit) && byte == 'S';
     int value = 0;
     for (int i = 0; run.started && i < writesSeen; ++i) {
-        if (read(out[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value)) run.lastStored = value;
+        if (ReadWithin(out[0], &value, sizeof value, kHelperLimit)) run.lastStored = value;
     }
     std::this_thread::sleep_for(std::chrono::microseconds(waitUs));
     kill(pid, SIGKILL);
     int status = 0;
-    waitpid(pid, &status, 0);
-    run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-    while (read(out[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value)) run.lastStored = value;
+    run.killed = WaitForChild(pid, kHelperLimit, status) && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    while (ReadWithin(out[0], &value, sizeof value, kHelperLimit)) run.lastStored = value;
     close(out[0]);
     return run;
 }
@@ -103,8 +100,13 @@ TEST(StoreKillTest, AKillAtAnyMomentLeavesASoundFileAndNeverLowersTheBest) {
         ASSERT_TRUE(run.killed);
         if (PathExists(file + "-journal")) ++killsInAWrite;
 
+        // The store's own open comes first: a raw connection would roll
+        // back a hot journal itself and hide a store that cannot.
         int best = -1;
-        if (PathExists(file)) {
+        const bool fileLeft = PathExists(file);
+        if (fileLeft) {
+            int read = -1;
+            if (ScoreDbManager::GetHighestScore(read)) best = read;
             RawDb raw(file);
             ASSERT_TRUE(raw.IsOpen());
             ASSERT_EQ(raw.QueryText("PRAGMA integrity_check"), "ok");
@@ -112,7 +114,7 @@ TEST(StoreKillTest, AKillAtAnyMomentLeavesASoundFileAndNeverLowersTheBest) {
             if (hasTable) {
                 EXPECT_LE(raw.QueryInt("SELECT count(*) FROM Score WHERE type = 1"), 1);
                 EXPECT_LE(raw.QueryInt("SELECT count(*) FROM Score WHERE type = 2"), 1);
-                best = static_cast<int>(raw.QueryInt("SELECT value FROM Score WHERE type = 1", -1));
+                EXPECT_EQ(raw.QueryInt("SELECT value FROM Score WHERE type = 1", -1), best);
             }
         }
         EXPECT_GE(best, bestBefore) << "the stored best went down";
@@ -121,8 +123,9 @@ TEST(StoreKillTest, AKillAtAnyMomentLeavesASoundFileAndNeverLowersTheBest) {
             EXPECT_EQ((best - first) % 25, 0) << "a best nobody wrote: " << best;
         }
 
-        // Whatever the kill left, the game must still be able to store.
-        const int offer = best < 0 ? 0 : best;
+        // Whatever the kill left, the game must still be able to store, and
+        // a best above the stored one is a real write.
+        const int offer = best + 1;
         ASSERT_TRUE(ScoreDbManager::UpdateHighestScore(offer));
         int read = -1;
         ASSERT_TRUE(ScoreDbManager::GetHighestScore(read));
@@ -131,6 +134,30 @@ TEST(StoreKillTest, AKillAtAnyMomentLeavesASoundFileAndNeverLowersTheBest) {
     }
     // Had the kills all fallen between writes, they would prove nothing.
     EXPECT_GT(killsInAWrite, kKills / 10);
+}
+
+// The six volumes are one write: a kill leaves all six old or all six new,
+// and a value reported stored is never lost.
+TEST(StoreKillTest, AKillDuringASettingsWriteLeavesTheSixVolumesWhole) {
+    ScopedHome home;
+    const unsigned seed = Seed();
+    SCOPED_TRACE(::testing::Message() << "TARVIK_KILL_SEED=" << seed);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> writesSeen(0, kMostWritesSeen);
+    std::uniform_int_distribution<int> waitUs(0, kLongestWaitUs);
+    for (int i = 0; i < kKills / 4; ++i) {
+        SCOPED_TRACE(::testing::Message() << "kill " << i);
+        const KilledRun run = RunAndKill(home.Dir().Path(), 0, writesSeen(random), waitUs(random), "settings");
+        ASSERT_TRUE(run.started);
+        ASSERT_TRUE(run.killed);
+        int volumes[6] = {-1, -1, -1, -1, -1, -1};
+        const bool stored = SettingsDb::GetVolumes(volumes);
+        if (run.lastStored >= 0) {
+            ASSERT_TRUE(stored) << "a write reported stored was lost";
+            EXPECT_TRUE(volumes[0] == run.lastStored || volumes[0] == (run.lastStored + 1) % 101) << volumes[0];
+        }
+        for (int v : volumes) EXPECT_EQ(v, volumes[0]) << "a mix of two writes";
+    }
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // ScoreDbManager on a real file in a temporary data folder: fresh install,
 // the best score that never goes down, the background that is written only
 // when it changes, one row per type, and the update text.
@@ -149,6 +150,33 @@ TEST_F(ScoreStoreTest, WithSeveralRowsOfATypeTheLastOneReadWins) {
     int index = 0;
     EXPECT_TRUE(ScoreDbManager::GetIndexOfBg(index));
     EXPECT_EQ(index, 3);
+}
+
+// Extra best rows (an older version, a hand edit) read as the highest of
+// them, and the next write leaves one row: the offer if it beats them, else
+// the highest. Lowering them all to the offer would lose the 900.
+TEST_F(ScoreStoreTest, SeveralBestRowsReadAsTheirHighestAndCollapseToOneAtTheNextWrite) {
+    const struct {
+        int offer;
+        int kept;
+    } cases[] = {{300, 900}, {900, 900}, {1000, 1000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "offer " << c.offer);
+        int index = 0;
+        ScoreDbManager::GetIndexOfBg(index);  // makes the file and its table
+        {
+            RawDb raw(HostFile());
+            ASSERT_TRUE(raw.Exec("DELETE FROM Score"));
+            ASSERT_TRUE(raw.Exec("INSERT INTO Score(type, value) VALUES (1, 100), (1, 900), (1, 50), (2, 3)"));
+        }
+        int best = 0;
+        EXPECT_TRUE(ScoreDbManager::GetHighestScore(best));
+        EXPECT_EQ(best, 900);
+        EXPECT_TRUE(ScoreDbManager::UpdateHighestScore(c.offer));
+        EXPECT_EQ(Rows("type = 1"), 1);
+        EXPECT_EQ(Rows("type = 1 AND value = " + std::to_string(c.kept)), 1);
+        EXPECT_EQ(Rows("type = 2 AND value = 3"), 1) << "the background row is not touched";
+    }
 }
 
 TEST_F(ScoreStoreTest, ARowWithoutAValueReadsAsFoundButLeavesTheDefault) {

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # Installs the Debian packages the build needs, only when one is missing.
 # Silent when everything is there; uses sudo when not root.
 set -euo pipefail
@@ -8,7 +9,10 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libsqlite3-dev libgtest-dev libbenchmark-dev
   fonts-dejavu-core   # the TrueType face of the countdown, score and labels
+  libfontconfig-dev   # finds that face wherever the system keeps it
   xvfb xauth          # a display for the window tests on machines without one
+  # The package and the files that describe the game, and their validators.
+  dpkg-dev lintian appstream desktop-file-utils groff-base
 )
 
 missing=()

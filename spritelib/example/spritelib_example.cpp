@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // spritelib_example.cpp: a clipped line, a triangle and a rotated polygon
 // drawn into an 8-bit buffer and written out as a greyscale PGM image (the
 // program that spritelib/README.md shows, with its errors checked).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // A whole game on a store that cannot be used: it starts with the first
 // background, plays to time-up and shows the time-up screen, and the
 // player's file keeps every byte. Once the fault goes, what was stored

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Tarvik art generator: the makers of every image and the shared helpers
 // they use. Each maker returns a finished picture at its final size; main
 // writes them out under their file names.
@@ -46,6 +47,8 @@ Image MakeTarget();
 Image MakeCheck(bool ticked);
 Image MakeSettings();
 Image MakeIcon();
+// The application icon, size x size pixels, drawn for that size.
+Image MakeAppIcon(int size);
 
 Image MakeBoard();
 Image MakeBadge(int factor);  // 2 or 3

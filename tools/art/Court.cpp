@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Tarvik art generator: backboard, its support and the painted court lines.
 #include "Court.h"
 

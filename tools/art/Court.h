@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Tarvik art generator: the parts every court shares. The backboard, the
 // floor line and the left wall are where the ball physics collides, so they
 // are drawn here once, at fixed pixels, for all four scenes.

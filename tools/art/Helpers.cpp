@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Tarvik art generator: noise, per-pixel shading and outlined lettering.
 #include "Art.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Tarvik art generator: pixels, paints, compositing and PNG output.
 #include "Image.h"
 

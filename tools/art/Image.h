@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Tarvik art generator: the float RGBA picture every image is drawn into.
 //
 // Colours are straight (not premultiplied) RGBA, each channel 0..1, in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Tarvik art generator: contact sheet and mock-ups of the three screens,
 // laid out at the positions the game draws each image.
 #include "Preview.h"

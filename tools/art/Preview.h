@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Tarvik art generator: a contact sheet and screen mock-ups for checking the
 // images together. Developer aid only; nothing here ships with the game.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Tarvik art generator: the four courts. Each keeps its top band (y 0 .. 32)
 // quiet for the panels and the gear button, keeps the middle of the screen
 // mid-toned so the white numbers of the time-up screen and the white aim
@@ -171,7 +172,8 @@ Image MakeOutdoorCourt() {
 
 Image MakeNightCourt() {
     Image img(kW, kH);
-    PerPixel(img, Box{0, 0, kW, 150}, [](int, int y) {
+    // The sky reaches down to the wall, so the gaps between the houses show it.
+    PerPixel(img, Box{0, 0, kW, 156}, [](int, int y) {
         return y < 100 ? Mix(Hex(0x070b22), Hex(0x1c1a48), y / 100.0f) : Mix(Hex(0x1c1a48), Hex(0x4a2a5e), (y - 100) / 50.0f);
     });
     // Stars: fainter in the top band, where the panels sit.
@@ -255,7 +257,9 @@ Image MakeBeachCourt() {
     Cloud(img, 200, 46, 0.5f);
     // A hazy island on the horizon, the sea and its breaking waves.
     Fill(img, Polygon(Bezier({70, 100.5f}, {120, 84}, {190, 100.5f})), Solid(Hex(0x5d96a8)));
-    PerPixel(img, Box{0, 100, kW, 170}, [](int x, int y) {
+    // The sea runs on under the foam, which is translucent, to where the sand
+    // takes over below the lowest wave.
+    PerPixel(img, Box{0, 100, kW, 176}, [](int x, int y) {
         const float t = (y - 100) / 70.0f;
         Rgba c = Mix(Hex(0x1a6ea8), Hex(0x27b0c6), t);
         const float wave = ValueNoise(x * 0.08f / (0.3f + t), y * 0.9f, 101);

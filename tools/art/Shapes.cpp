@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Tarvik art generator: distance functions and the sampling fill.
 #include "Shapes.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Tarvik art generator: shapes as signed distance functions, and filling them.
 //
 // A shape is a function giving the signed distance in pixels from a point to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Tarvik art generator: the ball, the waiting ball, the hoop, the aim
 // marker, the check boxes, the gear button and the window icon.
 #include "Art.h"
@@ -69,36 +70,39 @@ Image MakeBallStart() {
 
 Image MakeBasket() {
     Image img(24, 26);
-    // Net first, so the rim's front lies over the strands' tops. The strands
-    // hang from the rim's lower arc and gather toward the bottom.
-    const float top = 2.6f, bottom = 24.6f;
-    const int strands = 7;
-    auto topX = [&](int i) { return 1.2f + 19.6f * i / (strands - 1); };
-    auto bottomX = [&](int i) { return 6.6f + 8.8f * i / (strands - 1); };
+    // Net first, so the rim's front lies over the strands' tops. A light net:
+    // a few hair-thin strands hanging from the rim's lower arc and gathering
+    // toward the bottom, one row of crossings, and open space between them,
+    // so that what lies behind the hoop (the popups above all) shows through.
+    const float top = 3.0f, bottom = 23.0f;
+    const int strands = 5;
+    auto topX = [&](int i) { return 2.0f + 18.0f * i / (strands - 1); };
+    auto bottomX = [&](int i) { return 7.0f + 8.0f * i / (strands - 1); };
     auto at = [&](int i, float v) {
         // A strand's x at height fraction v, bowing in toward the middle.
         const float x0 = topX(i), x1 = bottomX(i);
         return x0 + (x1 - x0) * (1 - (1 - v) * (1 - v));
     };
-    const Rgba net = Hex(0xffffff, 0.78f);
-    const int rows = 4;
-    std::vector<std::vector<Pt>> zig(strands * 2);
+    const Rgba net = Hex(0xffffff, 0.7f);
+    const float strand = 0.45f;
     for (int i = 0; i < strands; ++i) {
-        // Diagonal mesh: each strand leans to its neighbour and back, row by row.
-        std::vector<Pt> a, b;
-        for (int k = 0; k <= rows; ++k) {
-            const float v = static_cast<float>(k) / rows;
-            const float y = top + (bottom - top) * v;
-            const int ia = (k % 2 == 0) ? i : std::min(strands - 1, i + 1);
-            const int ib = (k % 2 == 0) ? i : std::max(0, i - 1);
-            a.push_back(Pt{at(ia, v), y});
-            b.push_back(Pt{at(ib, v), y});
+        std::vector<Pt> line;
+        for (int k = 0; k <= 8; ++k) {
+            const float v = k / 8.0f;
+            line.push_back(Pt{at(i, v), top + (bottom - top) * v});
         }
-        Fill(img, Polyline(a, 0.7f), Solid(net));
-        Fill(img, Polyline(b, 0.7f), Solid(net));
+        Fill(img, Polyline(line, strand), Solid(net));
+    }
+    // The crossings: each strand joined to its neighbour by a diagonal in the
+    // upper half, where the net is wide.
+    for (int i = 0; i + 1 < strands; ++i) {
+        const float v0 = 0.15f, v1 = 0.55f;
+        const float y0 = top + (bottom - top) * v0, y1 = top + (bottom - top) * v1;
+        Fill(img, Line(at(i, v0), y0, at(i + 1, v1), y1, strand), Solid(net));
+        Fill(img, Line(at(i + 1, v0), y0, at(i, v1), y1, strand), Solid(net));
     }
     // The net's bottom hem.
-    Fill(img, Line(at(0, 1.0f), bottom, at(strands - 1, 1.0f), bottom, 0.8f), Solid(Hex(0xffffff, 0.85f)));
+    Fill(img, Line(at(0, 1.0f), bottom, at(strands - 1, 1.0f), bottom, 0.5f), Solid(net));
 
     // Rim: a flat ellipse from the board (x 0) to the tip (x 21), seen from
     // a little above; the far half is in shade.

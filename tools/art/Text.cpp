@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Tarvik art generator: text masks through SDL2_ttf.
 #include "Text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Tarvik art generator: lettering as coverage masks.
 //
 // Text is rendered once with SDL2_ttf (DejaVu Sans Bold) into a mask of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Tarvik art generator: the score panels, badges, popups, buttons, the
 // time-up banner and its labels.
 #include "Art.h"
@@ -20,20 +21,26 @@ void GlossyPlate(Image& img, float x0, float y0, float x1, float y1, float radiu
     Fill(img, Stroke(Offset(plate, -edgeWidth / 2), edgeWidth), Solid(edge));
 }
 
-// A comic "burst" popup: spiky star behind bold outlined letters.
-Image Popup(int w, int h, const std::string& word, Rgba burstIn, Rgba burstOut, Rgba burstEdge, const Lettering& style,
-            float shear, int spikes) {
+// A popup word in bold outlined letters over a soft glow, with nothing
+// opaque but the letters. The game draws popups before the hoop, so the word
+// is set in the part of the picture from `left` on, where the hoop (or, for
+// the clean popup, the backboard) is not.
+Image Callout(int w, int h, const std::string& word, float left, Rgba glow, const Lettering& style, float shear) {
     Image img(w, h);
-    const float cx = w / 2.0f, cy = h / 2.0f;
-    const std::vector<Pt> star = Star(cx, cy, 1.0f, 0.78f, spikes, -1.5708f, w / 2.0f - 0.8f, h / 2.0f - 0.8f);
-    const Sdf burst = Polygon(star);
-    Fill(img, burst, Radial(cx, cy, w / 2.0f, burstIn, burstOut));
-    Fill(img, Stroke(Offset(burst, -0.7f), 1.4f), Solid(burstEdge));
-    const int pad = 6;
-    const Mask text = Slant(FitText(word, w - 14, h - 12, pad), shear);
+    const int pad = 8;
+    const Mask text = Slant(FitText(word, static_cast<int>(w - left) - 4, h - 8, pad), shear);
+    const float cx = (left + w) / 2.0f, cy = h / 2.0f;
+    int x = 0, y = 0;
+    CentredOrigin(text, cx, cy, x, y);
+    DrawMask(img, Grow(text, 5.0f), x, y, Solid(glow));
     DrawLettering(img, text, cx, cy, style);
     return img;
 }
+
+// Where the hoop (47 .. 70 on the screen) ends inside a popup drawn at x 27,
+// and where the backboard's right edge (47) does, with a pixel of air.
+constexpr float kRightOfHoop = 45.0f;
+constexpr float kRightOfBoard = 22.0f;
 
 }  // namespace
 
@@ -91,7 +98,7 @@ Image MakeWow() {
     s.shadow = Hex(0x000000, 0.4f);
     s.shadowDx = 2;
     s.shadowDy = 2;
-    return Popup(96, 40, "WOW!", Hex(0xfff6a0), Hex(0xffb300), Hex(0x7a3d00), s, 0.18f, 14);
+    return Callout(140, 40, "WOW!", kRightOfHoop, Hex(0xffd21a, 0.35f), s, 0.18f);
 }
 
 Image MakeYehaa() {
@@ -104,7 +111,7 @@ Image MakeYehaa() {
     s.shadow = Hex(0x000000, 0.4f);
     s.shadowDx = 2;
     s.shadowDy = 2;
-    return Popup(110, 40, "YEHAA!", Hex(0xffa040), Hex(0xe8360e), Hex(0x5a1000), s, 0.2f, 16);
+    return Callout(172, 40, "YEHAA!", kRightOfHoop, Hex(0xff6a1a, 0.4f), s, 0.2f);
 }
 
 Image MakeClean() {
@@ -117,7 +124,7 @@ Image MakeClean() {
     s.shadow = Hex(0x000000, 0.35f);
     s.shadowDx = 2;
     s.shadowDy = 2;
-    return Popup(100, 36, "CLEAN!", Hex(0xb8f6ff), Hex(0x22b0e8), Hex(0x08406a), s, 0.16f, 16);
+    return Callout(132, 36, "CLEAN!", kRightOfBoard, Hex(0x40d0ff, 0.35f), s, 0.16f);
 }
 
 Image MakeBack() {
@@ -160,14 +167,18 @@ Image MakeTimeUp() {
 
 Image MakeLabel(const std::string& word, int w, int h) {
     Image img(w, h);
-    const Sdf plate = RoundRect(0.5f, 0.5f, w - 0.5f, h - 0.5f, 5.0f);
-    Fill(img, plate, Linear(0, 0, Hex(0x10141c, 0.82f), 0, static_cast<float>(h), Hex(0x05070a, 0.82f)));
-    Fill(img, Stroke(Offset(plate, -0.5f), 1.0f), Solid(Hex(0xffd54f, 0.75f)));
+    // The plate sits in the middle of the picture, a band of air above and
+    // below, so that the picture's centre line is the plate's and its words'.
+    const float inset = 2.0f;
+    const Sdf plate = RoundRect(0.5f, inset + 0.5f, w - 0.5f, h - inset - 0.5f, 6.0f);
+    Fill(img, plate, Linear(0, inset, Hex(0x10141c, 0.88f), 0, h - inset, Hex(0x05070a, 0.88f)));
+    Fill(img, Stroke(Offset(plate, -0.6f), 1.2f), Solid(Hex(0xffd54f, 0.8f)));
     Lettering s;
-    s.fill = Linear(0, 4, Hex(0xfff3b0), 0, 16, Hex(0xffc107));
-    s.outline = Hex(0x000000, 0.6f);
-    s.outlineWidth = 0.8f;
-    const Mask text = FitText(word, w - 12, h - 8, 3);
+    s.fill = Linear(0, inset + 4, Hex(0xfff3b0), 0, h - inset - 4, Hex(0xffc107));
+    s.outline = Hex(0x000000, 0.75f);
+    s.outlineWidth = 1.2f;
+    s.shadow = Hex(0x000000, 0.5f);
+    const Mask text = FitText(word, w - 12, static_cast<int>(h - 2 * inset) - 8, 3);
     DrawLettering(img, text, w / 2.0f, h / 2.0f, s);
     return img;
 }

@@ -1,7 +1,11 @@
+// SPDX-License-Identifier: Zlib
 // Tarvik art generator: draws every image of the game from code and writes
 // them as RGBA PNG files. Run by hand, not by the build:
 //
-//   make -C tools/art && tools/art/make_art --out res [--preview DIR]
+//   make -C tools/art && tools/art/make_art --out res [--preview DIR] [--icons DIR]
+//
+// --icons also writes the application icon at every size the desktop's icon
+// theme asks for, as DIR/<size>.png.
 //
 // --preview also writes a contact sheet and screen mock-ups (not part of
 // the game) so the pieces can be checked together. The output is the same
@@ -28,8 +32,10 @@ struct Output {
     art::Image (*make)();
 };
 
-art::Image Score() { return art::MakeLabel("SCORE", 72, 20); }
-art::Image HighScore() { return art::MakeLabel("HIGH SCORE", 126, 20); }
+// The labels are as tall as twice the way from their top to the centre line
+// of the number the time-up screen writes after them.
+art::Image Score() { return art::MakeLabel("SCORE", 72, 30); }
+art::Image HighScore() { return art::MakeLabel("HIGH SCORE", 126, 30); }
 art::Image X2() { return art::MakeBadge(2); }
 art::Image X3() { return art::MakeBadge(3); }
 art::Image Ticked() { return art::MakeCheck(true); }
@@ -46,14 +52,14 @@ const Output kOutputs[] = {
     {"board.png", 70, 28, art::MakeBoard},
     {"X2.png", 30, 22, X2},
     {"X3.png", 30, 22, X3},
-    {"wow.png", 96, 40, art::MakeWow},
-    {"yehaa.png", 110, 40, art::MakeYehaa},
-    {"clean.png", 100, 36, art::MakeClean},
+    {"wow.png", 140, 40, art::MakeWow},
+    {"yehaa.png", 172, 40, art::MakeYehaa},
+    {"clean.png", 132, 36, art::MakeClean},
     {"settings.png", 28, 28, art::MakeSettings},
     {"back.png", 56, 22, art::MakeBack},
     {"timeup.png", 200, 56, art::MakeTimeUp},
-    {"score.png", 72, 20, Score},
-    {"HighScore.png", 126, 20, HighScore},
+    {"score.png", 72, 30, Score},
+    {"HighScore.png", 126, 30, HighScore},
     {"playAgain.png", 112, 34, art::MakePlayAgain},
     {"target.png", 17, 17, art::MakeTarget},
     {"check_mark.png", 18, 18, Ticked},
@@ -61,21 +67,32 @@ const Output kOutputs[] = {
     {"tarvik.png", 64, 64, art::MakeIcon},
 };
 
+// The hicolor theme's sizes that desktops and software centres look for.
+const int kIconSizes[] = {16, 32, 48, 64, 128, 256, 512};
+
+bool WriteIcons(const std::string& dir) {
+    bool ok = true;
+    for (int size : kIconSizes) ok = art::MakeAppIcon(size).SavePng(dir + "/" + std::to_string(size) + ".png") && ok;
+    return ok;
+}
+
 int Usage() {
-    std::fprintf(stderr, "usage: make_art [--out DIR] [--preview DIR] [--font FILE]\n");
+    std::fprintf(stderr, "usage: make_art [--out DIR] [--preview DIR] [--icons DIR] [--font FILE]\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string out = "res", preview, font = kDefaultFont;
+    std::string out = "res", preview, icons, font = kDefaultFont;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--out") == 0 && hasValue) {
             out = argv[++i];
         } else if (std::strcmp(argv[i], "--preview") == 0 && hasValue) {
             preview = argv[++i];
+        } else if (std::strcmp(argv[i], "--icons") == 0 && hasValue) {
+            icons = argv[++i];
         } else if (std::strcmp(argv[i], "--font") == 0 && hasValue) {
             font = argv[++i];
         } else {
@@ -97,6 +114,7 @@ int main(int argc, char** argv) {
         made.emplace_back(o.name, std::move(img));
     }
     if (ok && !preview.empty()) ok = art::WritePreviews(made, preview);
+    if (ok && !icons.empty()) ok = WriteIcons(icons);
     art::TextQuit();
     std::printf("%s: %zu images in %s\n", ok ? "done" : "FAILED", made.size(), out.c_str());
     return ok ? 0 : 1;

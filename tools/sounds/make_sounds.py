@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Zlib
 """Makes Tarvik's six sound effects from nothing but arithmetic.
 
 Every sound is synthesised here (noise, oscillators, filters and a small

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # Measures the six sound files the way we check them by ear: duration, rate,
 # peak, overall level and whether anything reaches full scale (clips). MP3s are decoded with lame first, since
 # sox here reads no MPEG. Usage: tools/sounds/measure_sounds.sh [res-folder]

@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: Zlib
+// HistoryRecorder.cpp: watching the run and writing finished games.
+#include "HistoryRecorder.h"
+
+#include "Form1.h"
+#include "OspLog.h"
+#include "Stats.h"
+
+#ifndef TARVIK_VERSION_NUMBER
+#define TARVIK_VERSION_NUMBER 0
+#endif
+
+namespace {
+HistoryRecorder* g_active = nullptr;
+}
+
+int ProgramVersion() { return TARVIK_VERSION_NUMBER; }
+
+HistoryRecorder* HistoryRecorder::Active() { return g_active; }
+void HistoryRecorder::SetActive(HistoryRecorder* recorder) { g_active = recorder; }
+
+HistoryRecorder::HistoryRecorder(unsigned seed, int dailyDay, Osp::Host::IFrameObserver* next)
+    : m_next(next), m_seed(seed), m_dailyDay(dailyDay) {}
+
+void HistoryRecorder::Restarted(unsigned seed, int dailyDay) {
+    m_seed = seed;
+    m_dailyDay = dailyDay;
+    m_events.clear();
+    const Osp::Host::Runner* runner = Osp::Host::Runner::Current();
+    m_base = runner ? runner->NextFrame() : 1;
+    m_dropDelivering = true;
+    m_tally.Reset();
+}
+
+void HistoryRecorder::OnFrameStarting(int frame) {
+    if (m_next) m_next->OnFrameStarting(frame);
+}
+
+void HistoryRecorder::OnInputDelivered(const Osp::Host::InputEvent& event) {
+    if (m_next) m_next->OnInputDelivered(event);
+    if (m_dropDelivering) {
+        m_dropDelivering = false;
+        return;
+    }
+    Osp::Host::InputEvent rebased = event;
+    rebased.frame = event.frame - m_base + 1;
+    if (rebased.frame >= 1) m_events.push_back(rebased);
+}
+
+void HistoryRecorder::OnFrameDrawn(int frame) {
+    if (m_next) m_next->OnFrameDrawn(frame);
+    if (!pForm1) return;
+    const GameTally::Seen seen = m_tally.Observe(pForm1->m_game);
+    if (seen == GameTally::Seen::Started) {
+        m_started = std::time(nullptr);
+        m_botInGame = false;
+    }
+    // The demo bot plays through the game's handlers, past the input this
+    // records: a game it had a hand in has no replay and is no player's.
+    if (pForm1->m_attract.BotPlaying()) m_botInGame = true;
+    if (seen == GameTally::Seen::TimeUp) Write(frame);
+}
+
+void HistoryRecorder::Write(int frame) {
+    const int replayFrame = frame - m_base + 1;
+    const int daily = m_dailyDay;
+    // Only the game that started from the day's seed is the challenge.
+    m_dailyDay = 0;
+    if (!m_enabled || m_botInGame) return;
+    HistoryGame game;
+    game.dayUtc = UtcDay(m_started);
+    game.timeUtc = UtcTimeOfDay(m_started);
+    game.seed = m_seed;
+    game.court = pForm1->m_game.m_nBackgroundIndex;
+    game.score = m_tally.Score();
+    game.shots = m_tally.Shots();
+    game.baskets = m_tally.Baskets();
+    game.cleans = m_tally.Cleans();
+    game.longestRun = m_tally.LongestRun();
+    game.topMultiplier = m_tally.TopMultiplier();
+    game.version = ProgramVersion();
+    game.daily = daily;
+    game.frames = replayFrame;
+    std::vector<HistoryEvent> replay;
+    for (const Osp::Host::InputEvent& e : m_events)
+        if (e.frame <= replayFrame) replay.push_back({e.frame, static_cast<int>(e.kind), e.x, e.y});
+    m_lastWrite = HistoryDb::AddGame(game, m_tally.Spots(), replay) ? 1 : -1;
+    if (m_lastWrite < 0) Osp::Log::SayOnce("history-write", "db", "the game could not be kept in the history");
+}

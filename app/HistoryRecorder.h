@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: Zlib
+// HistoryRecorder.h: keeps every finished game in the player's history. It
+// watches the run from outside the game: the input events that reach the
+// application (its replay) and the game's state after each frame (its
+// figures, see GameTally.h); at time-up it writes the game in one go. It
+// passes every call on to the next observer (the trace), which thus sees the
+// run exactly as without it.
+//
+// A game's replay starts where the run's random numbers start: with the
+// run's seed at its first frame, so a later game of the same run replays the
+// games before it too. A daily challenge started from the statistics screen
+// reseeds the game, and its replay starts there instead.
+#pragma once
+
+#include <ctime>
+#include <vector>
+
+#include "GameTally.h"
+#include "HistoryDb.h"
+#include "HostRunner.h"
+
+class HistoryRecorder : public Osp::Host::IFrameObserver {
+public:
+    // seed: the run's seed; dailyDay: the day (yyyymmdd) when the run's
+    // first game is that day's challenge, else 0. next may be null.
+    HistoryRecorder(unsigned seed, int dailyDay, Osp::Host::IFrameObserver* next);
+
+    // Off: games are watched but not written (a demo, a replay).
+    void SetEnabled(bool enabled) { m_enabled = enabled; }
+    // The game was just reseeded with seed and restarted, in the handling of
+    // the event being delivered; that event and all before it leave the
+    // replay, and the next game is the challenge of dailyDay (0: none).
+    void Restarted(unsigned seed, int dailyDay);
+
+    void OnFrameStarting(int frame) override;
+    void OnFrameDrawn(int frame) override;
+    void OnInputDelivered(const Osp::Host::InputEvent& event) override;
+
+    // The recorder of the run in progress, or null.
+    static HistoryRecorder* Active();
+    static void SetActive(HistoryRecorder* recorder);
+
+    // What the last write did (tests, messages): 0 none yet, 1 written, -1 failed.
+    int LastWrite() const { return m_lastWrite; }
+
+private:
+    void Write(int frame);
+
+    Osp::Host::IFrameObserver* m_next;
+    bool m_enabled = true;
+    unsigned m_seed;
+    int m_dailyDay;
+    int m_base = 1;  // the run's frame that is frame 1 of the replay
+    bool m_dropDelivering = false;
+    bool m_botInGame = false;
+    std::time_t m_started = 0;
+    std::vector<Osp::Host::InputEvent> m_events;
+    GameTally m_tally;
+    int m_lastWrite = 0;
+};
+
+// The program's version as kept in the history (major * 10000 + minor * 100 + patch).
+int ProgramVersion();

@@ -1,0 +1,184 @@
+// SPDX-License-Identifier: Zlib
+// Replay.cpp: writing and reading replay files.
+#include "Replay.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "Stats.h"
+
+namespace {
+
+using Osp::Host::InputEvent;
+using Osp::Host::InputKind;
+
+const char* const kMagic = "# tarvik replay 1";
+// The header keys, each required once; the seed is the script's own line.
+const char* const kKeys[] = {"version", "date", "court", "daily", "frames", "score", "digest"};
+
+std::string Hex64(unsigned long long v) {
+    char text[20];
+    std::snprintf(text, sizeof text, "%016llx", v);
+    return text;
+}
+
+bool Number(const std::string& text, long long lo, long long hi, int& value) {
+    long long v = 0;
+    if (!Osp::Host::ParseDecimal(text, lo, hi, v)) return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+}  // namespace
+
+std::string VersionText(int version) {
+    std::string text = std::to_string(version / 10000) + "." + std::to_string(version / 100 % 100);
+    if (version % 100) text += "." + std::to_string(version % 100);
+    return text;
+}
+
+std::string ReplayDigest(const Replay& r) {
+    std::string text = "seed " + std::to_string(r.seed) + "\ncourt " + std::to_string(r.court) + "\nframes " +
+                       std::to_string(r.frames) + "\n";
+    for (const InputEvent& e : r.events) text += Osp::Host::FormatInputEvent(e) + "\n";
+    unsigned long long hash = 14695981039346656037ull;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return Hex64(hash);
+}
+
+std::string FormatReplay(const Replay& r) {
+    std::string out = std::string(kMagic) + "\n";
+    out += "# version " + r.version + "\n";
+    out += "# date " + r.date + "\n";
+    out += "# court " + std::to_string(r.court) + "\n";
+    out += "# daily " + std::to_string(r.daily) + "\n";
+    out += "# frames " + std::to_string(r.frames) + "\n";
+    out += "# score " + std::to_string(r.score) + "\n";
+    out += "# digest " + ReplayDigest(r) + "\n";
+    out += "# seed " + std::to_string(r.seed) + "\n";
+    for (const InputEvent& e : r.events) out += Osp::Host::FormatInputEvent(e) + "\n";
+    return out;
+}
+
+bool ParseReplay(const std::string& text, Replay& replay, bool& digestOk, std::string& error) {
+    std::istringstream in(text);
+    std::string line;
+    if (!std::getline(in, line) || (line != kMagic && line != std::string(kMagic) + "\r")) {
+        error = "line 1: not a Tarvik replay (expected '" + std::string(kMagic) + "')";
+        return false;
+    }
+    std::map<std::string, std::string> header;
+    int number = 1;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("# ", 0) != 0) break;
+        std::istringstream words(line.substr(2));
+        std::string key, value, extra;
+        words >> key >> value;
+        if (key == "seed") break;
+        bool known = false;
+        for (const char* k : kKeys) known = known || key == k;
+        if (!known) continue;  // other comments are allowed, and ignored
+        if (value.empty() || (words >> extra)) {
+            error = "line " + std::to_string(number) + ": expected one value after '# " + key + "'";
+            return false;
+        }
+        if (header.count(key)) {
+            error = "line " + std::to_string(number) + ": '# " + key + "' given twice";
+            return false;
+        }
+        header[key] = value;
+    }
+    for (const char* k : kKeys)
+        if (!header.count(k)) {
+            error = std::string("the header has no '# ") + k + "' line";
+            return false;
+        }
+    Replay r;
+    r.version = header["version"];
+    r.date = header["date"];
+    if (r.version.size() > 16 || r.date.size() > 32) {
+        error = "the version or date in the header is too long";
+        return false;
+    }
+    if (!Number(header["court"], 0, 3, r.court)) {
+        error = "the court must be 0 to 3, got '" + header["court"] + "'";
+        return false;
+    }
+    if (!Number(header["daily"], 0, 99991231, r.daily)) {
+        error = "the daily day must be 0 or a date as yyyymmdd, got '" + header["daily"] + "'";
+        return false;
+    }
+    if (!Number(header["frames"], 1, Osp::Host::kMaxScriptFrame, r.frames)) {
+        error = "the frames must be 1 to " + std::to_string(Osp::Host::kMaxScriptFrame) + ", got '" + header["frames"] + "'";
+        return false;
+    }
+    if (!Number(header["score"], 0, 2147483647LL, r.score)) {
+        error = "the score must be a whole number, got '" + header["score"] + "'";
+        return false;
+    }
+    std::istringstream script(text);
+    Osp::Host::Script parsed;
+    if (!Osp::Host::ParseScript(script, parsed, error)) return false;
+    if (!parsed.hasSeed) {
+        error = "the script has no '# seed' line";
+        return false;
+    }
+    if (!parsed.events.empty() && parsed.events.back().frame > r.frames) {
+        error = "an event comes at frame " + std::to_string(parsed.events.back().frame) + ", after the time-up at frame " +
+                std::to_string(r.frames);
+        return false;
+    }
+    r.seed = parsed.seed;
+    r.events = std::move(parsed.events);
+    digestOk = ReplayDigest(r) == header["digest"];
+    replay = std::move(r);
+    return true;
+}
+
+bool LoadReplay(const std::string& path, Replay& replay, bool& digestOk, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read " + path;
+        return false;
+    }
+    std::string text(static_cast<std::size_t>(kMaxReplayBytes) + 1, '\0');
+    in.read(&text[0], static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (static_cast<long>(text.size()) > kMaxReplayBytes) {
+        error = path + " is larger than " + std::to_string(kMaxReplayBytes) + " bytes; no replay is that long";
+        return false;
+    }
+    if (text.find('\0') != std::string::npos) {
+        error = path + " holds a zero byte; a replay is text";
+        return false;
+    }
+    return ParseReplay(text, replay, digestOk, error);
+}
+
+bool ReplayFromHistory(const HistoryGame& game, const std::vector<HistoryEvent>& events, Replay& replay) {
+    Replay r;
+    r.version = VersionText(game.version);
+    r.date = MomentText(game.dayUtc, game.timeUtc);
+    r.seed = game.seed;
+    r.court = game.court;
+    r.daily = game.daily;
+    r.frames = game.frames;
+    r.score = game.score;
+    for (const HistoryEvent& h : events) {
+        if (h.kind < 0 || h.kind >= Osp::Host::kInputKindCount || h.frame < 1 || h.frame > game.frames) return false;
+        InputEvent e;
+        e.frame = h.frame;
+        e.kind = static_cast<InputKind>(h.kind);
+        e.x = h.x;
+        e.y = h.y;
+        r.events.push_back(e);
+    }
+    replay = std::move(r);
+    return true;
+}

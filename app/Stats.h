@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: Zlib
+// Stats.h: the statistics of the kept games, the daily challenge's seed and
+// the UTC calendar they use. Pure functions of their arguments.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "GameTally.h"
+#include "HistoryDb.h"
+
+struct Stats {
+    int games = 0;
+    int best = 0;
+    int bestId = 0;            // the game that set the best (0: none)
+    double averageLast10 = 0;  // of the last ten games' scores (fewer when fewer)
+    int shots = 0;
+    int baskets = 0;
+    double accuracy = 0;       // baskets per shot, 0 .. (more than 1 when balls score twice)
+    int cleans = 0;
+    int longestStreak = 0;     // the longest run of scoring shots of any game
+    std::vector<int> last30;   // the last 30 scores, oldest first
+    int bestInLast30 = -1;     // index in last30 of the best score, -1 when it is older
+    int spotShots[kStartSpotCount] = {};
+    int spotBaskets[kStartSpotCount] = {};
+    int todayDailyBest = -1;   // today's best daily score, -1 when not played today
+    int dailyDaysInRow = 0;    // days in a row with a daily game, up to today or yesterday
+};
+
+Stats ComputeStats(const std::vector<HistoryGame>& games, const std::vector<HistorySpot>& spots, int todayUtc);
+
+// yyyymmdd and hhmmss of a moment, in UTC.
+int UtcDay(std::time_t when);
+int UtcTimeOfDay(std::time_t when);
+// The day before yyyymmdd.
+int PreviousDay(int yyyymmdd);
+// The seed of the daily challenge of a UTC day: the same for everyone.
+unsigned DailySeed(int yyyymmdd);
+
+// "2025-03-04"; with a time of day, "2025-03-04T05:06:07Z".
+std::string DayText(int yyyymmdd);
+std::string MomentText(int yyyymmdd, int hhmmss);
+
+// The --stats output: a table for people, or one JSON object.
+std::string StatsTable(const Stats& stats);
+std::string StatsJson(const Stats& stats);

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: Zlib
+// StatsScreen.h: what the application shows and handles beside the game on
+// the form: the statistics screen (opened with the OK key on the play screen
+// before the first shot; the OK key, Esc or a click closes it, a click on its
+// DAILY button starts the day's challenge) and the REPLAY mark of a replay.
+// The game runs underneath unchanged: before the first shot it only waits.
+#pragma once
+
+#include "OspGraphics.h"
+#include "OspUi.h"
+#include "Stats.h"
+#include "TarvikGame.h"
+
+namespace StatsScreen {
+
+bool IsOpen();
+// Opens it with the history read now (the game must be waiting for its first shot).
+void Open(const TarvikGame& game);
+void Close();
+
+// The form's key and touch handlers ask these first; true when the key or
+// touch was the screen's and must not reach the game.
+bool Key(TarvikGame& game, Osp::Ui::KeyCode key);
+bool Touch(TarvikGame& game, Osp::Ui::TouchStatus status, int x, int y);
+
+// Draws the screen (when open) and the REPLAY mark (when set) over the frame.
+void Draw(const TarvikGame& game, Osp::Graphics::Canvas& canvas);
+void SetReplayMark(bool on);
+
+// The screen's picture of given figures, for tests and the screenshots.
+void DrawFigures(const Stats& stats, const TarvikGame& game, Osp::Graphics::Canvas& canvas);
+
+// The DAILY button's area.
+constexpr int kDailyLeft = 284, kDailyTop = 204, kDailyWidth = 104, kDailyHeight = 26;
+
+}  // namespace StatsScreen

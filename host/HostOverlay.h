@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: Zlib
+// HostOverlay.h: what the window host shows over the game's picture, as a
+// phone's own system display would: the pause menu (Resume, Quit) over the
+// dimmed frame, a volume bar for a moment after every volume change, and a
+// mute sign while the silent switch is on. Everything is drawn on a copy of
+// the presented 400 x 240 picture: the game's own frame, and with it any
+// screenshot, stays the game's picture. Knows no game: the volume comes from
+// whoever calls ShowVolume.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "HostScript.h"
+#include "OspGraphics.h"
+
+namespace Osp {
+namespace Host {
+
+enum class MenuChoice { None, Resume, Quit };
+
+// The pause menu's state: open or closed, and which item is selected.
+class PauseMenu {
+public:
+    static constexpr int kItemCount = 2;  // Resume, Quit
+
+    bool IsOpen() const { return m_open; }
+    // Opens with Resume selected.
+    void Open();
+    void Close();
+    // Esc resumes, Q quits, Up and Down (and Tab) move the selection, Enter
+    // and Space choose the selected item. Other keys do nothing.
+    MenuChoice Key(SDL_Keycode code);
+    // A pointer at picture point p: moving over an item selects it, a press
+    // on an item and its release on the same item choose it.
+    MenuChoice Pointer(InputKind kind, Osp::Graphics::Point p);
+    // Moves the selection by delta items, wrapping round.
+    void Step(int delta);
+    MenuChoice Selected() const;
+    int SelectedIndex() const { return m_selected; }
+    // The item at picture point p, or -1.
+    static int ItemAt(Osp::Graphics::Point p);
+
+private:
+    bool m_open = false;
+    int m_selected = 0;
+    int m_pressed = -1;
+};
+
+class Overlay {
+public:
+    // How long the volume bar stays after the last change.
+    static constexpr long long kVolumeShownMs = 1500;
+
+    PauseMenu& Menu() { return m_menu; }
+    const PauseMenu& Menu() const { return m_menu; }
+
+    // Shows the bar for volume (0..100) from nowMs on; a negative volume shows nothing.
+    void ShowVolume(int volume, long long nowMs);
+    bool VolumeShown(long long nowMs) const;
+
+    // The picture to present: `shown` (the frame, or the paused picture),
+    // or, while the menu is open, `frame` dimmed with the menu over it; then
+    // the volume bar while it lasts and the mute sign when muted. Both inputs
+    // are 400 x 240 0xAARRGGBB, pitch 400. The result is the overlay's own
+    // buffer, valid until the next call; the caller may draw more on it.
+    std::uint32_t* Compose(const std::uint32_t* frame, const std::uint32_t* shown, bool muted, long long nowMs);
+
+    // When the composed picture next changes by itself (the bar goes);
+    // false when nothing is timed.
+    bool NextChange(long long nowMs, long long& atMs) const;
+
+private:
+    PauseMenu m_menu;
+    int m_volume = -1;
+    long long m_volumeUntilMs = 0;
+    std::vector<std::uint32_t> m_picture;
+};
+
+struct Viewport;
+// What a desktop event means to the open menu: keys as PauseMenu::Key, the
+// left mouse button and fingers as its pointer (window points placed by the
+// viewport; fingers come as fractions of the window size), closing the
+// window as Quit.
+MenuChoice ReadMenuEvent(PauseMenu& menu, const SDL_Event& event, const Viewport& viewport, int windowWidth,
+                         int windowHeight);
+
+// Filled and blended rectangles on a 400 x 240 picture, clipped to it; shared
+// by the overlay and the gamepad pointer.
+void BlendRect(std::uint32_t* picture, int x, int y, int width, int height, std::uint32_t argb);
+
+}  // namespace Host
+}  // namespace Osp

@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: Zlib
+// OspImageHeader.cpp: declared image sizes from the headers of the four
+// kinds the decoder is given. Only the fields that give the size are read;
+// everything else is the decoder's to check.
+#include "OspImageHeader.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace Osp {
+namespace Media {
+namespace detail {
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+std::uint32_t Big32(const unsigned char* p) {
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+unsigned Big16(const unsigned char* p) { return unsigned(p[0]) << 8 | p[1]; }
+unsigned Little16(const unsigned char* p) { return unsigned(p[0]) | unsigned(p[1]) << 8; }
+std::int32_t Little32(const unsigned char* p) {
+    return std::int32_t(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+                        std::uint32_t(p[3]) << 24);
+}
+
+// JPEG: the size is in the first start-of-frame segment, after any number of
+// other segments, each skipped by its length.
+bool JpegSize(std::FILE* f, long long& width, long long& height) {
+    if (std::fseek(f, 2, SEEK_SET) != 0) return false;
+    for (;;) {
+        int c = std::fgetc(f);
+        if (c != 0xFF) return false;
+        while (c == 0xFF) c = std::fgetc(f);  // fill bytes
+        if (c == EOF) return false;
+        if (c == 0xD8 || c == 0x01 || (c >= 0xD0 && c <= 0xD7)) continue;  // no length
+        unsigned char len[2];
+        if (std::fread(len, 1, 2, f) != 2 || Big16(len) < 2) return false;
+        const bool startOfFrame = c >= 0xC0 && c <= 0xCF && c != 0xC4 && c != 0xC8 && c != 0xCC;
+        if (startOfFrame) {
+            unsigned char sof[5];
+            if (std::fread(sof, 1, 5, f) != 5) return false;
+            height = Big16(sof + 1);
+            width = Big16(sof + 3);
+            return true;
+        }
+        if (std::fseek(f, long(Big16(len)) - 2, SEEK_CUR) != 0) return false;
+    }
+}
+
+}  // namespace
+
+bool CheckImageHeader(const std::string& hostPath, std::string& reason) {
+    File f(std::fopen(hostPath.c_str(), "rb"));
+    if (!f) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    unsigned char head[26] = {};
+    const std::size_t got = std::fread(head, 1, sizeof head, f.get());
+    static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    long long width = -1, height = -1;
+    bool known = true;
+    if (got >= 8 && std::memcmp(head, kPng, 8) == 0) {
+        // The first chunk must be IHDR: length 13, then width and height.
+        if (got >= 24 && Big32(head + 8) == 13 && std::memcmp(head + 12, "IHDR", 4) == 0) {
+            width = Big32(head + 16);
+            height = Big32(head + 20);
+        }
+    } else if (got >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) {
+        if (!JpegSize(f.get(), width, height)) width = height = -1;
+    } else if (got >= 2 && head[0] == 'B' && head[1] == 'M') {
+        if (got >= 26) {
+            width = Little32(head + 18);
+            height = Little32(head + 22);
+            if (height < 0) height = -height;  // rows top down
+        }
+    } else if (got >= 6 && (std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0)) {
+        if (got >= 10) {
+            width = Little16(head + 6);
+            height = Little16(head + 8);
+        }
+    } else {
+        known = false;
+    }
+    if (!known) {
+        reason = got == 0 ? "the file is empty" : "not a PNG, JPEG, BMP or GIF image";
+        return false;
+    }
+    if (width < 0 || height < 0) {
+        reason = "the image's header is cut short or broken";
+        return false;
+    }
+    if (width == 0 || height == 0) {
+        reason = "the image declares no pixels";
+        return false;
+    }
+    if (width > kMaxImageSide || height > kMaxImageSide || width * height * 4 > kMaxDecodedBytes) {
+        reason = "the image declares " + std::to_string(width) + " x " + std::to_string(height) +
+                 " pixels, more than the " + std::to_string(kMaxImageSide) + " x " + std::to_string(kMaxImageSide) +
+                 " allowed";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace detail
+}  // namespace Media
+}  // namespace Osp

@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: Zlib
+// OspIoFile.cpp: OutputFile, on POSIX descriptors so that every failure is
+// seen (a stdio stream may keep a write error to itself until fclose, and
+// what its callers ignore is then lost).
+#include "OspIoFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace Osp {
+namespace Io {
+namespace {
+
+// Above this the buffer goes to the file; a trace line is a few hundred bytes.
+constexpr std::size_t kBufferBytes = 64 * 1024;
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The mode a new file gets from open(2) with 0666: the process's umask
+// applied. Read once; umask cannot be read without setting it.
+mode_t NewFileMode() {
+    static const mode_t mode = [] {
+        const mode_t mask = umask(022);
+        umask(mask);
+        return 0666 & ~mask;
+    }();
+    return mode;
+}
+
+}  // namespace
+
+OutputFile::~OutputFile() { Abandon(); }
+
+bool OutputFile::Fail(int error) {
+    if (m_nError == 0) m_nError = error ? error : EIO;
+    return false;
+}
+
+bool OutputFile::Open(const std::string& path, Links links, std::string& reason) {
+    Abandon();
+    m_nError = 0;
+    m_buffer.clear();
+    if (path.empty()) {
+        reason = "no file named";
+        return false;
+    }
+    m_path = path;
+    struct stat st;
+    const bool exists = lstat(path.c_str(), &st) == 0;
+    if (exists && S_ISLNK(st.st_mode)) {
+        if (links == Links::Refuse) {
+            reason = "it is a symbolic link: refused, its target is left alone";
+            return false;
+        }
+        // The rename must replace what the link names, not the link.
+        std::error_code ec;
+        m_path = std::filesystem::weakly_canonical(path, ec).string();
+        if (ec) {
+            reason = ec.message();
+            return false;
+        }
+    }
+    const bool targetExists = stat(m_path.c_str(), &st) == 0;
+    if (targetExists && S_ISDIR(st.st_mode)) {
+        reason = std::strerror(EISDIR);
+        return false;
+    }
+    if (targetExists && !S_ISREG(st.st_mode)) {
+        m_bDirect = true;
+        m_fd = open(m_path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | (links == Links::Refuse ? O_NOFOLLOW : 0));
+        if (m_fd < 0) {
+            reason = std::strerror(errno);
+            return false;
+        }
+        return true;
+    }
+    m_bDirect = false;
+    std::string tmpl = FolderOf(m_path) + "/." + NameOf(m_path) + ".XXXXXX";
+    m_fd = mkostemp(tmpl.data(), O_CLOEXEC);
+    if (m_fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    m_tempPath = tmpl;
+    // The new file keeps the mode of the one it replaces, or gets a new
+    // file's, not mkstemp's private 0600.
+    fchmod(m_fd, targetExists ? (st.st_mode & 07777) : NewFileMode());
+    return true;
+}
+
+bool OutputFile::Write(const void* data, std::size_t size) {
+    if (m_fd < 0) return Fail(EBADF);
+    if (m_nError) return false;
+    m_buffer.append(static_cast<const char*>(data), size);
+    return m_buffer.size() < kBufferBytes || Flush();
+}
+
+bool OutputFile::Flush() {
+    if (m_fd < 0) return Fail(EBADF);
+    if (m_nError) return false;
+    std::size_t done = 0;
+    while (done < m_buffer.size()) {
+        const ssize_t n = write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            m_buffer.clear();
+            return Fail(n < 0 ? errno : ENOSPC);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    m_buffer.clear();
+    return true;
+}
+
+bool OutputFile::Commit(std::string& reason) {
+    if (m_fd < 0) {
+        reason = std::strerror(m_nError ? m_nError : EBADF);
+        return false;
+    }
+    Flush();
+    // A device or a pipe has nothing to sync.
+    if (!m_bDirect && !m_nError && fsync(m_fd) != 0) Fail(errno);
+    if (close(m_fd) != 0 && errno != EINTR) Fail(errno);
+    m_fd = -1;
+    if (!m_bDirect && !m_nError && rename(m_tempPath.c_str(), m_path.c_str()) != 0) Fail(errno);
+    if (m_nError) {
+        if (!m_tempPath.empty()) unlink(m_tempPath.c_str());
+        m_tempPath.clear();
+        reason = std::strerror(m_nError);
+        return false;
+    }
+    m_tempPath.clear();
+    return true;
+}
+
+void OutputFile::Abandon() {
+    if (m_fd >= 0) close(m_fd);
+    m_fd = -1;
+    if (!m_tempPath.empty()) unlink(m_tempPath.c_str());
+    m_tempPath.clear();
+    m_buffer.clear();
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes, Links links, std::string& reason) {
+    OutputFile out;
+    if (!out.Open(path, links, reason)) return false;
+    out.Write(bytes);
+    return out.Commit(reason);
+}
+
+}  // namespace Io
+}  // namespace Osp

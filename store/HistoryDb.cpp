@@ -1,0 +1,222 @@
+// SPDX-License-Identifier: Zlib
+// HistoryDb.cpp: the tables History, HistorySpot and HistoryInput beside
+// Score. Every statement is a constant text with "?" parameters bound as
+// ints: no outside text reaches SQL. A game is written in one immediate
+// transaction, so a kill or a failure in the middle leaves the file as it was
+// before that game, and the Score table is never part of it.
+#include "HistoryDb.h"
+
+#include "OspIo.h"
+#include "ScoreDbManager.h"
+#include "ScoreSql.h"
+
+namespace {
+
+using Osp::Base::IsFailed;
+using Osp::Io::Database;
+using Osp::Io::DbEnumerator;
+using Osp::Io::DbStatement;
+
+const wchar_t* const kCreateHistory =
+    L"CREATE TABLE IF NOT EXISTS History ( keyId INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, dayUtc INTEGER, "
+    L"timeUtc INTEGER, seed INTEGER, court INTEGER, score INTEGER, shots INTEGER, baskets INTEGER, "
+    L"cleans INTEGER, longestRun INTEGER, topMultiplier INTEGER, version INTEGER, daily INTEGER, frames INTEGER)";
+const wchar_t* const kCreateSpots =
+    L"CREATE TABLE IF NOT EXISTS HistorySpot ( gameId INTEGER NOT NULL, spot INTEGER NOT NULL, shots INTEGER, "
+    L"baskets INTEGER, PRIMARY KEY (gameId, spot))";
+const wchar_t* const kCreateInput =
+    L"CREATE TABLE IF NOT EXISTS HistoryInput ( gameId INTEGER NOT NULL, seq INTEGER NOT NULL, frame INTEGER, "
+    L"kind INTEGER, x INTEGER, y INTEGER, PRIMARY KEY (gameId, seq))";
+const wchar_t* const kInsertGame =
+    L"INSERT INTO History(dayUtc, timeUtc, seed, court, score, shots, baskets, cleans, longestRun, topMultiplier, "
+    L"version, daily, frames) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+const wchar_t* const kLastId = L"SELECT last_insert_rowid()";
+const wchar_t* const kInsertSpot = L"INSERT INTO HistorySpot(gameId, spot, shots, baskets) VALUES (?, ?, ?, ?)";
+const wchar_t* const kInsertEvent = L"INSERT INTO HistoryInput(gameId, seq, frame, kind, x, y) VALUES (?, ?, ?, ?, ?, ?)";
+const wchar_t* const kSelectGames =
+    L"SELECT keyId, dayUtc, timeUtc, seed, court, score, shots, baskets, cleans, longestRun, topMultiplier, version, "
+    L"daily, frames FROM History ORDER BY keyId";
+const wchar_t* const kSelectGame =
+    L"SELECT keyId, dayUtc, timeUtc, seed, court, score, shots, baskets, cleans, longestRun, topMultiplier, version, "
+    L"daily, frames FROM History WHERE keyId = ?";
+const wchar_t* const kSelectSpots =
+    L"SELECT spot, sum(shots), sum(baskets) FROM HistorySpot GROUP BY spot ORDER BY spot";
+const wchar_t* const kSelectEvents = L"SELECT frame, kind, x, y FROM HistoryInput WHERE gameId = ? ORDER BY seq";
+// The games that stay: the newest kKeptGames and the best one (the earliest
+// of equal bests, the one that set the record).
+#define TARVIK_HISTORY_DROPPED                                                                         \
+    L"(SELECT keyId FROM History WHERE keyId NOT IN (SELECT keyId FROM History ORDER BY keyId DESC LIMIT " \
+    L"1000) AND keyId <> (SELECT keyId FROM History ORDER BY score DESC, keyId ASC LIMIT 1))"
+const wchar_t* const kPruneInput = L"DELETE FROM HistoryInput WHERE gameId IN " TARVIK_HISTORY_DROPPED;
+const wchar_t* const kPruneSpots = L"DELETE FROM HistorySpot WHERE gameId IN " TARVIK_HISTORY_DROPPED;
+const wchar_t* const kPruneGames = L"DELETE FROM History WHERE keyId IN " TARVIK_HISTORY_DROPPED;
+#undef TARVIK_HISTORY_DROPPED
+static_assert(HistoryDb::kKeptGames == 1000, "the prune statements keep 1000 games");
+
+// Another process (a second game, a test) may hold the file for a moment;
+// a quarter second is waited at most, well under what a player notices at
+// time-up.
+const wchar_t* const kBusyTimeout = L"PRAGMA busy_timeout = 250";
+const wchar_t* const kBeginImmediate = L"BEGIN IMMEDIATE";
+
+// Opens the file, creating it as the score store would (the Score table
+// first) when it is missing, and adds the history tables when they are not
+// there yet: a file of an older version gains them here.
+bool Open(Database& db) {
+    if (!Database::Exists(m_strDBName) && !ScoreDbManager::CreateDataBase()) return false;
+    if (IsFailed(db.Construct(m_strDBName, false))) return false;
+    db.ExecuteSql(kBusyTimeout, true);
+    for (const wchar_t* sql : {table_DownLoaderItem, kCreateHistory, kCreateSpots, kCreateInput})
+        if (IsFailed(db.ExecuteSql(sql, true))) return false;
+    return true;
+}
+
+// Runs a statement whose rows are not wanted; true when it ran.
+bool Run(Database& db, DbStatement& statement) {
+    delete db.ExecuteStatementN(statement);
+    return !IsFailed(db.GetLastResult());
+}
+
+bool ReadInts(const DbEnumerator& rows, int* values, int count) {
+    for (int i = 0; i < count; ++i)
+        if (IsFailed(rows.GetIntAt(i, values[i]))) return false;
+    return true;
+}
+
+constexpr int kGameColumns = 14;
+
+HistoryGame GameFrom(const int* v) {
+    HistoryGame g;
+    g.id = v[0];
+    g.dayUtc = v[1];
+    g.timeUtc = v[2];
+    g.seed = static_cast<unsigned>(v[3]);
+    g.court = v[4];
+    g.score = v[5];
+    g.shots = v[6];
+    g.baskets = v[7];
+    g.cleans = v[8];
+    g.longestRun = v[9];
+    g.topMultiplier = v[10];
+    g.version = v[11];
+    g.daily = v[12];
+    g.frames = v[13];
+    return g;
+}
+
+bool InsertGame(Database& db, HistoryGame& game) {
+    DbStatement* insert = db.CreateStatementN(kInsertGame);
+    if (!insert) return false;
+    // The seed is unsigned; its bits go through the int column unchanged.
+    const int values[] = {game.dayUtc,  game.timeUtc, static_cast<int>(game.seed), game.court,
+                          game.score,   game.shots,   game.baskets,                game.cleans,
+                          game.longestRun, game.topMultiplier, game.version,      game.daily,
+                          game.frames};
+    for (int i = 0; i < 13; ++i) insert->BindInt(i, values[i]);
+    const bool ran = Run(db, *insert);
+    delete insert;
+    if (!ran) return false;
+    DbEnumerator* rows = db.QueryN(kLastId);
+    if (!rows) return false;
+    const bool read = !IsFailed(rows->MoveNext()) && !IsFailed(rows->GetIntAt(0, game.id));
+    delete rows;
+    return read;
+}
+
+template <typename Item, typename Bind>
+bool InsertAll(Database& db, const wchar_t* sql, const std::vector<Item>& items, Bind bind) {
+    if (items.empty()) return true;
+    DbStatement* insert = db.CreateStatementN(sql);
+    if (!insert) return false;
+    bool ok = true;
+    for (std::size_t i = 0; ok && i < items.size(); ++i) {
+        bind(*insert, static_cast<int>(i), items[i]);
+        ok = Run(db, *insert);
+    }
+    delete insert;
+    return ok;
+}
+
+}  // namespace
+
+bool HistoryDb::AddGame(HistoryGame& game, const std::vector<HistorySpot>& spots,
+                        const std::vector<HistoryEvent>& replay) {
+    Database db;
+    if (!Open(db)) return false;
+    if (IsFailed(db.ExecuteSql(kBeginImmediate, true))) return false;
+    // Leaving before the commit lets the closing database roll it all back.
+    if (!InsertGame(db, game)) return false;
+    const int id = game.id;
+    const bool spotsIn = InsertAll(db, kInsertSpot, spots, [id](DbStatement& s, int, const HistorySpot& spot) {
+        s.BindInt(0, id);
+        s.BindInt(1, spot.spot);
+        s.BindInt(2, spot.shots);
+        s.BindInt(3, spot.baskets);
+    });
+    if (!spotsIn) return false;
+    const bool eventsIn = InsertAll(db, kInsertEvent, replay, [id](DbStatement& s, int seq, const HistoryEvent& e) {
+        s.BindInt(0, id);
+        s.BindInt(1, seq);
+        s.BindInt(2, e.frame);
+        s.BindInt(3, e.kind);
+        s.BindInt(4, e.x);
+        s.BindInt(5, e.y);
+    });
+    if (!eventsIn) return false;
+    for (const wchar_t* prune : {kPruneInput, kPruneSpots, kPruneGames})
+        if (IsFailed(db.ExecuteSql(prune, true))) return false;
+    return !IsFailed(db.CommitTransaction());
+}
+
+bool HistoryDb::GetGames(std::vector<HistoryGame>& games) {
+    games.clear();
+    Database db;
+    if (!Open(db)) return false;
+    DbEnumerator* rows = db.QueryN(kSelectGames);
+    if (!rows) return !IsFailed(db.GetLastResult());
+    int v[kGameColumns];
+    while (!IsFailed(rows->MoveNext()))
+        if (ReadInts(*rows, v, kGameColumns)) games.push_back(GameFrom(v));
+    delete rows;
+    return true;
+}
+
+bool HistoryDb::GetSpots(std::vector<HistorySpot>& spots) {
+    spots.clear();
+    Database db;
+    if (!Open(db)) return false;
+    DbEnumerator* rows = db.QueryN(kSelectSpots);
+    if (!rows) return !IsFailed(db.GetLastResult());
+    int v[3];
+    while (!IsFailed(rows->MoveNext()))
+        if (ReadInts(*rows, v, 3)) spots.push_back({v[0], v[1], v[2]});
+    delete rows;
+    return true;
+}
+
+bool HistoryDb::GetReplay(int id, HistoryGame& game, std::vector<HistoryEvent>& replay) {
+    replay.clear();
+    Database db;
+    if (!Open(db)) return false;
+    DbStatement* select = db.CreateStatementN(kSelectGame);
+    if (!select) return false;
+    select->BindInt(0, id);
+    DbEnumerator* rows = db.ExecuteStatementN(*select);
+    int v[kGameColumns];
+    const bool found = rows && !IsFailed(rows->MoveNext()) && ReadInts(*rows, v, kGameColumns);
+    delete rows;
+    delete select;
+    if (!found) return false;
+    game = GameFrom(v);
+    DbStatement* events = db.CreateStatementN(kSelectEvents);
+    if (!events) return false;
+    events->BindInt(0, id);
+    rows = db.ExecuteStatementN(*events);
+    const bool failed = !rows && IsFailed(db.GetLastResult());
+    int e[4];
+    while (rows && !IsFailed(rows->MoveNext()))
+        if (ReadInts(*rows, e, 4)) replay.push_back({e[0], e[1], e[2], e[3]});
+    delete rows;
+    delete events;
+    return !failed;
+}

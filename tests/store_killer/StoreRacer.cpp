@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: Zlib
+// StoreRacer: offers one best score to the store of the data folder it is
+// given, the moment its standard input closes, so that a test can let several
+// copies loose on one file at the same instant. Exits 0 when the store
+// reported the offer handled, 3 when it did not.
+//
+// Usage: store_racer <data folder> <score>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "OspHost.h"
+#include "ScoreDbManager.h"
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: store_racer <data folder> <score>\n");
+        return 2;
+    }
+    Osp::Host::SetHomeFolder(argv[1]);
+    const int score = std::atoi(argv[2]);
+    char byte;
+    while (read(STDIN_FILENO, &byte, 1) > 0) {
+    }
+    return ScoreDbManager::UpdateHighestScore(score) ? 0 : 3;
+}

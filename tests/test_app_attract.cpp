@@ -1,0 +1,178 @@
+// SPDX-License-Identifier: Zlib
+// test_app_attract.cpp: the demo on the real form, frame by frame: when the
+// idle count starts and stops, what ends the demo and what that leaves, the
+// demo game that would run out of time, and autoplay.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+
+#include "AudioPlay.h"
+#include "Form1.h"
+#include "OspHost.h"
+#include "OspSystem.h"
+#include "ScoreDbManager.h"
+#include "TestSupport.h"
+
+namespace {
+
+using Osp::Graphics::Point;
+
+class AttractTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Osp::Host::UseVirtualClock(1000);
+        Osp::Host::SetSilentMode(false);
+        tarvik_test::UseCommittedResources();
+        gameSeed = {true, 11};
+    }
+
+    void TearDown() override {
+        m_form.reset();
+        gameSeed = {};
+        gameAutoplay = false;
+        Osp::Host::UseRealClock();
+    }
+
+    void Start() {
+        m_form = std::make_unique<Form1>();
+        ASSERT_TRUE(m_form->Initialize());
+        ASSERT_EQ(m_form->OnInitializing(), Osp::Base::E_SUCCESS);
+    }
+
+    // One timer expiry and the frame it asks for, as the runner serves them.
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            Osp::Host::AdvanceVirtualClock(Form1::kFramePeriodMs);
+            m_form->OnTimerExpired(*m_form->m_pTimer);
+            m_form->OnDraw();
+        }
+    }
+
+    void StartDemo() {
+        Frames(Attract::kIdleFrames);
+        ASSERT_TRUE(m_form->m_attract.InDemo());
+        Frames(60);
+        ASSERT_GT(Game().m_nShotCount, 0) << "the bot shoots";
+    }
+
+    TarvikGame& Game() { return m_form->m_game; }
+
+    tarvik_test::ScopedHome m_home;
+    std::unique_ptr<Form1> m_form;
+};
+
+// 1. The demo waits for 589 frames of an unplayed play screen; a shot by the
+// player, or the settings screen, keeps it away.
+TEST_F(AttractTest, TheDemoStartsOnlyAfterTwentyIdleSecondsOfAnUnplayedGame) {
+    Start();
+    Frames(Attract::kIdleFrames - 1);
+    EXPECT_FALSE(m_form->m_attract.InDemo());
+    EXPECT_EQ(Game().m_nShotCount, 0);
+    Frames(1);
+    EXPECT_TRUE(m_form->m_attract.InDemo());
+
+    const struct {
+        const char* name;
+        void (*before)(Form1&);
+    } cases[] = {
+        {"after a shot",
+         [](Form1& f) {
+             const int x = static_cast<int>(f.m_game.m_ballStart.x), y = static_cast<int>(f.m_game.m_ballStart.y);
+             f.DeliverTouch(Osp::Ui::TOUCH_PRESSED, Point(x, y));
+             f.DeliverTouch(Osp::Ui::TOUCH_RELEASED, Point(x, y));
+         }},
+        {"on the settings screen", [](Form1& f) { f.m_game.m_nGameState = GAME_STATE_SETTINGS; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_form.reset();
+        Start();
+        c.before(*m_form);
+        Frames(Attract::kIdleFrames + 50);
+        EXPECT_FALSE(m_form->m_attract.BotPlaying());
+    }
+}
+
+// 2. A touch or a volume key ends the demo with a fresh game on the player's
+// court, volumes and silent switch, and does nothing else: the gesture that
+// ended it launches nothing, the key steps no volume.
+TEST_F(AttractTest, AnyInputEndsTheDemoWithAFreshGameAndDoesNothingElse) {
+    const struct {
+        const char* name;
+        bool key;
+    } cases[] = {{"a touch", false}, {"a volume key", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_form.reset();
+        Start();
+        Game().m_nBackgroundIndex = 2;
+        Game().m_pBackgroundBitmap = Game().m_pBackground3Bitmap;
+        StartDemo();
+        const std::array<int, 6> volumes = {player1Volume, player2Volume, player3Volume,
+                                            player4Volume, player5Volume, player6Volume};
+        if (c.key) {
+            m_form->DeliverKey(true, Osp::Ui::KEY_SIDE_UP);
+            m_form->DeliverKey(false, Osp::Ui::KEY_SIDE_UP);
+        } else {
+            m_form->DeliverTouch(Osp::Ui::TOUCH_PRESSED, Point(200, 100));
+        }
+        EXPECT_FALSE(m_form->m_attract.BotPlaying());
+        EXPECT_EQ(Game().m_nShotCount, 0);
+        EXPECT_EQ(Game().m_ballList.GetCount(), 0);
+        EXPECT_EQ(Game().m_nScore, 0);
+        EXPECT_FALSE(Game().m_bClockRunning);
+        EXPECT_EQ(Game().m_nBackgroundIndex, 2);
+        EXPECT_EQ(Game().m_pBackgroundBitmap, Game().m_pBackground3Bitmap);
+        const std::array<int, 6> after = {player1Volume, player2Volume, player3Volume,
+                                          player4Volume, player5Volume, player6Volume};
+        EXPECT_EQ(after, volumes);
+        EXPECT_FALSE(Osp::Host::GetSilentMode());
+
+        if (!c.key) {
+            m_form->DeliverTouch(Osp::Ui::TOUCH_MOVED, Point(120, 60));
+            m_form->DeliverTouch(Osp::Ui::TOUCH_RELEASED, Point(120, 60));
+            Frames(5);
+            EXPECT_EQ(Game().m_ballList.GetCount(), 0) << "the gesture that ended the demo launches nothing";
+        }
+        // The next gesture is the player's own.
+        const int x = static_cast<int>(Game().m_ballStart.x), y = static_cast<int>(Game().m_ballStart.y);
+        m_form->DeliverTouch(Osp::Ui::TOUCH_PRESSED, Point(x, y));
+        m_form->DeliverTouch(Osp::Ui::TOUCH_RELEASED, Point(x, y));
+        EXPECT_EQ(Game().m_nShotCount, 1);
+    }
+}
+
+// 3. A demo game close to its end starts over instead of reaching the
+// time-up, which would store its score as the best.
+TEST_F(AttractTest, ADemoGameNearItsEndStartsOverAndStoresNoScore) {
+    Start();
+    StartDemo();
+    ASSERT_TRUE(Game().m_bClockRunning);
+    ASSERT_GT(Game().m_nScore, 0) << "a score that a time-up would store";
+    Game().m_llElapsed = GAME_LENGTH_MS - 2000;
+    for (int i = 0; i < 400; ++i) {
+        Frames(1);
+        ASSERT_EQ(Game().m_nGameState, GAME_STATE_PLAY) << "frame " << i;
+    }
+    EXPECT_TRUE(m_form->m_attract.InDemo());
+    int best = -1;
+    EXPECT_FALSE(ScoreDbManager::GetHighestScore(best)) << "nothing stored, found " << best;
+}
+
+// 4. With autoplay the bot plays from the start, unmarked, and input does
+// not stop it.
+TEST_F(AttractTest, AutoplayPlaysFromTheStartAndKeepsPlaying) {
+    gameAutoplay = true;
+    Start();
+    Frames(40);
+    EXPECT_GT(Game().m_nShotCount, 0);
+    EXPECT_FALSE(m_form->m_attract.InDemo());
+    m_form->DeliverKey(true, Osp::Ui::KEY_SIDE_DOWN);
+    m_form->DeliverKey(false, Osp::Ui::KEY_SIDE_DOWN);
+    const int shots = Game().m_nShotCount;
+    Frames(60);
+    EXPECT_GT(Game().m_nShotCount, shots);
+}
+
+}  // namespace

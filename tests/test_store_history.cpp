@@ -1,0 +1,189 @@
+// SPDX-License-Identifier: Zlib
+// The history tables beside Score: a file of an older version gains them
+// and keeps its rows; a game comes back as it went in; pruning keeps the
+// newest games and the best one; a kill in the middle of a history write
+// loses at most that game, never the best score or the games before it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "DbTestSupport.h"
+#include "HistoryDb.h"
+#include "ScoreDbManager.h"
+#include "TestSupport.h"
+
+namespace {
+
+using namespace tarvik_test;
+
+HistoryGame Game(int score, int day = 20250101) {
+    HistoryGame g;
+    g.dayUtc = day;
+    g.timeUtc = 235959;
+    g.seed = 4000000000u;  // above INT_MAX: its bits must survive the int column
+    g.court = 2;
+    g.score = score;
+    g.shots = 9;
+    g.baskets = 4;
+    g.cleans = 1;
+    g.longestRun = 3;
+    g.topMultiplier = 3;
+    g.version = 10000;
+    g.daily = day;
+    g.frames = 2700;
+    return g;
+}
+
+TEST(HistoryStore, AFileOfAnOlderVersionGainsTheTablesAndKeepsItsScores) {
+    ScopedHome home;
+    const std::string file = home.Dir().File("Tarvik.Db");
+    {
+        // What an older version leaves: the Score table with a best and a court.
+        ASSERT_TRUE(ScoreDbManager::UpdateHighestScore(725));
+        ASSERT_TRUE(ScoreDbManager::UpdateIndexOfBg(3));
+        RawDb raw(file);
+        ASSERT_TRUE(raw.IsOpen());
+        EXPECT_EQ(raw.QueryInt("SELECT count(*) FROM sqlite_master WHERE name = 'History'"), 0);
+    }
+    std::vector<HistoryGame> games;
+    ASSERT_TRUE(HistoryDb::GetGames(games));
+    EXPECT_TRUE(games.empty());
+    RawDb raw(file);
+    EXPECT_EQ(raw.QueryInt("SELECT count(*) FROM sqlite_master WHERE name IN ('History', 'HistorySpot', "
+                           "'HistoryInput')"),
+              3);
+    int best = 0, court = 0;
+    EXPECT_TRUE(ScoreDbManager::GetHighestScore(best));
+    EXPECT_TRUE(ScoreDbManager::GetIndexOfBg(court));
+    EXPECT_EQ(best, 725);
+    EXPECT_EQ(court, 3);
+}
+
+TEST(HistoryStore, AFreshFileIsOneTheScoreStoreCanUse) {
+    ScopedHome home;
+    HistoryGame g = Game(100);
+    ASSERT_TRUE(HistoryDb::AddGame(g, {}, {}));
+    EXPECT_TRUE(ScoreDbManager::UpdateHighestScore(100));
+    int best = 0;
+    EXPECT_TRUE(ScoreDbManager::GetHighestScore(best));
+    EXPECT_EQ(best, 100);
+}
+
+TEST(HistoryStore, AGameComesBackAsItWentIn) {
+    ScopedHome home;
+    HistoryGame in = Game(450);
+    const std::vector<HistorySpot> spots = {{0, 3, 1}, {18, 6, 3}};
+    const std::vector<HistoryEvent> replay = {{5, 0, 265, 190}, {6, 1, 175, 86}, {8, 2, 175, 86}, {9, 9, 0, 0}};
+    ASSERT_TRUE(HistoryDb::AddGame(in, spots, replay));
+    EXPECT_GT(in.id, 0);
+
+    HistoryGame out;
+    std::vector<HistoryEvent> events;
+    ASSERT_TRUE(HistoryDb::GetReplay(in.id, out, events));
+    EXPECT_EQ(out.seed, 4000000000u);
+    const int a[] = {in.id, in.dayUtc, in.timeUtc, in.court, in.score, in.shots, in.baskets, in.cleans,
+                     in.longestRun, in.topMultiplier, in.version, in.daily, in.frames};
+    const int b[] = {out.id, out.dayUtc, out.timeUtc, out.court, out.score, out.shots, out.baskets, out.cleans,
+                     out.longestRun, out.topMultiplier, out.version, out.daily, out.frames};
+    for (int i = 0; i < 13; ++i) EXPECT_EQ(a[i], b[i]) << "field " << i;
+    ASSERT_EQ(events.size(), replay.size());
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(events[i].frame, replay[i].frame);
+        EXPECT_EQ(events[i].kind, replay[i].kind);
+        EXPECT_EQ(events[i].x, replay[i].x);
+        EXPECT_EQ(events[i].y, replay[i].y);
+    }
+    std::vector<HistorySpot> summed;
+    HistoryGame again = Game(10);
+    ASSERT_TRUE(HistoryDb::AddGame(again, {{18, 2, 2}}, {}));
+    ASSERT_TRUE(HistoryDb::GetSpots(summed));
+    ASSERT_EQ(summed.size(), 2u);
+    EXPECT_EQ(summed[1].spot, 18);
+    EXPECT_EQ(summed[1].shots, 8);
+    EXPECT_EQ(summed[1].baskets, 5);
+    EXPECT_FALSE(HistoryDb::GetReplay(in.id + 100, out, events)) << "no such game";
+}
+
+// The first game is the best; a thousand and five later ones push it out of
+// the newest thousand, yet it stays, with its replay; the oldest others go.
+TEST(HistoryStore, PruningKeepsTheNewestThousandAndTheBestGame) {
+    ScopedHome home;
+    HistoryGame best = Game(9000);
+    ASSERT_TRUE(HistoryDb::AddGame(best, {{1, 1, 1}}, {{5, 0, 1, 2}}));
+    for (int i = 0; i < HistoryDb::kKeptGames + 5; ++i) {
+        HistoryGame g = Game(i % 500);
+        ASSERT_TRUE(HistoryDb::AddGame(g, {{2, 1, 0}}, {{5, 0, 3, 4}})) << i;
+    }
+    std::vector<HistoryGame> games;
+    ASSERT_TRUE(HistoryDb::GetGames(games));
+    ASSERT_EQ(games.size(), std::size_t(HistoryDb::kKeptGames) + 1);
+    EXPECT_EQ(games.front().id, best.id);
+    EXPECT_EQ(games[1].id, best.id + 6) << "the five oldest after the best are gone";
+    HistoryGame out;
+    std::vector<HistoryEvent> events;
+    ASSERT_TRUE(HistoryDb::GetReplay(best.id, out, events));
+    EXPECT_EQ(events.size(), 1u);
+    RawDb raw(home.Dir().File("Tarvik.Db"));
+    EXPECT_EQ(raw.QueryInt("SELECT count(DISTINCT gameId) FROM HistoryInput"), HistoryDb::kKeptGames + 1);
+    EXPECT_EQ(raw.QueryInt("SELECT count(DISTINCT gameId) FROM HistorySpot"), HistoryDb::kKeptGames + 1);
+}
+
+// A child writes games with long replays as fast as it can and reports each
+// committed one; it is killed at a random moment, again and again. After
+// each kill the file is sound, the best score as it was, every game the
+// child saw committed is there whole, and a half-written game is not.
+TEST(HistoryStore, AKillDuringAHistoryWriteLosesAtMostThatGame) {
+    ScopedHome home;
+    ASSERT_TRUE(ScoreDbManager::UpdateHighestScore(1234));
+    std::vector<HistoryEvent> replay;
+    for (int i = 0; i < 3000; ++i) replay.push_back({1 + i, i % 3, i % 400, i % 240});
+    std::mt19937 random(20261224u);
+    int committed = 0;
+    for (int round = 0; round < 25; ++round) {
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(out[0]);
+            for (;;) {
+                HistoryGame g = Game(100);
+                if (HistoryDb::AddGame(g, {{3, 2, 1}}, replay) && write(out[1], &g.id, sizeof g.id) < 0) _exit(1);
+            }
+        }
+        close(out[1]);
+        ASSERT_GT(pid, 0);
+        int id = 0;
+        // At least one write seen, then a wait that lands anywhere in the next.
+        if (read(out[0], &id, sizeof id) == static_cast<ssize_t>(sizeof id)) ++committed;
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        while (read(out[0], &id, sizeof id) == static_cast<ssize_t>(sizeof id)) ++committed;
+        close(out[0]);
+
+        SCOPED_TRACE(round);
+        RawDb raw(home.Dir().File("Tarvik.Db"));
+        ASSERT_TRUE(raw.IsOpen());
+        EXPECT_EQ(raw.QueryInt("SELECT count(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'"), 0);
+        int best = 0;
+        EXPECT_TRUE(ScoreDbManager::GetHighestScore(best));
+        EXPECT_EQ(best, 1234);
+        const int games = raw.QueryInt("SELECT count(*) FROM History");
+        EXPECT_GE(games, committed) << "every committed game is kept";
+        EXPECT_LE(games, committed + 1) << "at most the game being written when the kill came";
+        committed = games;
+        EXPECT_EQ(raw.QueryInt("SELECT count(*) FROM History WHERE keyId NOT IN "
+                               "(SELECT gameId FROM HistoryInput GROUP BY gameId HAVING count(*) = 3000)"),
+                  0)
+            << "no game without its whole replay";
+    }
+}
+
+}  // namespace
