@@ -608,6 +608,9 @@ private:
     void ComfortTick(Runner& runner, long long now) {
         std::vector<PadAction> actions;
         const bool pointerChanged = m_gamepad.Tick(now, actions);
+        // The pad's touches are events like the mouse's: they read the time
+        // of the frame they come before.
+        if (!actions.empty() && !Replaying()) ClockForEvent();
         ActPad(runner, actions);
         const bool volumeShown = m_overlay.VolumeShown(now);
         if (pointerChanged || volumeShown != m_volumeWasShown) Render();
