@@ -25,6 +25,7 @@ constexpr Option kOptions[] = {
     {"--version", Kind::Flag},
     {"--stats", Kind::Flag},      {"--json", Kind::Flag},       {"--daily", Kind::Flag},
     {"--replay", Kind::Text},     {"--verify", Kind::Text},     {"--export-replay", Kind::Pair},
+    {"--frame-log", Kind::Text},  {"--scale", Kind::Text},
 };
 
 const Option* FindOption(const std::string& name) {
@@ -40,6 +41,8 @@ void Store(const std::string& name, const std::string& value, CommandLine& line)
     else if (name == "--trace") line.trace = value;
     else if (name == "--res") line.resFolder = value;
     else if (name == "--home") line.homeFolder = value;
+    else if (name == "--frame-log") line.frameLog = value;
+    else if (name == "--scale") line.scale = value;
     else if (name == "--replay") line.replay = value;
     else if (name == "--verify") line.verify = value;
 }
@@ -153,6 +156,14 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
         error = "--input replays a script only with --headless";
         return false;
     }
+    if (!parsed.scale.empty() && parsed.scale != "integer" && parsed.scale != "fill") {
+        error = "--scale must be integer or fill, got '" + parsed.scale + "'";
+        return false;
+    }
+    if (!parsed.scale.empty() && parsed.headless) {
+        error = "--scale sizes the picture in a window; it cannot be used with --headless";
+        return false;
+    }
     if (parsed.autoplay && !parsed.input.empty()) {
         error = "--autoplay lets the bot play; it cannot be used with --input";
         return false;
@@ -195,6 +206,12 @@ Options:
                      vx, vy, serial), the sounds started in the frame, the six
                      volumes and the silent switch; floats with 9 significant
                      digits; sounds: @ROLES@
+  --frame-log FILE   write one line "FRAME TIME" for every frame drawn (in a
+                     window: shown), TIME the monotonic clock in ms with three
+                     decimals, read right after the frame
+  --scale MODE       window: integer (the largest whole scale, crisp, with
+                     bars) or fill (the largest picture of the screen's shape,
+                     smoothed only between pixels); kept with the window size
   --res DIR          read the images and sounds from DIR
   --home DIR         keep the best score, the court, the volumes, the silent
                      switch and the window size in DIR (created when missing);
@@ -224,6 +241,7 @@ Keys in the window:
   + or - (also on the keypad), Up or Down, the volume keys   volume up or down
   M   silent switch on or off        P   pause or resume
   F11 or Alt+Enter   fullscreen      Esc   pause menu (Resume, Quit)
+  F10 scaling mode (integer or fill)
 In the pause menu: Up or Down and Enter, or the mouse, choose; Esc resumes;
 Q quits. Every volume change shows a bar for 1.5 s; a crossed-out speaker
 shows while the silent switch is on.
@@ -256,7 +274,8 @@ Frames and time in a headless run:
   it away for 20026 ms.
   In a window, an event is numbered by the frame it arrives before, and the
   frame that follows a return to the foreground skips one number, so a record
-  replays headless at the same frames.
+  replays headless at the same frames. The game's clock in a window reads the
+  same times as headless: each frame's due time on the timer.
 
 Script lines (one event per line; '#' starts a comment):
   FRAME press X Y      FRAME move X Y      FRAME release X Y

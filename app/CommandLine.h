@@ -29,6 +29,8 @@ struct CommandLine {
     std::string exportWhich;    // --export-replay WHICH FILE
     std::string exportFile;
     std::string verify;         // FILE
+    std::string frameLog;
+    std::string scale;  // window only: "integer" or "fill"; empty: the kept mode
 };
 
 // Accepts `--name value` and `--name=value`; a later option overrides an

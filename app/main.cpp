@@ -157,6 +157,8 @@ int main(int argc, char* argv[]) {
         return pForm1 ? (pForm1->m_game.m_audio.*SOUND_EFFECTS[0].player)->GetVolume() : -1;
     };
     gameAutoplay = line.autoplay;
+    config.frameLogPath = line.frameLog;
+    config.scaleGiven = Osp::Host::ParseScaleMode(line.scale, config.scale);
 
     Osp::Host::Script script;
     if (!line.input.empty()) {

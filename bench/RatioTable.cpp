@@ -73,18 +73,20 @@ std::string Printf(const char* format, double value) {
     return text;
 }
 
-double Figure(const Results& results, const std::string& name, Quantity q) {
-    switch (q) {
+double Figure(const Results& results, const std::string& name, const Ratio& row) {
+    switch (row.quantity) {
     case Quantity::kTime: return results.Seconds(name);
     case Quantity::kRate: return results.Counter(name, "items_per_second");
     case Quantity::kMegabytes: return results.Counter(name, "peak_MB");
+    case Quantity::kCounterTime: return results.Counter(name, row.counter);
     }
     return -1.0;
 }
 
 std::string Show(double value, Quantity q) {
     switch (q) {
-    case Quantity::kTime: return FormatSeconds(value);
+    case Quantity::kTime:
+    case Quantity::kCounterTime: return FormatSeconds(value);
     case Quantity::kRate: return FormatRate(value);
     case Quantity::kMegabytes: return Printf("%.1f MB", value);
     }
@@ -123,9 +125,8 @@ int RatioTable::Print(const Results& results, std::FILE* out) const {
         Line line;
         line.cells[0] = row.what;
         line.cells[4] = row.goalText.empty() ? "reported" : row.goalText;
-        const double figure = Figure(results, row.figure, row.quantity);
-        const double yard = row.yardstick.empty() ? row.fixedYardstick
-                                                  : Figure(results, row.yardstick, row.quantity);
+        const double figure = Figure(results, row.figure, row);
+        const double yard = row.yardstick.empty() ? row.fixedYardstick : Figure(results, row.yardstick, row);
         const std::string yardName = row.yardstickText.empty() ? row.yardstick : row.yardstickText;
         if (figure <= 0.0 || yard <= 0.0) {
             line.cells[1] = figure <= 0.0 ? "failed or not run" : Show(figure, row.quantity);

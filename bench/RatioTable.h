@@ -62,12 +62,14 @@ enum class Quantity {
     kTime,     // seconds per iteration; shown in s, ms, us or ns
     kRate,     // the "items_per_second" counter; shown per second
     kMegabytes,  // the "peak_MB" counter
+    kCounterTime,  // seconds in the counter named by Ratio::counter
 };
 
 struct Ratio {
     std::string what;
     std::string figure;     // benchmark name
     Quantity quantity = Quantity::kTime;
+    std::string counter;    // kCounterTime: which counter of both benchmarks
     std::string yardstick;  // benchmark name; empty: fixedYardstick below
     double fixedYardstick = 0.0;
     std::string yardstickText;  // shown in the yardstick column

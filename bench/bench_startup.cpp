@@ -2,19 +2,13 @@
 // bench_startup.cpp: the game started headless, drawing one frame and
 // exiting, against a C program that only starts and exits. Wall time and the
 // peak resident memory of each, as a small launcher (launch.c) sees them.
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "Bench.h"
 #include "BenchHome.h"
-
-extern char** environ;
+#include "Launch.h"
 
 namespace tarvik_bench {
 namespace {
@@ -26,57 +20,19 @@ struct ChildRun {
     double peakMegabytes = 0.0;  // 10^6 bytes
 };
 
-// Runs the command under the launcher, which reports the child's wall time
-// and peak memory on a pipe.
 ChildRun RunChild(const std::vector<std::string>& command) {
     ChildRun run;
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(TARVIK_BENCH_LAUNCH));
-    for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-
-    int out[2];
-    if (pipe(out) != 0) {
-        run.error = "no pipe";
+    const Launched launched = Launch(command);
+    if (!launched.ok) {
+        run.error = launched.error;
         return run;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, out[1]);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string report;
-    if (spawned == 0) {
-        char chunk[256];
-        ssize_t got = 0;
-        while ((got = read(out[0], chunk, sizeof chunk)) > 0) report.append(chunk, static_cast<std::size_t>(got));
-    }
-    close(out[0]);
-    if (spawned != 0) {
-        run.error = std::string("cannot start ") + argv[0];
+    if (launched.status != 0) {
+        run.error = command[0] + " exited with " + std::to_string(launched.status);
         return run;
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-
-    double seconds = 0.0;
-    long kilobytes = 0;
-    int exitStatus = -1;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        std::sscanf(report.c_str(), "%lf %ld %d", &seconds, &kilobytes, &exitStatus) != 3) {
-        run.error = "the launcher could not run " + command[0];
-        return run;
-    }
-    if (exitStatus != 0) {
-        run.error = command[0] + " exited with " + std::to_string(exitStatus);
-        return run;
-    }
-    run.seconds = seconds;
-    run.peakMegabytes = static_cast<double>(kilobytes) * 1024.0 / 1e6;  // ru_maxrss is in KiB
+    run.seconds = launched.wallSeconds;
+    run.peakMegabytes = launched.peakMegabytes;
     run.ok = true;
     return run;
 }

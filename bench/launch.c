@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Zlib
-/* launch.c: starts a program, waits for it and prints its wall time and
-   peak resident memory as "seconds kilobytes status" on standard output.
+/* launch.c: starts a program, waits for it and prints its wall time, peak
+   resident memory, exit status, CPU time (user and system) and the
+   monotonic clock at its start as
+   "seconds kilobytes status cpu_seconds start_seconds" on standard output.
 
    The benchmark program cannot measure a child's peak memory itself: Linux
    carries the peak of the process that called exec into the new program's
@@ -43,6 +45,9 @@ int main(int argc, char** argv) {
     struct rusage usage;
     if (wait4(pid, &status, 0, &usage) != pid) return 1;
     const double seconds = Now() - start;
-    printf("%.9f %ld %d\n", seconds, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : 128);
+    const double cpu = (double)usage.ru_utime.tv_sec + (double)usage.ru_utime.tv_usec / 1e6 +
+                       (double)usage.ru_stime.tv_sec + (double)usage.ru_stime.tv_usec / 1e6;
+    printf("%.9f %ld %d %.6f %.9f\n", seconds, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : 128, cpu,
+           start);
     return 0;
 }

@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
     tarvik_bench::RegisterStoreBenchmarks(table);
     tarvik_bench::RegisterStartupBenchmarks(table);
     tarvik_bench::RegisterBotBenchmarks(table);
+    tarvik_bench::RegisterWindowBenchmarks(table);
 
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 2;

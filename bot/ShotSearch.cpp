@@ -10,13 +10,14 @@
 
 #include "Aim.h"
 #include "BallSteps.h"
+#include "Layout.h"
 
 namespace bot {
 namespace {
 
 // Touch points the screen can give.
-constexpr int kScreenRight = 399;
-constexpr int kScreenBottom = 239;
+constexpr int kScreenRight = SCREEN_WIDTH - 1;
+constexpr int kScreenBottom = SCREEN_HEIGHT - 1;
 // The coarse grid over the drag region.
 constexpr int kGridColumns = 9;
 constexpr int kGridRows = 6;

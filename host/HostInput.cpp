@@ -51,6 +51,7 @@ HostInput InputReader::ReadKey(const SDL_KeyboardEvent& key) {
         return Action(InputAction::Fullscreen);
     if (code == SDLK_m) return Action(InputAction::Silent);
     if (code == SDLK_p || code == SDLK_SPACE) return Action(InputAction::Pause);
+    if (code == SDLK_F10) return Action(InputAction::Scale);
     HostInput in;
     // Tab is the phone's OK key (the gamepad's Back and Y join it).
     if (code == SDLK_TAB) {

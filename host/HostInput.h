@@ -24,6 +24,7 @@ enum class InputAction {
     Silent,      // toggle the silent switch
     Pause,       // toggle the pause
     Menu,        // open the pause menu (the gamepad's B or Start)
+    Scale,       // the next scaling mode
 };
 
 struct HostInput {

@@ -7,6 +7,7 @@
 #include <SDL_image.h>
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include <cerrno>
 #include <cstring>
@@ -153,6 +154,16 @@ bool Runner::ServeFrame() {
     const int frame = m_nextFrame++;
     if (g_observer) g_observer->OnFrameStarting(frame);
     DrawPendingControls();
+    if (m_frameLog.IsOpen()) {
+        // The real clock, whatever the game's clock is: the log says when a
+        // player saw the frame.
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        char line[48];
+        std::snprintf(line, sizeof line, "%d %lld.%03ld\n", frame,
+                      (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000, (now.tv_nsec / 1000) % 1000);
+        m_frameLog.Write(line);
+    }
     if (g_observer) g_observer->OnFrameDrawn(frame);
     return true;
 }
@@ -169,11 +180,27 @@ bool Runner::OpenRecord() {
     return true;
 }
 
+bool Runner::OpenFrameLog() {
+    if (m_config.frameLogPath.empty()) return true;
+    std::string reason;
+    if (m_frameLog.Open(m_config.frameLogPath, Osp::Io::Links::Follow, reason)) return true;
+    Osp::Log::Say("host", "cannot write the frame log %s: %s", m_config.frameLogPath.c_str(), reason.c_str());
+    return false;
+}
+
 bool Runner::CloseRecord() {
     if (!m_record.IsOpen()) return true;
     std::string reason;
     if (m_record.Commit(reason)) return true;
     Osp::Log::Say("host", "cannot write the record %s: %s", m_config.recordPath.c_str(), reason.c_str());
+    return false;
+}
+
+bool Runner::CloseFrameLog() {
+    if (!m_frameLog.IsOpen()) return true;
+    std::string reason;
+    if (m_frameLog.Commit(reason)) return true;
+    Osp::Log::Say("host", "cannot write the frame log %s: %s", m_config.frameLogPath.c_str(), reason.c_str());
     return false;
 }
 
@@ -195,7 +222,7 @@ Osp::Base::result Runner::Run(Osp::App::ApplicationFactory factory) {
         Osp::Log::Say("host", "an application is already running");
         return E_FAILURE;
     }
-    if (!OpenRecord()) return E_FAILURE;
+    if (!OpenRecord() || !OpenFrameLog()) return E_FAILURE;
     std::unique_ptr<HostLoop> host = m_config.headless ? MakeHeadlessHost(m_config) : MakeWindowHost(m_config);
     if (!host->Open()) return E_FAILURE;
 
@@ -214,6 +241,7 @@ Osp::Base::result Runner::Run(Osp::App::ApplicationFactory factory) {
             m_app->OnAppTerminating(*m_registry, false);
             if (!WriteScreenshot()) outcome = E_FAILURE;
             if (!CloseRecord()) outcome = E_FAILURE;
+            if (!CloseFrameLog()) outcome = E_FAILURE;
         } else {
             Osp::Log::Say("host", "the application failed to initialise");
             outcome = E_FAILURE;

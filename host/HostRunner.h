@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "HostScript.h"
+#include "HostWindow.h"
 #include "OspApp.h"
 #include "OspHost.h"
 #include "OspIoFile.h"
@@ -52,6 +53,16 @@ struct RunConfig {
     // Called after every change of the silent switch by an input event
     // (window or script), with the switch's new state.
     std::function<void(bool silent)> silentChanged;
+    // One line "FRAME TIME" per frame drawn (in a window: presented), TIME
+    // the monotonic clock in ms with three decimals, taken right after it.
+    std::string frameLogPath;
+    // Window: real milliseconds per millisecond of the frame clock. Below 1
+    // the game runs faster than real time, frame for frame as it would at 1
+    // (tests that play a whole game in a window).
+    double realMsPerTick = 1.0;
+    // Window: how the picture fills it; unset, the mode kept with the window size.
+    bool scaleGiven = false;
+    ScaleMode scale = ScaleMode::Integer;
 };
 
 // Applies to the next Execute, and makes Execute run on this runner; the
@@ -120,7 +131,9 @@ public:
 
 private:
     bool OpenRecord();
+    bool OpenFrameLog();
     bool CloseRecord();
+    bool CloseFrameLog();
     bool WriteScreenshot();
 
     RunConfig m_config;
@@ -130,6 +143,7 @@ private:
     std::unique_ptr<Osp::App::AppFrame> m_appFrame;
     std::unique_ptr<Osp::App::AppRegistry> m_registry;
     Osp::Io::OutputFile m_record;
+    Osp::Io::OutputFile m_frameLog;
     bool m_background = false;
     bool m_quit = false;
     int m_nextFrame = 1;

@@ -3,11 +3,25 @@
 // current form scaled up in a resizable window, turns the mouse, fingers and
 // keys into the phone's touches and side keys, and turns minimising, leaving
 // the window and the pause key into background and foreground.
+//
+// Presenting: the picture is scaled by our own scalers straight into SDL's
+// window surface (shared memory on X11), with SDL's framebuffer acceleration
+// off, so no GL library is ever loaded.
+//
+// Time: the game's clock is a frame clock. It stands still between frames
+// and reads, during a frame, the frame timer's due time; events read the
+// due time of the frame they come before. Real deadlines are the due times
+// (times RunConfig::realMsPerTick) plus an offset fixed at the start, so a
+// late frame never moves the next one; the offset moves only when the clock
+// stops (in the background) and after a stall. A window game thus reads the same ticks at the same frames
+// as its headless replay on the virtual clock.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <dlfcn.h>
+#include <time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,9 +44,32 @@ namespace {
 // Upper bound on one wait, so that a loop with nothing pending still notices
 // the end of the run.
 constexpr int kMaxWaitMs = 250;
+// The last stretch before a deadline is slept on the clock, which wakes
+// within tens of microseconds; the event queue's wait counts whole ms.
+constexpr double kPreciseWaitMs = 2.0;
+// A frame this late is not caught up with a burst of frames: the deadlines
+// move on by the delay (a stall, a suspended process). Less than this is
+// caught up, so a busy moment costs no game time.
+constexpr double kMaxLateMs = 200.0;
 constexpr int kMinWindowWidth = kPictureWidth / 2;
 constexpr int kMinWindowHeight = kPictureHeight / 2;
-constexpr int kPicturePitchBytes = kPictureWidth * 4;
+
+// The monotonic clock in ms, fraction included.
+double RealMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+void SleepUntil(double ms) {
+    if (ms <= 0) return;
+    timespec t{};
+    t.tv_sec = time_t(ms / 1e3);
+    t.tv_nsec = long((ms - double(t.tv_sec) * 1e3) * 1e6);
+    if (t.tv_nsec >= 1000000000L) t.tv_nsec = 999999999L;
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+    }
+}
 
 // alsa-lib prints lines of its own on stderr for every failed open (eight on
 // a machine without a sound card), while the mixer already says in one line,
@@ -74,7 +111,15 @@ public:
             return NoDisplay("only the " + driver + " video driver is available");
         }
         QuietAlsa();
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        // While the window opens and the game starts: the device can take
+        // longer than the first frame may.
+        OpenAudioDeviceInBackground();
+        // The window surface, not a renderer behind it: no GL.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // The frame clock starts here: the first period runs from the
+        // window's opening, whatever the game's start-up takes.
+        UseVirtualClock(0);
+        m_offsetMs = RealMs();
         int width = 0, height = 0;
         InitialSize(width, height);
         m_windowedWidth = width;
@@ -84,15 +129,7 @@ public:
         if (!m_window) return Fail("cannot open a window");
         SDL_SetWindowMinimumSize(m_window.get(), kMinWindowWidth, kMinWindowHeight);
         SetIcon();
-        m_renderer.reset(SDL_CreateRenderer(m_window.get(), -1, 0));
-        if (!m_renderer) m_renderer.reset(SDL_CreateRenderer(m_window.get(), -1, SDL_RENDERER_SOFTWARE));
-        if (!m_renderer) return Fail("cannot draw in the window");
-        m_texture.reset(SDL_CreateTexture(m_renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                          kPictureWidth, kPictureHeight));
-        if (!m_texture) return Fail("cannot make the window's picture");
-        // A replay runs on the virtual clock like a headless run, so that it
-        // reaches every frame exactly as it was played.
-        if (Replaying()) UseVirtualClock(0);
+        if (!SDL_GetWindowSurface(m_window.get())) return Fail("cannot draw in the window");
         SetDisplay(this);
         m_gamepad.Open();
         m_opened = true;
@@ -112,35 +149,51 @@ public:
             return;
         }
         while (!runner.QuitRequested() && !runner.PastLastFrame()) {
-            long long now = 0;
-            Osp::System::SystemTime::GetTicks(now);
             long long due = 0;
-            int timeout = kMaxWaitMs;
-            if (GetNextTimerDue(due)) timeout = int(std::clamp<long long>(due - now, 0, kMaxWaitMs));
-            timeout = ComfortWait(now, timeout);
+            const bool timed = GetNextTimerDue(due);
+            const double deadline = RealDeadline(due);
+            const double now = RealMs();
             SDL_Event event;
-            if (SDL_WaitEventTimeout(&event, timeout)) {
-                Handle(runner, event);
-                while (!runner.QuitRequested() && SDL_PollEvent(&event)) Handle(runner, event);
+            if (timed && now >= deadline) {
+                // What came before the deadline goes before the frame, even
+                // when frames run late.
+                if (SDL_PollEvent(&event)) {
+                    HandleQueued(runner, event);
+                    continue;
+                }
+                Expire(runner, due, now - deadline);
+                continue;
             }
-            Osp::System::SystemTime::GetTicks(now);
-            ComfortTick(runner, now);
-            while (!runner.QuitRequested() && !runner.PastLastFrame() && FireNextDueTimer(now)) runner.ServeFrame();
+            // Most of the wait on the event queue (or until the pause menu, the
+            // volume bar or the gamepad next want a look); the rest on the clock.
+            const int coarse = timed ? int(deadline - now - kPreciseWaitMs) : kMaxWaitMs;
+            if (coarse > 0) {
+                const int wait = ComfortWait(Now(), std::min(coarse, kMaxWaitMs));
+                if (SDL_WaitEventTimeout(&event, wait)) HandleQueued(runner, event);
+                ComfortTick(runner, Now());
+                continue;
+            }
+            if (SDL_PollEvent(&event)) {
+                HandleQueued(runner, event);
+                continue;
+            }
+            ComfortTick(runner, Now());
+            SleepUntil(deadline);
         }
     }
 
     void Close() override {
-        if (Replaying() && IsVirtualClock()) UseRealClock();
         SetDisplay(nullptr);
         m_gamepad.Close();
         const std::string file = WindowSizeFile();
-        if (m_opened && !file.empty() && !WriteWindowSize(file, m_windowedWidth, m_windowedHeight))
+        if (m_opened && !file.empty() && !WriteWindowSize(file, m_windowedWidth, m_windowedHeight, m_scale))
             Osp::Log::Say("host", "cannot keep the window size in %s", file.c_str());
-        m_texture.reset();
-        m_renderer.reset();
+        m_scratch.reset();
         m_window.reset();
         m_opened = false;
+        WaitForAudioDevice();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        UseRealClock();
     }
 
 private:
@@ -206,10 +259,12 @@ private:
         height = kPictureHeight * scale;
         const std::string file = WindowSizeFile();
         int w = 0, h = 0;
-        if (!file.empty() && ReadWindowSize(file, w, h)) {
+        ScaleMode kept = ScaleMode::Integer;
+        if (!file.empty() && ReadWindowSize(file, w, h, kept)) {
             width = std::min(w, std::max(usable.w, kMinWindowWidth));
             height = std::min(h, std::max(usable.h, kMinWindowHeight));
         }
+        m_scale = m_config.scaleGiven ? m_config.scale : kept;
     }
 
     void SetIcon() {
@@ -219,25 +274,89 @@ private:
         if (Osp::Sdl::Surface icon{IMG_Load(path.c_str())}) SDL_SetWindowIcon(m_window.get(), icon.get());
     }
 
+    // Shows the picture of the moment: the last frame, or the paused one.
     void Render() {
-        if (!m_renderer || !m_texture) return;
-        const std::uint32_t* picture = ComposeShown(m_background ? m_paused.data() : m_frame.data());
-        SDL_UpdateTexture(m_texture.get(), nullptr, picture, kPicturePitchBytes);
-        SDL_SetRenderDrawColor(m_renderer.get(), 0, 0, 0, 255);
-        SDL_RenderClear(m_renderer.get());
-        int outW = 0, outH = 0;
-        SDL_GetRendererOutputSize(m_renderer.get(), &outW, &outH);
-        const Viewport v = FitPicture(outW, outH);
-        const SDL_Rect dest{v.x, v.y, v.width, v.height};
-        SDL_RenderCopy(m_renderer.get(), m_texture.get(), nullptr, &dest);
-        SDL_RenderPresent(m_renderer.get());
+        if (!m_window) return;
+        Show(ComposeShown(m_background ? m_paused.data() : m_frame.data()));
+    }
+
+    // Scales a 400 x 240 picture into the window surface and presents it.
+    // Only the picture's rectangle goes to the screen unless the bars around
+    // it have changed.
+    void Show(const std::uint32_t* picture) {
+        SDL_Surface* surface = SDL_GetWindowSurface(m_window.get());
+        if (!surface) {
+            Osp::Log::SayOnce("window surface", "video", "cannot draw in the window (%s)", SDL_GetError());
+            return;
+        }
+        const SDL_PixelFormat* f = surface->format;
+        const bool direct =
+            f->BytesPerPixel == 4 && f->Rmask == 0xFF0000u && f->Gmask == 0x00FF00u && f->Bmask == 0x0000FFu;
+        SDL_Surface* target = direct ? surface : Scratch(surface->w, surface->h);
+        if (!target) return;
+        const Viewport v = PlacePicture(m_scale, target->w, target->h);
+        if (v.x < 0 || v.y < 0 || v.x + v.width > target->w || v.y + v.height > target->h) return;
+        const bool bars = m_barsStale || surface != m_lastSurface || v.x != m_lastViewport.x ||
+                          v.y != m_lastViewport.y || v.width != m_lastViewport.width ||
+                          v.height != m_lastViewport.height;
+        if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+        auto* pixels = static_cast<std::uint32_t*>(target->pixels);
+        const int pitch = target->pitch / 4;
+        if (bars || !direct) ClearOutside(pixels, target->w, target->h, pitch, v);
+        m_scaler.Draw(m_scale, picture, pixels, pitch, v);
+        if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+        if (!direct) SDL_BlitSurface(target, nullptr, surface, nullptr);
+        const SDL_Rect rect{v.x, v.y, v.width, v.height};
+        if (bars ? SDL_UpdateWindowSurface(m_window.get()) : SDL_UpdateWindowSurfaceRects(m_window.get(), &rect, 1))
+            return;  // failed: the bars are drawn again next time
+        m_barsStale = false;
+        m_lastSurface = surface;
+        m_lastViewport = v;
+    }
+
+    // An XRGB surface of the window's size, for window surfaces of other formats.
+    SDL_Surface* Scratch(int width, int height) {
+        if (!m_scratch || m_scratch->w != width || m_scratch->h != height)
+            m_scratch.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888));
+        return m_scratch.get();
     }
 
     Osp::Graphics::Point ToPicture(int windowX, int windowY) const {
         int w = 0, h = 0;
         SDL_GetWindowSize(m_window.get(), &w, &h);
-        return WindowToPicture(FitPicture(w, h), windowX, windowY);
+        return WindowToPicture(PlacePicture(m_scale, w, h), windowX, windowY);
     }
+
+    // The frame timer is due: the clock reads its due time for the frame.
+    void Expire(Runner& runner, long long due, double lateMs) {
+        if (lateMs > kMaxLateMs) m_offsetMs += lateMs;
+        ClockTo(due);
+        if (FireNextDueTimer(due)) runner.ServeFrame();
+        // Between frames, where its clips' decoding delays none.
+        PollAudioDevice();
+    }
+
+    static void ClockTo(long long due) {
+        long long now = 0;
+        Osp::System::SystemTime::GetTicks(now);
+        if (due > now) AdvanceVirtualClock(due - now);
+    }
+
+    // An event belongs to the frame it comes before, and reads that frame's
+    // time. While no timer runs the clock stands still, and a timer started
+    // now (the return to the foreground) counts its period from now.
+    void ClockForEvent() {
+        long long due = 0;
+        if (GetNextTimerDue(due)) {
+            ClockTo(due);
+            return;
+        }
+        long long now = 0;
+        Osp::System::SystemTime::GetTicks(now);
+        m_offsetMs = RealMs() - double(now) * m_config.realMsPerTick;
+    }
+
+    double RealDeadline(long long due) const { return double(due) * m_config.realMsPerTick + m_offsetMs; }
 
     // Moves the application to the background while any reason holds, and
     // back when none does; it hears of a change only once.
@@ -288,6 +407,12 @@ private:
         if (width > 0 && height > 0) SDL_SetWindowSize(m_window.get(), width, height);
     }
 
+    void SwitchScale() {
+        m_scale = m_scale == ScaleMode::Integer ? ScaleMode::Fill : ScaleMode::Integer;
+        m_barsStale = true;
+        Render();
+    }
+
     void Act(Runner& runner, const HostInput& in) {
         InputEvent e;
         e.kind = in.input;
@@ -297,6 +422,7 @@ private:
             if (in.action == InputAction::Quit || in.action == InputAction::Escape) runner.RequestQuit();
             if (in.action == InputAction::Fullscreen) ToggleFullscreen();
             if (in.action == InputAction::Pause) ToggleReplayPause();
+            if (in.action == InputAction::Scale) SwitchScale();
             return;
         }
         switch (in.action) {
@@ -308,6 +434,7 @@ private:
                 return;
             case InputAction::Quit: runner.RequestQuit(); return;
             case InputAction::Fullscreen: ToggleFullscreen(); return;
+            case InputAction::Scale: SwitchScale(); return;
             case InputAction::Silent:
                 e.kind = GetSilentMode() ? InputKind::SilentOff : InputKind::SilentOn;
                 runner.Deliver(e);
@@ -344,19 +471,30 @@ private:
                     m_windowedWidth = w.data1;
                     m_windowedHeight = w.data2;
                 }
+                m_barsStale = true;
                 Render();
                 return;
-            case SDL_WINDOWEVENT_EXPOSED: Render(); return;
+            case SDL_WINDOWEVENT_EXPOSED:
+                m_barsStale = true;
+                Render();
+                return;
             default: return;
         }
         UpdateBackground(runner);
     }
 
+    // The event just taken from the queue, then every one queued behind it.
+    void HandleQueued(Runner& runner, const SDL_Event& first) {
+        Handle(runner, first);
+        SDL_Event event;
+        while (!runner.QuitRequested() && SDL_PollEvent(&event)) Handle(runner, event);
+    }
+
     void Handle(Runner& runner, const SDL_Event& event) {
+        // A replay's clock is the script's, moved by the replay alone.
+        if (!Replaying()) ClockForEvent();
         switch (event.type) {
             case SDL_WINDOWEVENT: HandleWindow(runner, event.window); break;
-            case SDL_RENDER_TARGETS_RESET:
-            case SDL_RENDER_DEVICE_RESET: Render(); break;
             default: {
                 if (ComfortEvent(runner, event)) break;
                 int w = 0, h = 0;
@@ -371,11 +509,9 @@ private:
 
     // ---- The pause menu, the volume display and the gamepad -----------------
 
-    static long long Now() {
-        long long now = 0;
-        Osp::System::SystemTime::GetTicks(now);
-        return now;
-    }
+    // The real clock in ms: the game's clock stands still between frames
+    // and in the pause menu, where the bar and the pointer must still move.
+    static long long Now() { return (long long)RealMs(); }
 
     const std::uint32_t* ComposeShown(const std::uint32_t* shown) {
         const long long now = Now();
@@ -457,7 +593,7 @@ private:
         int w = 0, h = 0;
         SDL_GetWindowSize(m_window.get(), &w, &h);
         const int before = m_overlay.Menu().SelectedIndex();
-        const MenuChoice choice = ReadMenuEvent(m_overlay.Menu(), event, FitPicture(w, h), w, h);
+        const MenuChoice choice = ReadMenuEvent(m_overlay.Menu(), event, PlacePicture(m_scale, w, h), w, h);
         if (choice != MenuChoice::None || before != m_overlay.Menu().SelectedIndex()) Choose(runner, choice);
         return true;
     }
@@ -472,6 +608,9 @@ private:
     void ComfortTick(Runner& runner, long long now) {
         std::vector<PadAction> actions;
         const bool pointerChanged = m_gamepad.Tick(now, actions);
+        // The pad's touches are events like the mouse's: they read the time
+        // of the frame they come before.
+        if (!actions.empty() && !Replaying()) ClockForEvent();
         ActPad(runner, actions);
         const bool volumeShown = m_overlay.VolumeShown(now);
         if (pointerChanged || volumeShown != m_volumeWasShown) Render();
@@ -480,10 +619,18 @@ private:
 
     const RunConfig& m_config;
     bool m_opened = false;
-    // Declared in the order they are made: each goes before what it was made from.
     Osp::Sdl::Window m_window;
-    Osp::Sdl::Renderer m_renderer;
-    Osp::Sdl::Texture m_texture;
+    Osp::Sdl::Surface m_scratch;  // only for window surfaces not in XRGB
+    PictureScaler m_scaler;
+    ScaleMode m_scale = ScaleMode::Integer;
+    // What the window surface showed last: the bars need drawing again when
+    // the surface, the picture's place or the screen (exposed) changed.
+    const SDL_Surface* m_lastSurface = nullptr;
+    Viewport m_lastViewport;
+    bool m_barsStale = true;
+    // Real ms at the frame clock's 0: a due time (scaled by realMsPerTick)
+    // plus this is its deadline.
+    double m_offsetMs = 0.0;
     std::vector<std::uint32_t> m_frame;   // the last frame shown
     std::vector<std::uint32_t> m_paused;  // m_frame dimmed, with PAUSED
     int m_windowedWidth = 0;

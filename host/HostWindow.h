@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Zlib
 // HostWindow.h: the geometry of the window host: where the 400 x 240
-// picture sits in a window of any size, how window points map back to
-// picture points, the default window size, and the remembered window size.
+// picture sits in a window of any size in each scaling mode, how window
+// points map back to picture points, the scalers that draw it there, the
+// default window size, and the remembered window size and mode.
 #pragma once
 
 #include <cstdint>
@@ -25,10 +26,57 @@ struct Viewport {
     int height = kPictureHeight;
 };
 
+// How the picture fills the window.
+enum class ScaleMode {
+    Integer,  // the largest whole factor: crisp, letterboxed
+    Fill,     // the largest rectangle of the picture's shape: sharp bilinear
+};
+// "integer" or "fill"; false (mode untouched) for anything else.
+bool ParseScaleMode(const std::string& text, ScaleMode& mode);
+const char* ScaleModeName(ScaleMode mode);
+
 // The picture scaled by the largest whole factor that fits the window, and
 // centred (letterboxed); in a window smaller than the picture, shrunk to fit
 // with its proportions kept.
 Viewport FitPicture(int windowWidth, int windowHeight);
+// The largest rectangle of exactly the picture's 5:3 shape that fits the
+// window (whole multiples of 5 x 3 pixels), centred; at least 5 x 3.
+Viewport FillPicture(int windowWidth, int windowHeight);
+Viewport PlacePicture(ScaleMode mode, int windowWidth, int windowHeight);
+
+// Draws the picture (kPictureWidth x kPictureHeight words 0xAARRGGBB, pitch
+// kPictureWidth) into dest (destWidth x destHeight 32-bit words 0x__RRGGBB,
+// pitch destPitch words) at `viewport`, which must lie inside dest; every
+// written word has alpha 0xFF. Integer: each dest pixel takes the picture
+// pixel that WindowToPicture maps it to. Fill: "sharp bilinear", the picture
+// enlarged by the largest whole factor, then smoothed to the viewport's size,
+// so only the seams between picture pixels are blended. The bars are left
+// alone; ClearOutside blacks them.
+class PictureScaler {
+public:
+    void Draw(ScaleMode mode, const std::uint32_t* picture, std::uint32_t* dest, int destPitch,
+              const Viewport& viewport);
+
+private:
+    // One output coordinate of the smoothed picture: the two picture pixels
+    // it lies between and the second's weight out of 256.
+    struct Tap {
+        int first;
+        int second;
+        int weight;
+    };
+    void Prepare(ScaleMode mode, const Viewport& viewport);
+    void DrawSmooth(const std::uint32_t* picture, std::uint32_t* dest, int destPitch);
+    void SmoothRow(const std::uint32_t* row, std::uint32_t* out) const;
+
+    ScaleMode m_mode = ScaleMode::Integer;
+    Viewport m_prepared{0, 0, 0, 0};
+    std::vector<Tap> m_columns;  // one per viewport column
+    std::vector<Tap> m_rows;     // one per viewport row
+    std::vector<std::uint32_t> m_rowA, m_rowB;
+};
+// Blacks every word of dest outside the viewport.
+void ClearOutside(std::uint32_t* dest, int destWidth, int destHeight, int destPitch, const Viewport& viewport);
 
 // The picture point under a window point; points outside the picture are
 // clamped to its nearest edge, so the result is always on the screen.
@@ -38,10 +86,12 @@ Osp::Graphics::Point WindowToPicture(const Viewport& viewport, int windowX, int 
 // screen area, at least 1.
 int DefaultWindowScale(int usableWidth, int usableHeight);
 
-// The window size kept between runs: a text file "WIDTH HEIGHT". Read gives
-// false (sizes untouched) for a missing file or implausible sizes.
+// The window size kept between runs: a text file "WIDTH HEIGHT [MODE]". Read
+// gives false (sizes untouched) for a missing file or implausible sizes; a
+// missing or unknown mode leaves `mode` untouched.
 bool ReadWindowSize(const std::string& path, int& width, int& height);
-bool WriteWindowSize(const std::string& path, int width, int height);
+bool ReadWindowSize(const std::string& path, int& width, int& height, ScaleMode& mode);
+bool WriteWindowSize(const std::string& path, int width, int height, ScaleMode mode = ScaleMode::Integer);
 // The file's place: in the data folder; empty when there is none.
 std::string WindowSizeFile();
 

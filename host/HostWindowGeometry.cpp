@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: Zlib
 // HostWindowGeometry.cpp: picture placement, point mapping, the remembered
-// window size and the paused picture.
+// window size and mode, and the paused picture.
 #include <algorithm>
 #include <fstream>
+#include <numeric>
 #include <vector>
 
 #include "HostWindow.h"
@@ -22,7 +23,35 @@ constexpr int kMaxDefaultScale = 3;
 // Floor division that also rounds negative quotients down.
 long long FloorDiv(long long a, long long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
+// The picture's shape in lowest terms: 5 x 3.
+constexpr int kShapeUnit = std::gcd(kPictureWidth, kPictureHeight);
+constexpr int kShapeWidth = kPictureWidth / kShapeUnit;
+constexpr int kShapeHeight = kPictureHeight / kShapeUnit;
+
 }  // namespace
+
+bool ParseScaleMode(const std::string& text, ScaleMode& mode) {
+    if (text == "integer") mode = ScaleMode::Integer;
+    else if (text == "fill") mode = ScaleMode::Fill;
+    else return false;
+    return true;
+}
+
+const char* ScaleModeName(ScaleMode mode) { return mode == ScaleMode::Fill ? "fill" : "integer"; }
+
+Viewport FillPicture(int windowWidth, int windowHeight) {
+    const int units = std::max(1, std::min(windowWidth / kShapeWidth, windowHeight / kShapeHeight));
+    Viewport v;
+    v.width = units * kShapeWidth;
+    v.height = units * kShapeHeight;
+    v.x = (windowWidth - v.width) / 2;
+    v.y = (windowHeight - v.height) / 2;
+    return v;
+}
+
+Viewport PlacePicture(ScaleMode mode, int windowWidth, int windowHeight) {
+    return mode == ScaleMode::Fill ? FillPicture(windowWidth, windowHeight) : FitPicture(windowWidth, windowHeight);
+}
 
 Viewport FitPicture(int windowWidth, int windowHeight) {
     Viewport v;
@@ -54,7 +83,7 @@ int DefaultWindowScale(int usableWidth, int usableHeight) {
     return std::clamp(fits, 1, kMaxDefaultScale);
 }
 
-bool ReadWindowSize(const std::string& path, int& width, int& height) {
+bool ReadWindowSize(const std::string& path, int& width, int& height, ScaleMode& mode) {
     std::ifstream in(path);
     long long w = 0, h = 0;
     if (!(in >> w >> h)) return false;
@@ -62,13 +91,22 @@ bool ReadWindowSize(const std::string& path, int& width, int& height) {
         return false;
     width = int(w);
     height = int(h);
+    // Files from before the modes hold only the size.
+    std::string name;
+    if (in >> name) ParseScaleMode(name, mode);
     return true;
 }
 
-bool WriteWindowSize(const std::string& path, int width, int height) {
+bool ReadWindowSize(const std::string& path, int& width, int& height) {
+    ScaleMode ignored = ScaleMode::Integer;
+    return ReadWindowSize(path, width, height, ignored);
+}
+
+bool WriteWindowSize(const std::string& path, int width, int height, ScaleMode mode) {
     // A file of the data folder: never through a link, never half written.
     std::string reason;
-    const std::string text = std::to_string(width) + " " + std::to_string(height) + "\n";
+    const std::string text =
+        std::to_string(width) + " " + std::to_string(height) + " " + ScaleModeName(mode) + "\n";
     if (Osp::Io::WriteWholeFile(path, text, Osp::Io::Links::Refuse, reason)) return true;
     Osp::Log::Say("host", "cannot write %s: %s", path.c_str(), reason.c_str());
     return false;

@@ -128,6 +128,18 @@ bool GetSilentMode();
 // device plays it. Null switches it off. Called on the thread that calls Play.
 using PlayObserver = void (*)(const std::string& framePath);
 void SetPlayObserver(PlayObserver observer);
+// Starts opening the audio device on a thread of its own, so that a slow
+// sound server or ALSA probe delays no frame. Players made meanwhile open
+// their files at once, start their clips unheard (the play observer still
+// hears of them) and decode them once the device is open; nothing waits for
+// it. Must come before the first player.
+void OpenAudioDeviceInBackground();
+// Settles a background opening that has finished: its one "audio:" line, if
+// any, and the clips of the players made meanwhile. Never waits.
+void PollAudioDevice();
+// Waits for a background opening to finish and settles it (before the end
+// of a run); at once when none is under way.
+void WaitForAudioDevice();
 // Whether the mixer has a real audio device open (false: no player exists
 // yet, or players run on the silent device and make no sound).
 bool IsAudioDeviceOpen();

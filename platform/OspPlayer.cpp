@@ -5,7 +5,9 @@
 // output format, so a play request costs nothing but starting the channel.
 // While a clip has been started, the state is read from the channel itself
 // (Mix_Playing, Mix_Paused): a clip that ran out reports end of clip, not
-// playing, without any event having to arrive.
+// playing, without any event having to arrive. While the device is still
+// being opened in the background, an opened file waits undecoded, and a clip
+// started then is over at once (end of clip): it was never heard.
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -29,6 +31,7 @@ public:
     const IPlayerEventListener* listener = nullptr;
     Mix_Chunk* chunk = nullptr;   // owned; null while no file is open
     std::string framePath;        // as the caller named it, for the play observer
+    std::string waitingPath;      // host path of a file opened before the device was
     PlayerState rest = PLAYER_STATE_INITIALIZED;  // state while the channel is not in use
     bool started = false;         // played since open or stop: the channel tells the state
     int volume = 50;
@@ -38,7 +41,7 @@ public:
 Player::Player() : m_impl(std::make_unique<PlayerImpl>()) { m_impl->channel = Mixer::AcquireChannel(); }
 
 Player::~Player() {
-    if (m_impl->chunk) Close();
+    if (m_impl->chunk || !m_impl->waitingPath.empty()) Close();
     Mixer::ReleaseChannel(m_impl->channel);
 }
 
@@ -51,33 +54,76 @@ result Player::Construct(const IPlayerEventListener& listener,
     return E_SUCCESS;
 }
 
+namespace {
+
+Mix_Chunk* Decode(const std::string& name, const std::string& hostPath, result& failure) {
+    SDL_RWops* file = SDL_RWFromFile(hostPath.c_str(), "rb");
+    if (!file) {
+        Osp::Log::Say("audio", "cannot open %s (%s): %s", name.c_str(), hostPath.c_str(),
+                     SDL_GetError());
+        failure = E_FILE_NOT_FOUND;
+        return nullptr;
+    }
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(file, 1);
+    if (!chunk) {
+        Osp::Log::Say("audio", "cannot decode %s (%s): %s", name.c_str(), hostPath.c_str(),
+                     Mix_GetError());
+        failure = E_FAILURE;
+    }
+    return chunk;
+}
+
+// The file opened while the device was opening, decoded now that it is
+// settled; a failure leaves the player in error.
+void DecodeWaiting(PlayerImpl& p) {
+    const std::string hostPath = p.waitingPath;
+    p.waitingPath.clear();
+    result failure = E_SUCCESS;
+    Mix_Chunk* chunk = Mixer::IsOpen() ? Decode(p.framePath, hostPath, failure) : nullptr;
+    if (!Mixer::IsOpen()) Osp::Log::Say("audio", "cannot open %s: no mixer", p.framePath.c_str());
+    if (!chunk) {
+        p.started = false;
+        p.rest = PLAYER_STATE_ERROR;
+        return;
+    }
+    p.chunk = chunk;
+    Mix_Volume(p.channel, Mixer::ToMixVolume(p.volume));
+}
+
+}  // namespace
+
 result Player::OpenFile(const String& path, bool isAsync) {
     assert(!isAsync && "files open synchronously here");
     (void)isAsync;
     PlayerImpl& p = *m_impl;
-    if (!p.listener || p.chunk) return E_INVALID_STATE;
+    if (!p.listener || p.chunk || !p.waitingPath.empty()) return E_INVALID_STATE;
     const std::string name = path.ToUtf8();
     std::string hostPath;
     if (!Osp::Host::ResolvePath(path, hostPath)) {
         Osp::Log::Say("audio", "cannot open %s: not a resource or data path", name.c_str());
         return E_INVALID_ARG;
     }
+    if (Mixer::IsOpening()) {
+        SDL_RWops* file = SDL_RWFromFile(hostPath.c_str(), "rb");
+        if (!file) {
+            Osp::Log::Say("audio", "cannot open %s (%s): %s", name.c_str(), hostPath.c_str(), SDL_GetError());
+            return E_FILE_NOT_FOUND;
+        }
+        SDL_RWclose(file);
+        p.waitingPath = hostPath;
+        p.framePath = name;
+        p.rest = PLAYER_STATE_OPENED;
+        p.started = false;
+        Mixer::WhenOpened(p.channel, [&p] { DecodeWaiting(p); });
+        return E_SUCCESS;
+    }
     if (!Mixer::IsOpen()) {
         Osp::Log::Say("audio", "cannot open %s: no mixer", name.c_str());
         return E_INVALID_STATE;
     }
-    SDL_RWops* file = SDL_RWFromFile(hostPath.c_str(), "rb");
-    if (!file) {
-        Osp::Log::Say("audio", "cannot open %s (%s): %s", name.c_str(), hostPath.c_str(),
-                     SDL_GetError());
-        return E_FILE_NOT_FOUND;
-    }
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(file, 1);
-    if (!chunk) {
-        Osp::Log::Say("audio", "cannot decode %s (%s): %s", name.c_str(), hostPath.c_str(),
-                     Mix_GetError());
-        return E_FAILURE;
-    }
+    result failure = E_SUCCESS;
+    Mix_Chunk* chunk = Decode(name, hostPath, failure);
+    if (!chunk) return failure;
     p.chunk = chunk;
     p.framePath = name;
     p.rest = PLAYER_STATE_OPENED;
@@ -88,10 +134,13 @@ result Player::OpenFile(const String& path, bool isAsync) {
 
 result Player::Close() {
     PlayerImpl& p = *m_impl;
-    if (!p.chunk) return E_INVALID_STATE;
-    Mix_HaltChannel(p.channel);
-    Mix_FreeChunk(p.chunk);
+    if (!p.chunk && p.waitingPath.empty()) return E_INVALID_STATE;
+    if (p.chunk) {
+        Mix_HaltChannel(p.channel);
+        Mix_FreeChunk(p.chunk);
+    }
     p.chunk = nullptr;
+    p.waitingPath.clear();
     p.framePath.clear();
     p.started = false;
     p.rest = PLAYER_STATE_CLOSED;
@@ -100,8 +149,11 @@ result Player::Close() {
 
 result Player::Play() {
     PlayerImpl& p = *m_impl;
-    if (!p.chunk) return E_INVALID_STATE;
-    if (GetState() == PLAYER_STATE_PAUSED) {
+    Mixer::IsOpening();  // settles a finished opening first, decoding the clip
+    if (!p.chunk && p.waitingPath.empty()) return E_INVALID_STATE;
+    if (!p.chunk) {
+        // Unheard: the device is not open yet.
+    } else if (GetState() == PLAYER_STATE_PAUSED) {
         Mix_Resume(p.channel);
     } else if (Mix_PlayChannel(p.channel, p.chunk, p.looping ? -1 : 0) < 0) {
         // Playing on a channel the mixer replaces from the start, so this
@@ -122,16 +174,18 @@ result Player::Pause() {
 
 result Player::Stop() {
     PlayerImpl& p = *m_impl;
-    if (!p.chunk) return E_INVALID_STATE;
-    Mix_HaltChannel(p.channel);
+    if (!p.chunk && p.waitingPath.empty()) return E_INVALID_STATE;
+    if (p.chunk) Mix_HaltChannel(p.channel);
     p.started = false;
     p.rest = PLAYER_STATE_STOPPED;
     return E_SUCCESS;
 }
 
 PlayerState Player::GetState() const {
+    Mixer::IsOpening();
     const PlayerImpl& p = *m_impl;
-    if (!p.chunk || !p.started) return p.rest;
+    if (!p.started) return p.rest;
+    if (!p.chunk) return p.waitingPath.empty() ? p.rest : PLAYER_STATE_ENDOFCLIP;
     if (Mix_Playing(p.channel)) return Mix_Paused(p.channel) ? PLAYER_STATE_PAUSED : PLAYER_STATE_PLAYING;
     return PLAYER_STATE_ENDOFCLIP;
 }

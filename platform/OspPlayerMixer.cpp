@@ -6,12 +6,21 @@
 // when that fails, one "audio:" line and SDL's dummy driver, so that clips
 // still decode, players still report states and keep volumes, and the game
 // runs the same with or without a sound card.
+//
+// A window host has the opening done on a thread of its own: a sound server
+// or an ALSA probe can take a tenth of a second, which the first frame must
+// not wait for. Until it is done, players keep their files unread and their
+// clips start unheard; the UI thread settles the outcome (its messages, the
+// channels, the clips) when it next asks, and never waits for it.
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <atomic>
 #include <cassert>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <vector>
 
 #include "OspHost.h"
@@ -32,6 +41,15 @@ constexpr int kOutputChannels = 2;
 // within a frame of its request.
 constexpr int kBufferSamples = 1024;
 
+// What one opening came to; made on either thread, read on the UI thread.
+struct Attempt {
+    bool open = false;
+    bool realTried = false;
+    bool realFailed = false;
+    std::string realWhy;
+    std::string dummyWhy;
+};
+
 struct State {
     int shares = 0;
     bool open = false;
@@ -39,6 +57,15 @@ struct State {
     bool realDeviceFailed = false; // tried once; later opens go straight to dummy
     std::vector<bool> channelUsed;
     Osp::Host::PlayObserver observer = nullptr;
+    // The opening on its own thread: `opening` from its start until the UI
+    // thread has settled it; `done` once the thread has left `attempt`.
+    // An SDL thread, not a std::thread: SDL frees the per-thread error text
+    // of its own threads when they end.
+    bool opening = false;
+    SDL_Thread* opener = nullptr;
+    std::atomic<bool> done{false};
+    Attempt attempt;
+    std::map<int, std::function<void()>> waiting;  // by channel: what each player does once settled
 };
 
 State& S() {
@@ -68,26 +95,52 @@ void UseDummyDriver() {
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
 }
 
-void Open() {
-    State& s = S();
-    std::string why;
-    if (!s.silentRequested && !s.realDeviceFailed) {
-        if (TryOpen(why)) {
-            s.open = true;
-        } else {
-            s.realDeviceFailed = true;
-            Osp::Log::SayOnce("no device", "audio", "no audio device (%s); the game plays silently", why.c_str());
-        }
+// Touches SDL and the mixer only, so that it can run on the opener thread.
+Attempt OpenDevice(bool tryReal) {
+    Attempt a;
+    if (tryReal) {
+        a.realTried = true;
+        a.open = TryOpen(a.realWhy);
+        a.realFailed = !a.open;
     }
-    if (!s.open) {
+    if (!a.open) {
         UseDummyDriver();
-        s.open = TryOpen(why);
-        if (!s.open)
-            Osp::Log::SayOnce("no mixer", "audio", "no mixer, not even a silent one (%s); no sound file will open",
-                              why.c_str());
+        a.open = TryOpen(a.dummyWhy);
     }
+    return a;
+}
+
+// On the UI thread: the messages and the channels of an opening.
+void Settle(const Attempt& a) {
+    State& s = S();
+    if (a.realFailed) {
+        s.realDeviceFailed = true;
+        Osp::Log::SayOnce("no device", "audio", "no audio device (%s); the game plays silently", a.realWhy.c_str());
+    }
+    s.open = a.open;
+    if (!s.open)
+        Osp::Log::SayOnce("no mixer", "audio", "no mixer, not even a silent one (%s); no sound file will open",
+                          a.dummyWhy.c_str());
     if (s.open && static_cast<int>(s.channelUsed.size()) > Mix_AllocateChannels(-1))
         Mix_AllocateChannels(static_cast<int>(s.channelUsed.size()));
+}
+
+void Open() { Settle(OpenDevice(!S().silentRequested && !S().realDeviceFailed)); }
+
+void Close();
+
+// Settles an opening the thread has finished (or, with wait, will finish).
+void Finish(bool wait) {
+    State& s = S();
+    if (!s.opening || (!wait && !s.done.load(std::memory_order_acquire))) return;
+    SDL_WaitThread(s.opener, nullptr);
+    s.opener = nullptr;
+    s.opening = false;
+    Settle(s.attempt);
+    std::map<int, std::function<void()>> waiting;
+    waiting.swap(s.waiting);
+    for (auto& [channel, then] : waiting) then();
+    if (s.shares == 0) Close();
 }
 
 void Close() {
@@ -110,7 +163,9 @@ int AcquireChannel() {
     ++s.shares;
     // A failed open is retried by the next player: the host may have
     // switched to the silent device in between.
-    if (!s.open) {
+    if (s.opening) {
+        // Its channels come when the opening is settled.
+    } else if (!s.open) {
         Open();
     } else if (channel >= Mix_AllocateChannels(-1)) {
         Mix_AllocateChannels(channel + 1);
@@ -122,15 +177,28 @@ void ReleaseChannel(int channel) {
     State& s = S();
     assert(channel >= 0 && channel < static_cast<int>(s.channelUsed.size()) && s.channelUsed[channel]);
     assert(s.shares > 0);
+    s.waiting.erase(channel);
     if (s.open) Mix_HaltChannel(channel);
     s.channelUsed[channel] = false;
     if (--s.shares == 0) {
+        // The device cannot be closed under the thread that opens it.
+        Finish(true);
         Close();
         s.channelUsed.clear();
     }
 }
 
-bool IsOpen() { return S().open; }
+bool IsOpen() {
+    Finish(false);
+    return S().open;
+}
+
+bool IsOpening() {
+    Finish(false);
+    return S().opening;
+}
+
+void WhenOpened(int channel, std::function<void()> then) { S().waiting[channel] = std::move(then); }
 
 void ReportPlay(const std::string& framePath) {
     if (S().observer) S().observer(framePath);
@@ -145,8 +213,34 @@ namespace Host {
 
 void SetPlayObserver(PlayObserver observer) { Media::Mixer::S().observer = observer; }
 
+void OpenAudioDeviceInBackground() {
+    Media::Mixer::State& s = Media::Mixer::S();
+    assert(s.shares == 0 && !s.open && "the device opens in the background only before the first player");
+    if (s.opening || s.open) return;
+    const bool tryReal = !s.silentRequested && !s.realDeviceFailed;
+    s.opening = true;
+    s.done.store(false, std::memory_order_relaxed);
+    // The thread touches nothing of the state but this, until done is set.
+    s.attempt = {};
+    s.attempt.realTried = tryReal;
+    s.opener = SDL_CreateThread(
+        [](void*) {
+            Media::Mixer::State& state = Media::Mixer::S();
+            state.attempt = Media::Mixer::OpenDevice(state.attempt.realTried);
+            state.done.store(true, std::memory_order_release);
+            return 0;
+        },
+        "audio open", nullptr);
+    // Without a thread the first player opens the device itself, as headless.
+    if (!s.opener) s.opening = false;
+}
+
+void PollAudioDevice() { Media::Mixer::Finish(false); }
+
+void WaitForAudioDevice() { Media::Mixer::Finish(true); }
+
 bool IsAudioDeviceOpen() {
-    if (!Media::Mixer::S().open) return false;
+    if (!Media::Mixer::IsOpen()) return false;
     const char* driver = SDL_GetCurrentAudioDriver();
     return driver && std::strcmp(driver, "dummy") != 0;
 }

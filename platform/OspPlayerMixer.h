@@ -5,6 +5,7 @@
 // effect never cuts off another.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace Osp {
@@ -19,8 +20,14 @@ int AcquireChannel();
 void ReleaseChannel(int channel);
 
 // Whether clips can be decoded and played: a mixer is open, on a real device
-// or on the silent one.
+// or on the silent one. Settles a background opening that has finished.
 bool IsOpen();
+// A background opening is still under way: a player keeps its file for
+// later and starts its clips unheard.
+bool IsOpening();
+// Called on the UI thread once the background opening is settled (the
+// mixer open or not), unless the channel is released first. One per channel.
+void WhenOpened(int channel, std::function<void()> then);
 
 // Hands the framework path of a clip that starts to the host's observer.
 void ReportPlay(const std::string& framePath);

@@ -7,8 +7,7 @@
 #include "HistoryDb.h"
 
 #include "OspIo.h"
-#include "ScoreDbManager.h"
-#include "ScoreSql.h"
+#include "StoreFile.h"
 
 namespace {
 
@@ -53,23 +52,9 @@ const wchar_t* const kPruneGames = L"DELETE FROM History WHERE keyId IN " TARVIK
 #undef TARVIK_HISTORY_DROPPED
 static_assert(HistoryDb::kKeptGames == 1000, "the prune statements keep 1000 games");
 
-// Another process (a second game, a test) may hold the file for a moment;
-// a quarter second is waited at most, well under what a player notices at
-// time-up.
-const wchar_t* const kBusyTimeout = L"PRAGMA busy_timeout = 250";
-const wchar_t* const kBeginImmediate = L"BEGIN IMMEDIATE";
-
-// Opens the file, creating it as the score store would (the Score table
-// first) when it is missing, and adds the history tables when they are not
-// there yet: a file of an older version gains them here.
-bool Open(Database& db) {
-    if (!Database::Exists(m_strDBName) && !ScoreDbManager::CreateDataBase()) return false;
-    if (IsFailed(db.Construct(m_strDBName, false))) return false;
-    db.ExecuteSql(kBusyTimeout, true);
-    for (const wchar_t* sql : {table_DownLoaderItem, kCreateHistory, kCreateSpots, kCreateInput})
-        if (IsFailed(db.ExecuteSql(sql, true))) return false;
-    return true;
-}
+// Opens the file with the history tables, which a file of an older version
+// gains here.
+bool Open(Database& db) { return OpenStoreFile(db, {kCreateHistory, kCreateSpots, kCreateInput}); }
 
 // Runs a statement whose rows are not wanted; true when it ran.
 bool Run(Database& db, DbStatement& statement) {
@@ -143,7 +128,7 @@ bool HistoryDb::AddGame(HistoryGame& game, const std::vector<HistorySpot>& spots
                         const std::vector<HistoryEvent>& replay) {
     Database db;
     if (!Open(db)) return false;
-    if (IsFailed(db.ExecuteSql(kBeginImmediate, true))) return false;
+    if (IsFailed(db.BeginTransaction())) return false;
     // Leaving before the commit lets the closing database roll it all back.
     if (!InsertGame(db, game)) return false;
     const int id = game.id;

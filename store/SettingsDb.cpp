@@ -6,8 +6,7 @@
 #include "SettingsDb.h"
 
 #include "OspIo.h"
-#include "ScoreDbManager.h"
-#include "ScoreSql.h"
+#include "StoreFile.h"
 
 namespace {
 
@@ -26,15 +25,7 @@ constexpr int kSilentName = 7;
 constexpr int kLowestVolume = 0;
 constexpr int kHighestVolume = 100;
 
-// The score store sets up the file first: it treats a file that holds any
-// table as someone's data and would not add its own Score table to one that
-// held only ours. Reading the background is its cheapest open-for-work.
-bool OpenForWork(Database& db) {
-    int unused = 0;
-    ScoreDbManager::GetIndexOfBg(unused);
-    if (!Database::Exists(m_strDBName)) return false;
-    return !IsFailed(db.Construct(m_strDBName, false)) && !IsFailed(db.ExecuteSql(kCreateSettingsSql, true));
-}
+bool OpenForWork(Database& db) { return OpenStoreFile(db, {kCreateSettingsSql}); }
 
 struct Row {
     int name;

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -39,6 +40,7 @@
 #include "TarvikGame.h"
 #include "TestSupport.h"
 #include "TraceWriter.h"
+#include "XvfbDisplay.h"
 #include "test_app_events.h"
 
 extern char** environ;
@@ -49,6 +51,7 @@ extern "C" void __lsan_enable() __attribute__((weak));
 
 namespace {
 
+using tarvik_test::ScopedXvfb;
 using tarvik_test::TempDir;
 
 const std::string kTarvik = std::string(TARVIK_TEST_BINARY_DIR) + "/app/tarvik";
@@ -84,8 +87,10 @@ struct EnvChange {
 };
 
 // Runs the executable with its output caught in files; the environment is
-// this process's, less `env.unset`, plus `env.set`.
-Outcome RunTarvik(const std::vector<std::string>& args, const EnvChange& env = {}) {
+// this process's, less `env.unset`, plus `env.set`. While it runs, `watch`
+// is called with its pid every few ms until it returns true.
+Outcome RunTarvik(const std::vector<std::string>& args, const EnvChange& env = {},
+                  const std::function<bool(pid_t)>& watch = nullptr) {
     Outcome outcome;
     TempDir dir;
     const std::string outFile = dir.File("stdout"), errFile = dir.File("stderr");
@@ -123,7 +128,9 @@ Outcome RunTarvik(const std::vector<std::string>& args, const EnvChange& env = {
     }
     const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
     int wstatus = 0;
+    bool watched = !watch;
     while (waitpid(pid, &wstatus, WNOHANG) == 0) {
+        if (!watched) watched = watch(pid);
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
             waitpid(pid, &wstatus, 0);
@@ -511,6 +518,9 @@ TEST_F(Executable, TheCommandLineIsCheckedBeforeAnythingRuns) {
         {{"--headless", "--res", "/nonexistent/tarvik-res"}, 2, "", "--res: there is no folder"},
         {{"--headless", "--input", "/nonexistent/script.txt"}, 2, "", "'/nonexistent/script.txt': cannot be read: No such file or directory"},
         {{"--input", "script.txt"}, 2, "", "only with --headless"},
+        {{"--scale", "stretch"}, 2, "", "--scale must be integer or fill, got 'stretch'"},
+        {{"--headless", "--scale", "fill"}, 2, "", "--scale sizes the picture in a window"},
+        {{"--headless", "--frame-log", "/nonexistent/frames.log"}, 1, "", "cannot write the frame log"},
         {{"--headless", "--autoplay", "--input", "script.txt"}, 2, "", "--autoplay lets the bot play; it cannot be used with --input"},
         {{"--autoplay"}, 2, "", "--autoplay plays a headless run only"},
     };
@@ -573,55 +583,6 @@ TEST_F(Executable, WithoutAnAudioDeviceTheWindowedGamePlaysSilentlyAndSaysSoOnce
     }
 }
 
-// A display of our own for the window tests: Xvfb on the first free display
-// number, stopped with the object.
-class ScopedXvfb {
-public:
-    ~ScopedXvfb() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-
-    // The display name (":N"), or empty with `why` when there is none to be had.
-    std::string Start(std::string& why) {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            why = "no pipe";
-            return "";
-        }
-        std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> text = {"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (std::string& t : text) argv.push_back(t.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int spawned = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (spawned != 0) {
-            m_pid = 0;
-            close(fds[0]);
-            why = "Xvfb is not installed";
-            return "";
-        }
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c = 0;
-        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (number.empty()) why = "Xvfb did not start";
-        return number.empty() ? "" : ":" + number;
-    }
-
-private:
-    pid_t m_pid = 0;
-};
-
 // Sets an environment variable for the object's lifetime.
 class ScopedEnv {
 public:
@@ -679,25 +640,30 @@ private:
     TraceWriter& m_trace;
 };
 
-// The real clock of a window shows only in the ticks and the elapsed play
-// time; everything else of a frame must replay exactly.
-std::vector<std::string> WithoutTime(const std::vector<Frame>& trace) {
+std::vector<std::string> LinesOf(const std::vector<Frame>& trace) {
     std::vector<std::string> lines;
-    for (const Frame& f : trace) {
-        std::string line = f.line;
-        for (const char* key : {"\"ticks\":", "\"elapsed\":"}) {
-            const std::size_t at = line.find(key);
-            if (at != std::string::npos) line.erase(at, line.find(',', at) + 1 - at);
-        }
-        lines.push_back(line);
-    }
+    for (const Frame& f : trace) lines.push_back(f.line);
     return lines;
 }
 
-class WindowReplay : public Executable, public testing::WithParamInterface<const char*> {};
+// A window game: on which video driver, for how many frames, and how fast
+// its frame clock runs against the real one.
+struct WindowGame {
+    const char* name;
+    const char* driver;
+    int frames;
+    double realMsPerTick;
+    bool reachesTimeUp;
+};
 
+class WindowReplay : public Executable, public testing::WithParamInterface<WindowGame> {};
+
+// The window's clock reads the frame timer's due times, so the whole trace,
+// ticks and elapsed play time included, replays exactly: also the frame on
+// which a 90-second game runs out of time.
 TEST_P(WindowReplay, AGameRecordedInAWindowReplaysHeadlessFrameForFrame) {
-    const std::string driver = GetParam();
+    const WindowGame game = GetParam();
+    const std::string driver = game.driver;
     ScopedXvfb xvfb;
     std::string display;
     if (driver == "x11") {
@@ -715,7 +681,8 @@ TEST_P(WindowReplay, AGameRecordedInAWindowReplaysHeadlessFrameForFrame) {
     Osp::Host::SetHomeFolder(m_home.Path());
     ASSERT_TRUE(Osp::Host::WriteWindowSize(m_home.File("window-size.txt"), 900, 600));
     Osp::Host::RunConfig config;
-    config.frames = 45;
+    config.frames = game.frames;
+    config.realMsPerTick = game.realMsPerTick;
     config.recordPath = record;
     config.recordComments = {"seed 11"};
     Osp::Host::ConfigureRun(config);
@@ -748,21 +715,89 @@ TEST_P(WindowReplay, AGameRecordedInAWindowReplaysHeadlessFrameForFrame) {
     }
     const std::vector<Frame> played = ReadTrace(windowTrace);
     ASSERT_FALSE(played.empty());
-    EXPECT_EQ(played.back().frame, 45);
+    EXPECT_EQ(played.back().frame, game.frames);
     bool twoInFlight = false;
-    for (const Frame& f : played) twoInFlight = twoInFlight || f.balls.size() == 2;
+    int timeUp = 0;
+    for (const Frame& f : played) {
+        twoInFlight = twoInFlight || f.balls.size() == 2;
+        if (!timeUp && f.state == 2) timeUp = f.frame;
+    }
     EXPECT_TRUE(twoInFlight) << "both shots flew";
+    if (game.reachesTimeUp) {
+        EXPECT_GT(timeUp, 2600) << "90 s of play ran out";
+        EXPECT_EQ(played.back().state, 2);
+    }
 
     TempDir replayHome;
-    const Outcome replay = RunTarvik({"--headless", "--frames", "45", "--input", record, "--trace", replayTrace,
-                                      "--res", TARVIK_TEST_RES, "--home", replayHome.Path()},
-                                     {{"DISPLAY", "SDL_VIDEODRIVER"}, {}});  // headless needs no display
+    const Outcome replay =
+        RunTarvik({"--headless", "--frames", std::to_string(game.frames), "--input", record, "--trace", replayTrace,
+                   "--res", TARVIK_TEST_RES, "--home", replayHome.Path()},
+                  {{"DISPLAY", "SDL_VIDEODRIVER"}, {}});  // headless needs no display
     ASSERT_EQ(replay.status, 0) << replay.err;
-    EXPECT_EQ(WithoutTime(ReadTrace(replayTrace)), WithoutTime(played)) << "record:\n" << recorded;
+    const std::vector<std::string> replayed = LinesOf(ReadTrace(replayTrace)), window = LinesOf(played);
+    ASSERT_EQ(replayed.size(), window.size());
+    // The first differing frame, not 3000 lines of both.
+    for (std::size_t i = 0; i < window.size(); ++i)
+        ASSERT_EQ(replayed[i], window[i]) << "frame " << played[i].frame << "; record:\n" << recorded;
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, WindowReplay, testing::Values("dummy", "x11"),
-                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+// A whole game (time-up at about frame 2660) runs its frame clock 50 times
+// as fast as real time; the short game runs at the player's pace.
+INSTANTIATE_TEST_SUITE_P(Games, WindowReplay,
+                         testing::Values(WindowGame{"dummy", "dummy", 45, 1.0, false},
+                                         WindowGame{"x11", "x11", 45, 1.0, false},
+                                         WindowGame{"TimeUpDummy", "dummy", 2750, 0.02, true},
+                                         WindowGame{"TimeUpX11", "x11", 2750, 0.02, true}),
+                         [](const testing::TestParamInfo<WindowGame>& info) { return std::string(info.param.name); });
+
+// The window run as a player starts it, on a real X server: its frame log
+// has one line per frame shown, numbered in order, on a clock that never
+// goes back; while it runs, no GL library is mapped into it.
+TEST_F(Executable, AWindowRunLogsEveryFrameItShowsAndLoadsNoGl) {
+    ScopedXvfb xvfb;
+    std::string why;
+    const std::string display = xvfb.Start(why);
+    if (display.empty()) GTEST_SKIP() << why;
+    const std::string log = m_dir.File("frames.log");
+    std::string maps;
+    auto readMaps = [&](pid_t pid) {
+        // Late enough that the window shows frames, early enough to be running.
+        if (Lines(ReadFile(log)).size() < 5) return false;
+        maps = ReadFile("/proc/" + std::to_string(pid) + "/maps");
+        return true;
+    };
+    // The X libraries and SDL's D-Bus connection keep allocations to the
+    // end (see WindowReplay); leaks of our own show in the dummy-driver runs.
+    const EnvChange env = {{"SDL_VIDEODRIVER", "SDL_AUDIODRIVER", "WAYLAND_DISPLAY"},
+                           {{"DISPLAY", display}, {"ASAN_OPTIONS", "halt_on_error=1:detect_leaks=0"}}};
+    const Outcome run = RunTarvik({"--frames", "30", "--seed", "3", "--frame-log", log, "--res", TARVIK_TEST_RES,
+                                   "--home", m_home.Path()},
+                                  env, readMaps);
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    const std::vector<std::string> lines = Lines(ReadFile(log));
+    ASSERT_EQ(lines.size(), 30u) << "one line per frame of --frames 30";
+    double last = -1;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        int frame = 0;
+        char ms[32] = {};
+        ASSERT_EQ(std::sscanf(lines[i].c_str(), "%d %31s", &frame, ms), 2);
+        EXPECT_EQ(frame, int(i) + 1);
+        const char* point = std::strchr(ms, '.');
+        ASSERT_NE(point, nullptr);
+        EXPECT_EQ(std::strlen(point + 1), 3u) << "milliseconds with three decimals";
+        const double time = std::atof(ms);
+        EXPECT_GT(time, last) << "a monotonic clock, one frame after another";
+        last = time;
+    }
+
+    ASSERT_FALSE(maps.empty()) << "the run ended before its maps could be read";
+    EXPECT_NE(maps.find("libSDL2"), std::string::npos) << "the maps of the game itself";
+    for (const char* gl : {"libGL.", "libGLX", "libEGL", "libGLES", "libglapi", "libLLVM", "_dri.so", "libgallium",
+                           "libvulkan"})
+        EXPECT_EQ(maps.find(gl), std::string::npos) << gl << " is mapped into the window run";
+}
 
 // The first window takes the default size and keeps it for the next run.
 // Without --seed, a window run seeds the game from the clock and names that
@@ -774,7 +809,7 @@ TEST_F(Executable, AWindowRunRemembersItsSizeAndNamesItsSeedInTheRecord) {
                                       TARVIK_TEST_RES, "--home", m_home.Path()},
                                      {{}, {{"SDL_VIDEODRIVER", "dummy"}}});
     ASSERT_EQ(window.status, 0) << window.err;
-    EXPECT_EQ(ReadFile(m_home.File("window-size.txt")), "800 480\n")
+    EXPECT_EQ(ReadFile(m_home.File("window-size.txt")), "800 480 integer\n")
         << "the first window, at scale 2 on the dummy driver's 1024 x 768 screen, is remembered";
     const std::vector<std::string> lines = Lines(ReadFile(record));
     ASSERT_EQ(lines.size(), 1u);
@@ -786,7 +821,7 @@ TEST_F(Executable, AWindowRunRemembersItsSizeAndNamesItsSeedInTheRecord) {
     const Outcome replay = RunTarvik({"--headless", "--frames", "3", "--input", record, "--trace", replayed,
                                       "--res", TARVIK_TEST_RES, "--home", replayHome.Path()});
     ASSERT_EQ(replay.status, 0) << replay.err;
-    EXPECT_EQ(WithoutTime(ReadTrace(replayed)), WithoutTime(ReadTrace(played)));
+    EXPECT_EQ(LinesOf(ReadTrace(replayed)), LinesOf(ReadTrace(played)));
 }
 
 }  // namespace

@@ -483,11 +483,23 @@ TEST_F(RunnerTest, TheFirstFingerDownPlaysAndMouseCopiesOfFingersAreDropped) {
 TEST_F(RunnerTest, FullscreenAndBackKeepsTheWindowedSizeForTheNextRun) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     const std::string sizeFile = m_home.Dir().File("window-size.txt");
-    ASSERT_TRUE(Host::WriteWindowSize(sizeFile, 900, 600));
-    for (SDL_Keycode leave : {SDLK_F11, SDLK_RETURN}) {
-        SCOPED_TRACE(leave == SDLK_F11 ? "F11 twice" : "F11, then Alt+Enter");
-        g_startEvents = {KeyPress(SDLK_F11), KeyPress(leave)};
-        g_startEvents.back().key.keysym.mod = (leave == SDLK_RETURN) ? KMOD_LALT : KMOD_NONE;
+    const struct {
+        const char* name;
+        SDL_Keycode leave;
+        bool switchScale;  // F10 while fullscreen
+        Host::ScaleMode kept;
+    } cases[] = {
+        {"F11 twice", SDLK_F11, false, Host::ScaleMode::Integer},
+        {"F11, then Alt+Enter", SDLK_RETURN, false, Host::ScaleMode::Integer},
+        {"F11, F10, F11: the mode is kept with the size", SDLK_F11, true, Host::ScaleMode::Fill},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Host::WriteWindowSize(sizeFile, 900, 600));
+        g_startEvents = {KeyPress(SDLK_F11)};
+        if (c.switchScale) g_startEvents.push_back(KeyPress(SDLK_F10));
+        g_startEvents.push_back(KeyPress(c.leave));
+        g_startEvents.back().key.keysym.mod = (c.leave == SDLK_RETURN) ? KMOD_LALT : KMOD_NONE;
         g_startEvents.push_back(Quit());
         g_onInit = []() {
             for (SDL_Event e : g_startEvents) SDL_PushEvent(&e);
@@ -496,9 +508,11 @@ TEST_F(RunnerTest, FullscreenAndBackKeepsTheWindowedSizeForTheNextRun) {
         config.frames = 1000;
         ASSERT_EQ(Run(config), Base::E_SUCCESS);
         int w = 0, h = 0;
-        ASSERT_TRUE(Host::ReadWindowSize(sizeFile, w, h));
+        Host::ScaleMode mode = Host::ScaleMode::Integer;
+        ASSERT_TRUE(Host::ReadWindowSize(sizeFile, w, h, mode));
         EXPECT_EQ(w, 900);
         EXPECT_EQ(h, 600);
+        EXPECT_EQ(mode, c.kept);
     }
     g_onInit = nullptr;
 }

@@ -7,13 +7,20 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "MediaTestSupport.h"
@@ -315,6 +322,73 @@ TEST(PlayerDeviceTest, MissingDeviceFallsBackToTheSilentDriverAndSaysSoOnce) {
         },
         ::testing::ExitedWithCode(0),
         "^audio: no audio device \\([^\n]+\\); the game plays silently\n$");
+}
+
+// A window opens the device on a thread of its own, and the game must not
+// wait for it. SDL's disk device writing into a FIFO stays in its open until
+// the test reads the FIFO: a device that is slow to open, for as long as the
+// test likes.
+TEST_F(PlayerTest, PlayersMadeWhileTheDeviceOpensStartUnheardThenDecodeTheirClips) {
+    const std::string fifo = m_res.File("device.raw");
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", fifo.c_str(), 1);
+    // The reader lets the device's open return, then drains the FIFO until
+    // the device closes it. It waits to be let go; after 20 s it goes anyway,
+    // so that a player that waits for the device fails the test, not hangs it.
+    std::mutex lock;
+    std::condition_variable letGo;
+    bool released = false;
+    std::thread reader([&] {
+        {
+            std::unique_lock<std::mutex> held(lock);
+            letGo.wait_for(held, std::chrono::seconds(20), [&] { return released; });
+        }
+        const int fd = open(fifo.c_str(), O_RDONLY);
+        char chunk[4096];
+        while (fd >= 0 && read(fd, chunk, sizeof chunk) > 0) {
+        }
+        if (fd >= 0) close(fd);
+    });
+    Osp::Host::SetPlayObserver(&RecordPlay);
+    Osp::Host::OpenAudioDeviceInBackground();
+    {
+        auto p = NewPlayer();
+        auto missing = NewPlayer();
+        auto bad = NewPlayer();
+        EXPECT_FALSE(Osp::Host::IsAudioDeviceOpen()) << "still opening";
+        ASSERT_EQ(E_SUCCESS, p->OpenFile(String(L"/Res/long.wav"), false));
+        EXPECT_EQ(PLAYER_STATE_OPENED, p->GetState());
+        EXPECT_EQ(Osp::Base::E_FILE_NOT_FOUND, missing->OpenFile(String(L"/Res/none.wav"), false))
+            << "a file that is not there is known at once";
+        EXPECT_EQ(E_SUCCESS, bad->OpenFile(String(L"/Res/garbage.wav"), false)) << "undecodable: known only later";
+        EXPECT_EQ(E_SUCCESS, p->SetVolume(30));
+        EXPECT_EQ(E_SUCCESS, p->Play());
+        EXPECT_EQ(g_played, std::vector<std::string>{"/Res/long.wav"}) << "the observer hears every start";
+        EXPECT_EQ(PLAYER_STATE_ENDOFCLIP, p->GetState()) << "started unheard: over at once";
+        EXPECT_TRUE(InOpenedRange(p->GetState()));
+
+        {
+            std::lock_guard<std::mutex> held(lock);
+            released = true;
+        }
+        letGo.notify_one();
+        Osp::Host::WaitForAudioDevice();
+        EXPECT_TRUE(Osp::Host::IsAudioDeviceOpen());
+        EXPECT_STREQ("disk", SDL_GetCurrentAudioDriver());
+        EXPECT_EQ(PLAYER_STATE_ERROR, bad->GetState()) << "its decoding failed once the device was there";
+        EXPECT_EQ(E_SUCCESS, p->Play());
+        EXPECT_EQ(PLAYER_STATE_PLAYING, p->GetState()) << "decoded: heard now";
+        EXPECT_EQ(Mix_Volume(p->GetMixerChannel(), -1), (30 * MIX_MAX_VOLUME + 50) / 100)
+            << "the volume set while waiting reaches the mixer";
+        p.reset();
+        missing.reset();
+        bad.reset();
+        reader.join();
+    }
+    EXPECT_FALSE(Osp::Host::IsAudioDeviceOpen()) << "the last player closed it";
+    unsetenv("SDL_DISKAUDIOFILE");
+    unsetenv("SDL_AUDIODRIVER");
 }
 
 // Last in the file: from here on the process stays on the silent driver.

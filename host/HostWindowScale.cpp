@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: Zlib
+// HostWindowScale.cpp: the scalers that draw the 400 x 240 picture into the
+// window's own 32-bit surface, nearest for the whole-factor mode and sharp
+// bilinear for the fill mode. Tables per axis are made once per viewport, so
+// a frame costs one lookup (and for the smooth mode two blends) per pixel.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "HostWindow.h"
+
+namespace Osp {
+namespace Host {
+namespace {
+
+constexpr std::uint32_t kOpaque = 0xFF000000u;
+
+// a + (b - a) * weight / 256 in each colour channel; two channels per
+// multiply, which cannot overflow since the weights sum to 256.
+inline std::uint32_t Blend(std::uint32_t a, std::uint32_t b, int weight) {
+    const std::uint32_t wb = std::uint32_t(weight), wa = 256u - wb;
+    const std::uint32_t rb = (((a & 0xFF00FFu) * wa + (b & 0xFF00FFu) * wb) >> 8) & 0xFF00FFu;
+    const std::uint32_t g = (((a & 0x00FF00u) * wa + (b & 0x00FF00u) * wb) >> 8) & 0x00FF00u;
+    return kOpaque | rb | g;
+}
+
+// Nearest: the picture pixel that WindowToPicture gives, floor(i * n / size).
+int NearestSource(int i, int size, int n) { return int((long long)i * n / size); }
+
+}  // namespace
+
+void PictureScaler::Prepare(ScaleMode mode, const Viewport& v) {
+    if (mode == m_mode && v.width == m_prepared.width && v.height == m_prepared.height) return;
+    m_mode = mode;
+    m_prepared = v;
+    // The whole factor of the enlargement; the smoothing takes it the rest
+    // of the way (down, in a window smaller than the picture).
+    const int factor = std::max(1, std::min(v.width / kPictureWidth, v.height / kPictureHeight));
+    auto taps = [&](int size, int n, std::vector<Tap>& out) {
+        out.resize(std::size_t(size));
+        for (int i = 0; i < size; ++i) {
+            Tap& t = out[std::size_t(i)];
+            if (mode == ScaleMode::Integer) {
+                t = {NearestSource(i, size, n), 0, 0};
+                t.second = t.first;
+                continue;
+            }
+            // The output pixel's centre, in pixels of the enlarged picture,
+            // measured from the first one's centre.
+            const double at = (i + 0.5) * double(n) * factor / size - 0.5;
+            const int left = std::clamp(int(std::floor(at)), 0, n * factor - 1);
+            const int right = std::min(left + 1, n * factor - 1);
+            t.first = left / factor;
+            t.second = right / factor;
+            const double frac = std::clamp(at - std::floor(at), 0.0, 1.0);
+            t.weight = t.first == t.second ? 0 : int(std::lround(frac * 256.0));
+        }
+    };
+    taps(v.width, kPictureWidth, m_columns);
+    taps(v.height, kPictureHeight, m_rows);
+    m_rowA.assign(std::size_t(v.width), 0);
+    m_rowB.assign(std::size_t(v.width), 0);
+}
+
+void PictureScaler::SmoothRow(const std::uint32_t* row, std::uint32_t* out) const {
+    const std::size_t n = m_columns.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Tap& t = m_columns[i];
+        out[i] = t.weight == 0 ? (kOpaque | row[t.first]) : Blend(row[t.first], row[t.second], t.weight);
+    }
+}
+
+void PictureScaler::DrawSmooth(const std::uint32_t* picture, std::uint32_t* dest, int destPitch) {
+    const Viewport& v = m_prepared;
+    const std::size_t bytes = std::size_t(v.width) * 4;
+    // The two smoothed picture rows the current output row lies between.
+    int haveA = -1, haveB = -1;
+    for (int y = 0; y < v.height; ++y) {
+        const Tap& t = m_rows[std::size_t(y)];
+        if (haveA != t.first) {
+            if (haveB == t.first) {
+                std::swap(m_rowA, m_rowB);
+                std::swap(haveA, haveB);
+            } else {
+                SmoothRow(picture + std::size_t(t.first) * kPictureWidth, m_rowA.data());
+                haveA = t.first;
+            }
+        }
+        std::uint32_t* out = dest + std::size_t(v.y + y) * std::size_t(destPitch) + v.x;
+        if (t.weight == 0) {
+            std::memcpy(out, m_rowA.data(), bytes);
+            continue;
+        }
+        if (haveB != t.second) {
+            SmoothRow(picture + std::size_t(t.second) * kPictureWidth, m_rowB.data());
+            haveB = t.second;
+        }
+        for (int x = 0; x < v.width; ++x) out[x] = Blend(m_rowA[std::size_t(x)], m_rowB[std::size_t(x)], t.weight);
+    }
+}
+
+void PictureScaler::Draw(ScaleMode mode, const std::uint32_t* picture, std::uint32_t* dest, int destPitch,
+                         const Viewport& v) {
+    if (v.width <= 0 || v.height <= 0) return;
+    Prepare(mode, v);
+    if (mode == ScaleMode::Fill) {
+        DrawSmooth(picture, dest, destPitch);
+        return;
+    }
+    const std::size_t bytes = std::size_t(v.width) * 4;
+    int lastSource = -1;
+    const std::uint32_t* lastRow = nullptr;
+    for (int y = 0; y < v.height; ++y) {
+        std::uint32_t* out = dest + std::size_t(v.y + y) * std::size_t(destPitch) + v.x;
+        const int source = m_rows[std::size_t(y)].first;
+        // Rows that repeat a picture row are copies of the one above.
+        if (source == lastSource) {
+            std::memcpy(out, lastRow, bytes);
+            continue;
+        }
+        const std::uint32_t* row = picture + std::size_t(source) * kPictureWidth;
+        for (int x = 0; x < v.width; ++x) out[x] = kOpaque | row[m_columns[std::size_t(x)].first];
+        lastSource = source;
+        lastRow = out;
+    }
+}
+
+void ClearOutside(std::uint32_t* dest, int destWidth, int destHeight, int destPitch, const Viewport& v) {
+    for (int y = 0; y < destHeight; ++y) {
+        std::uint32_t* row = dest + std::size_t(y) * std::size_t(destPitch);
+        if (y < v.y || y >= v.y + v.height) {
+            std::fill(row, row + destWidth, kOpaque);
+            continue;
+        }
+        std::fill(row, row + std::clamp(v.x, 0, destWidth), kOpaque);
+        std::fill(row + std::clamp(v.x + v.width, 0, destWidth), row + destWidth, kOpaque);
+    }
+}
+
+}  // namespace Host
+}  // namespace Osp
