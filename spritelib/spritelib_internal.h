@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "span_fill.h"
 #include "spritelib.h"
@@ -72,13 +73,47 @@ inline Row_Target Row_Target_Of(int color, unsigned char* buffer, int pitch) {
     return {buffer, pitch, min_clip_x, max_clip_x, Pattern_Of(static_cast<std::uint8_t>(color))};
 }
 
-// A flat-triangle filler: (x1, y1), (x2, y2), (x3, y3), colour, buffer, pitch.
-using Tri_Filler = void (*)(int, int, int, int, int, int, int, unsigned char*, int);
-
 // The general triangle shared by the three families: rejects, sorts by y and
-// hands the flat parts to the family's fillers.
-void Split_Triangle(int x1, int y1, int x2, int y2, int x3, int y3, int color,
-                    unsigned char* buffer, int pitch, Tri_Filler top, Tri_Filler bottom);
+// hands the flat parts to the family's fillers, top(x1, y1, x2, x3, y3) for
+// a flat top from x1 to x2 on row y1 and bottom(x1, y1, x2, x3, y3) for a
+// flat bottom from x2 to x3 on row y3. A template, so that each family's
+// fillers are inlined into its own triangle and nothing is called through a
+// pointer.
+template <typename Top, typename Bottom>
+inline void Split_Triangle(int x1, int y1, int x2, int y2, int x3, int y3, Top top, Bottom bottom) {
+    if ((x1 == x2 && x2 == x3) || (y1 == y2 && y2 == y3)) return;
+    // Three exchanges, each seeing the result of the one before.
+    if (y2 < y1) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    if (y3 < y1) {
+        std::swap(x1, x3);
+        std::swap(y1, y3);
+    }
+    if (y3 < y2) {
+        std::swap(x2, x3);
+        std::swap(y2, y3);
+    }
+    if (y3 < min_clip_y || y1 > max_clip_y) return;
+    if (x1 < min_clip_x && x2 < min_clip_x && x3 < min_clip_x) return;
+    if (x1 > max_clip_x && x2 > max_clip_x && x3 > max_clip_x) return;
+
+    if (y1 == y2) {
+        top(x1, y1, x2, x3, y3);
+    } else if (y2 == y3) {
+        bottom(x1, y1, x2, x3, y2);
+    } else {
+        // The long edge's column on the middle row: the quotient in single
+        // precision, rounded by adding a half in double and truncating.
+        const float q = static_cast<float>(static_cast<long long>(y2) - y1) *
+                        static_cast<float>(static_cast<long long>(x3) - x1) /
+                        static_cast<float>(static_cast<long long>(y3) - y1);
+        const int xs = Clamp_Int(static_cast<long long>(x1) + Trunc_Wide(static_cast<double>(q) + 0.5));
+        bottom(x1, y1, xs, x2, y2);
+        top(x2, y2, xs, x3, y3);
+    }
+}
 
 // The overlap of two boxes given by reference points and half-extents:
 // |cx2 - cx1| < hw1 + hw2 and |cy2 - cy1| < hh1 + hh2, in 64 bits.
