@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: Zlib
+// exact.test.cjs: the game in the browser is the same game, frame for frame.
+// Each script runs headless twice, natively and in Chromium (fed through
+// the page, which runs the same --headless --input), and the two traces must
+// be equal line for line: positions and speeds of every ball to the last
+// bit of a float, score, clock, badges, sounds, volumes.
+'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const h = require('./harness.cjs');
+
+const site = path.resolve(process.env.TARVIK_SITE || 'build-web/site');
+const top = path.resolve(__dirname, '..', '..');
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'tarvik-exact-'));
+
+// A long, busy script: shots from every kind of drag (short, long, up,
+// down, off the ball), volume keys, the silent switch, trips to the
+// background, the settings screen and play-again taps, over two whole games.
+function busyScript(seed, frames) {
+  let s = seed >>> 0;
+  const rnd = (n) => {
+    s = (Math.imul(s, 1664525) + 1013904223) >>> 0;
+    return s % n;
+  };
+  const lines = [`# seed ${seed}`];
+  let f = 5;
+  while (f < frames) {
+    const what = rnd(20);
+    if (what < 14) {
+      // A drag from near the waiting ball's side of the court.
+      const x0 = 200 + rnd(200), y0 = 60 + rnd(180);
+      lines.push(`${f} press ${x0} ${y0}`);
+      const steps = 1 + rnd(6);
+      for (let i = 1; i <= steps; i++) lines.push(`${f + i} move ${rnd(400)} ${rnd(240)}`);
+      lines.push(`${f + steps + 1} release ${rnd(400)} ${rnd(240)}`);
+      f += steps + 2 + rnd(40);
+    } else if (what < 16) {
+      lines.push(`${f} key ${rnd(2) ? 'up' : 'down'}`);
+      f += 1 + rnd(10);
+    } else if (what < 17) {
+      lines.push(`${f} silent ${rnd(2) ? 'on' : 'off'}`);
+      f += 1 + rnd(10);
+    } else if (what < 18) {
+      lines.push(`${f} background`);
+      f += 2 + rnd(30);
+      lines.push(`${f} foreground`);
+      f += 2;
+    } else {
+      // A tap anywhere: the settings button, a court, play again, back.
+      const x = rnd(400), y = rnd(240);
+      lines.push(`${f} press ${x} ${y}`, `${f + 1} release ${x} ${y}`);
+      f += 3 + rnd(20);
+    }
+  }
+  return lines.join('\n') + '\n';
+}
+
+fs.writeFileSync(path.join(scratch, 'busy.txt'), busyScript(29, 6200));
+for (const name of ['clean.txt', 'popups.txt', 'settings.txt'])
+  fs.copyFileSync(path.join(top, 'docs', 'screens', name), path.join(scratch, name));
+
+// The first frame where the traces part, or null.
+function compare(native, web) {
+  const n = Math.max(native.length, web.length);
+  for (let i = 0; i < n; i++) {
+    if (native[i] !== web[i]) return { line: i + 1, native: native[i] ?? '(none)', web: web[i] ?? '(none)' };
+  }
+  return null;
+}
+
+async function webTrace(server, page, query) {
+  const lines = [];
+  h.watch(page, lines);
+  await page.goto(`${server.url}/?${query}`);
+  await h.waitFor(page, () => window.Module && window.Module.scriptResult, 180000, 'the headless run in the page');
+  const result = await page.evaluate(() => window.Module.scriptResult);
+  if (result.code !== 0) throw new Error(`the page's run ended with ${result.code}:\n${lines.join('\n')}`);
+  return { lines: result.trace.split('\n').filter(Boolean), ms: result.ms };
+}
+
+let totalFrames = 0;
+const cases = [
+  ['clean.txt', ['--seed', '20', '--frames', '60']],
+  ['popups.txt', ['--seed', '20', '--frames', '2800']],
+  ['settings.txt', ['--seed', '20', '--frames', '40']],
+  ['busy.txt', []],
+  [null, ['--autoplay', '--seed', '7', '--frames', '3000']],
+].map(([script, args]) => [`same trace natively and in the browser: ${script || 'the bot'} ${args.join(' ')}`, async () => {
+  const native = h.nativeTrace(script ? path.join(scratch, script) : '', args);
+  const server = await h.serve({ '/': site, '/scripts/': scratch });
+  const { browser } = await h.launch();
+  try {
+    const page = await browser.newPage();
+    const query = (script ? `script=scripts/${script}&` : '') + `headless=${encodeURIComponent(args.join(' '))}`;
+    const web = await webTrace(server, page, query);
+    const diff = compare(native, web.lines);
+    if (diff) throw new Error(`the traces part at line ${diff.line}:\n native ${diff.native}\n web    ${diff.web}`);
+    if (native.length < 10) throw new Error(`only ${native.length} frames traced`);
+    totalFrames += native.length;
+    console.log(`     ${native.length} frames equal (the page's run: ${(web.ms / 1000).toFixed(1)} s)`);
+  } finally {
+    await browser.close();
+    server.close();
+  }
+}]);
+
+h.run(cases).then(() => {
+  console.log(`exactness: ${totalFrames} frames compared, all equal`);
+  fs.rmSync(scratch, { recursive: true, force: true });
+});
