@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "HostOverlay.h"
-#include "HostWindow.h"
+#include "HostPicture.h"
 #include "OspLog.h"
 
 namespace Osp {

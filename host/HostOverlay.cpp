@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "HostWindow.h"
+#include "HostPicture.h"
 
 namespace Osp {
 namespace Host {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "HostScript.h"
-#include "HostWindow.h"
+#include "HostPicture.h"
 #include "OspApp.h"
 #include "OspHost.h"
 #include "OspIoFile.h"

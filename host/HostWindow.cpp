@@ -31,7 +31,7 @@
 #include "HostInput.h"
 #include "HostOverlay.h"
 #include "HostRunner.h"
-#include "HostWindow.h"
+#include "HostPicture.h"
 #include "OspHost.h"
 #include "OspLog.h"
 #include "OspSystem.h"

@@ -12,7 +12,7 @@
 
 #include "HostOverlay.h"
 #include "HostRunner.h"
-#include "HostWindow.h"
+#include "HostPicture.h"
 
 namespace {
 
