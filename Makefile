@@ -127,3 +127,4 @@ web-node:
 test-web: WEB_DEPS_ARGS = --test
 test-web: web build web-node
 	$(WEB_TEST_ENV) node web/test/exact.test.cjs
+	$(WEB_TEST_ENV) node web/test/store.test.cjs

@@ -51,6 +51,9 @@ public:
             Osp::Log::Say("video", "cannot start the canvas (%s)", SDL_GetError());
             return false;
         }
+        // The frame clock starts here, as in the window: the game reads the
+        // frame timer's due times, not the page's clock.
+        UseVirtualClock(0);
         m_pacer.Start(RealMs());
         m_window.reset(SDL_CreateWindow(m_title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                         kPictureWidth, kPictureHeight, 0));

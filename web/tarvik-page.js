@@ -26,21 +26,25 @@
     scaleButton.textContent = fill ? 'Whole' : 'Fill';
   }
   window.addEventListener('resize', fit);
-  scaleButton.addEventListener('click', function () {
+  function switchScale() {
     fill = !fill;
     localStorage.setItem('tarvik.scale', fill ? 'fill' : 'integer');
     fit();
     canvas.focus();
-  });
-  document.getElementById('fullscreen').addEventListener('click', function () {
+  }
+  function toggleFullscreen() {
     var full = document.fullscreenElement || document.webkitFullscreenElement;
     if (full) (document.exitFullscreen || document.webkitExitFullscreen).call(document);
     else {
       var el = document.documentElement;
-      (el.requestFullscreen || el.webkitRequestFullscreen).call(el);
+      var ask = el.requestFullscreen || el.webkitRequestFullscreen;
+      if (ask) Promise.resolve(ask.call(el)).catch(function () { });
     }
     canvas.focus();
-  });
+  }
+  // The buttons, and the game's own keys (F10, F11) through the host.
+  scaleButton.addEventListener('click', switchScale);
+  document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
   fit();
 
   // ---- the lasting store: one copy at a time, another after it when a
@@ -52,8 +56,8 @@
     FS.syncfs(false, function (err) {
       syncing = false;
       if (err) console.error('store: cannot keep the data folder: ' + err);
+      else Module.storeSyncs++;
       if (again) { again = false; sync(); }
-      else if (Module.onStoreSynced) Module.onStoreSynced();
     });
   }
 
@@ -65,7 +69,10 @@
     canvas: canvas,
     print: function (t) { console.log(t); },
     printErr: function (t) { console.error(t); },
+    switchScale: switchScale,
+    toggleFullscreen: toggleFullscreen,
     onStoreWritten: sync,
+    storeSyncs: 0,
     storeIdle: function () { return !syncing && !again; },
     setStatus: function (t) { status.textContent = t; status.hidden = !t; },
     onGameEnded: function () { Module.setStatus('The game has ended. Reload the page to play again.'); },
@@ -100,11 +107,35 @@
         Module.scriptResult = { code: code, trace: trace, ms: performance.now() - t0 };
         return;
       }
-      Module.callMain(['--res', '/res', '--home', HOME]);
+      var exportWhich = params.get('export');
+      if (exportWhich) {
+        // A kept game as a replay file (best, last or N), offered as a
+        // download; `tarvik --verify FILE` checks it on the desktop.
+        var code = Module.callMain(['--home', HOME, '--export-replay', exportWhich, '/replay.txt']);
+        var text = '';
+        try { text = FS.readFile('/replay.txt', { encoding: 'utf8' }); } catch (e) { }
+        Module.exportResult = { code: code, text: text };
+        if (code === 0) {
+          var a = document.createElement('a');
+          a.href = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
+          a.download = 'tarvik-' + exportWhich + '.txt';
+          a.textContent = 'Save the replay (' + a.download + ')';
+          status.textContent = '';
+          status.appendChild(a);
+          status.style.pointerEvents = 'auto';
+          status.hidden = false;
+        } else {
+          Module.setStatus('No such game to export.');
+        }
+        return;
+      }
+      // ?args=... adds options (a seed for a test), as on the command line.
+      var extraArgs = (params.get('args') || '').split(' ').filter(Boolean);
+      Module.callMain(['--res', '/res', '--home', HOME].concat(extraArgs));
       canvas.focus();
     },
   };
 
-  if ('serviceWorker' in navigator && !headless && params.get('sw') !== '0')
+  if ('serviceWorker' in navigator && !headless && !params.has('export') && params.get('sw') !== '0')
     navigator.serviceWorker.register('sw.js').catch(function (e) { console.error('offline: ' + e); });
 })();
