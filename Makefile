@@ -101,8 +101,12 @@ web-deps:
 
 # The libraries come from Debian's sources, built once per set of versions
 # into ~/.cache/tarvik-web (tools/web/build-deps.sh); pkg-config finds them.
+# Another set of libraries (new versions) starts the configuration afresh,
+# since CMake keeps what pkg-config found.
 web: web-deps
 	@prefix=$$(JOBS=$(JOBS) bash tools/web/build-deps.sh) && \
+	  { [ "$$(cat $(WEB_BUILD)/.deps-prefix 2>/dev/null)" = "$$prefix" ] || rm -f $(WEB_BUILD)/CMakeCache.txt; } && \
+	  mkdir -p $(WEB_BUILD) && echo "$$prefix" > $(WEB_BUILD)/.deps-prefix && \
 	  $(WEB_ENV) PKG_CONFIG_LIBDIR=$$prefix/lib/pkgconfig emcmake cmake -S . -B $(WEB_BUILD) \
 	    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTARVIK_BUILD_BENCH=OFF \
 	    -DCMAKE_FIND_ROOT_PATH=$$prefix $(CMAKE_ARGS) > /dev/null && \
@@ -128,3 +132,11 @@ test-web: WEB_DEPS_ARGS = --test
 test-web: web build web-node
 	$(WEB_TEST_ENV) node web/test/exact.test.cjs
 	$(WEB_TEST_ENV) node web/test/store.test.cjs
+
+# The browser build against its yardsticks (web/test/bench.cjs): transfer,
+# first frame against an empty emscripten page, CPU a frame against the
+# native window, the slowest frame in 60 s of play.
+bench-web: WEB_DEPS_ARGS = --test
+bench-web: web build web-node
+	@$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target tarvik_floor | $(QUIET_BUILD)
+	$(WEB_TEST_ENV) node web/test/bench.cjs

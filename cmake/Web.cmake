@@ -16,8 +16,16 @@ add_custom_command(OUTPUT "${TARVIK_WEB_FONT}"
 add_custom_target(tarvik_web_font DEPENDS "${TARVIK_WEB_FONT}")
 add_dependencies(tarvik tarvik_web_font)
 
+# The resources, their PNGs recompressed without loss.
 file(GLOB TARVIK_RES_FILES CONFIGURE_DEPENDS "${TARVIK_SOURCE_RES_DIR}/*")
-set_property(TARGET tarvik APPEND PROPERTY LINK_DEPENDS ${TARVIK_RES_FILES} "${TARVIK_WEB_FONT}")
+set(TARVIK_WEB_RES "${CMAKE_BINARY_DIR}/res-web")
+add_custom_command(OUTPUT "${TARVIK_WEB_RES}/.packed"
+  COMMAND bash "${CMAKE_SOURCE_DIR}/tools/web/pack-res.sh" "${TARVIK_SOURCE_RES_DIR}" "${TARVIK_WEB_RES}"
+  COMMAND ${CMAKE_COMMAND} -E touch "${TARVIK_WEB_RES}/.packed"
+  DEPENDS ${TARVIK_RES_FILES} "${CMAKE_SOURCE_DIR}/tools/web/pack-res.sh" VERBATIM)
+add_custom_target(tarvik_web_res DEPENDS "${TARVIK_WEB_RES}/.packed")
+add_dependencies(tarvik tarvik_web_res)
+set_property(TARGET tarvik APPEND PROPERTY LINK_DEPENDS ${TARVIK_RES_FILES} "${TARVIK_WEB_FONT}" "${TARVIK_WEB_RES}/.packed")
 target_link_options(tarvik PRIVATE
   # SDL2 and the rest are our own builds, not emscripten's ports.
   -sUSE_SDL=0
@@ -32,8 +40,8 @@ target_link_options(tarvik PRIVATE
   # SDL's web audio calls emscripten helpers that only this library names.
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/tarvik-lib.js"
   # SHELL: keeps the repeated option (CMake folds repeats otherwise).
-  "SHELL:--preload-file ${TARVIK_SOURCE_RES_DIR}@/res"
-  "SHELL:--exclude-file ${TARVIK_SOURCE_RES_DIR}/README.md"
+  "SHELL:--preload-file ${TARVIK_WEB_RES}@/res"
+  "SHELL:--exclude-file ${TARVIK_WEB_RES}/.packed"
   "SHELL:--preload-file ${TARVIK_WEB_FONT}@/font/tarvik.ttf")
 
 # The page and what it needs, beside the game; the service worker last, with
@@ -51,3 +59,12 @@ add_custom_target(tarvik_site ALL
   COMMAND ${CMAKE_COMMAND} -DSITE=${TARVIK_SITE_DIR} -DSOURCE=${CMAKE_SOURCE_DIR}/web/sw.js
           -P "${CMAKE_SOURCE_DIR}/cmake/WebStamp.cmake"
   DEPENDS tarvik VERBATIM)
+
+# The floor page of `make bench-web`: an empty program presenting one frame,
+# measured against the game in the same run.
+add_executable(tarvik_floor "${CMAKE_SOURCE_DIR}/web/floor/floor.c")
+set_target_properties(tarvik_floor PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/floor" OUTPUT_NAME floor
+                      SUFFIX ".js")
+target_link_options(tarvik_floor PRIVATE -sENVIRONMENT=web)
+add_custom_command(TARGET tarvik_floor POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_SOURCE_DIR}/web/floor/index.html" "${CMAKE_BINARY_DIR}/floor/index.html")

@@ -69,6 +69,10 @@ public:
         if (width != kPictureWidth || height != kPictureHeight) return;
         std::copy(pixels, pixels + m_frame.size(), m_frame.begin());
         Redraw();
+        if (!m_firstShown) {
+            m_firstShown = true;
+            EM_ASM({ if (Module.onFirstFrame) Module.onFirstFrame(); });
+        }
     }
 
     // Never returns: the browser calls Tick from here on, and the run's
@@ -132,7 +136,12 @@ private:
         SDL_Event event;
         while (!runner.QuitRequested() && SDL_PollEvent(&event)) Handle(runner, event);
         double wait = 0;
-        if (!runner.QuitRequested() && m_pacer.UntilDue(RealMs(), wait) && wait <= 0) m_pacer.RunDue(runner, RealMs());
+        if (!runner.QuitRequested() && m_pacer.UntilDue(RealMs(), wait) && wait <= 0) {
+            const double start = RealMs();
+            m_pacer.RunDue(runner, start);
+            // What a frame costs, for the page's benchmark (make bench-web).
+            EM_ASM({ if (Module.onFrameTimed) Module.onFrameTimed($0); }, RealMs() - start);
+        }
         const bool volumeShown = m_overlay.VolumeShown(Now());
         if (volumeShown != m_volumeWasShown) Redraw();
         m_volumeWasShown = volumeShown;
@@ -173,6 +182,7 @@ private:
     std::vector<std::uint32_t> m_frame;
     std::vector<std::uint32_t> m_paused;
     bool m_volumeWasShown = false;
+    bool m_firstShown = false;
 };
 
 }  // namespace

@@ -69,6 +69,10 @@
     canvas: canvas,
     print: function (t) { console.log(t); },
     printErr: function (t) { console.error(t); },
+    // The benchmark's marks: when the first picture showed, and (when it
+    // asks, with frameTimes = []) what each frame cost.
+    onFirstFrame: function () { Module.firstFrameMs = performance.now(); },
+    onFrameTimed: function (ms) { if (Module.frameTimes) Module.frameTimes.push(ms); },
     switchScale: switchScale,
     toggleFullscreen: toggleFullscreen,
     onStoreWritten: sync,

@@ -84,10 +84,19 @@ compile_lib() {
     "$out" {} "${flags[@]}"
   emar rcs "$prefix/lib/$lib" "$out"/*.o
 }
-common=(-O2 -w -DNDEBUG)
+# For size: the whole download counts, and none of these is where a frame
+# spends its time (the game draws in its own code).
+common=(-Os -w -DNDEBUG)
 
 # --- SDL2: its emscripten configuration header, its own source tree ---------
 sdl="$(src_of 'SDL2-*')"
+# The game presents through the window surface: no GL and no renderer, so
+# neither SDL's GL code nor emscripten's WebGL library comes along.
+# No joystick either (the browser host reads no gamepad), and SDL's own
+# character conversion in place of the C library's iconv and its tables.
+sed -i -e '/#define SDL_VIDEO_RENDER_OGL_ES2/d' -e '/#define SDL_VIDEO_OPENGL_ES2/d' -e '/#define SDL_VIDEO_OPENGL_EGL/d' \
+  -e '/#define HAVE_ICONV/d' -e 's/^#define SDL_JOYSTICK_EMSCRIPTEN 1/#define SDL_JOYSTICK_DISABLED 1/' \
+  "$sdl/include/SDL_config_emscripten.h"
 ( cd "$sdl/src"
   dirs=". atomic audio audio/emscripten audio/disk audio/dummy cpuinfo dynapi events file filesystem/emscripten
         haptic haptic/dummy joystick joystick/emscripten libm loadso/dlopen locale locale/emscripten misc
@@ -95,7 +104,7 @@ sdl="$(src_of 'SDL2-*')"
         stdlib thread thread/generic timer timer/unix video video/emscripten video/yuv2rgb"
   files=()
   for d in $dirs; do for f in "$d"/*.c; do files+=("$sdl/src/${f#./}"); done; done
-  compile_lib "$work/o/sdl2" libSDL2.a "${common[@]}" -I"$sdl/include" -I"$sdl/src/video/khronos" -- "${files[@]}" )
+  compile_lib "$work/o/sdl2" libSDL2.a "${common[@]}" -DSDL_RENDER_DISABLED=1 -I"$sdl/include" -I"$sdl/src/video/khronos" -- "${files[@]}" )
 cp "$sdl"/include/*.h "$prefix/include/SDL2/"
 
 # --- SDL2_image: PNG through stb_image only ---------------------------------
@@ -142,8 +151,13 @@ sq="$(src_of 'sqlite3-*')"
 ( mkdir -p "$work/sqlite-gen" && cd "$work/sqlite-gen" &&
   "$sq/configure" --disable-tcl >/dev/null 2>&1 && make -s sqlite3.c >/dev/null 2>&1 ) \
   || { say "could not make SQLite's amalgamation (needs tclsh and a native cc)"; exit 1; }
+# Only the options that SQLite's one-file source takes as it is; the store
+# needs none of what they leave out.
 compile_lib "$work/o/sq" libsqlite3.a "${common[@]}" -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_THREADSAFE=0 \
-  -DSQLITE_DEFAULT_MEMSTATUS=0 -DSQLITE_OMIT_DEPRECATED -- "$work/sqlite-gen/sqlite3.c"
+  -DSQLITE_DEFAULT_MEMSTATUS=0 -DSQLITE_OMIT_DEPRECATED -DSQLITE_OMIT_JSON -DSQLITE_OMIT_SHARED_CACHE \
+  -DSQLITE_OMIT_PROGRESS_CALLBACK -DSQLITE_OMIT_UTF16 -DSQLITE_OMIT_DECLTYPE -DSQLITE_OMIT_TRACE \
+  -DSQLITE_OMIT_COMPLETE -DSQLITE_OMIT_GET_TABLE -DSQLITE_OMIT_AUTHORIZATION -DSQLITE_DQS=0 \
+  -- "$work/sqlite-gen/sqlite3.c"
 cp "$work/sqlite-gen/sqlite3.h" "$prefix/include/"
 
 # --- pkg-config files: the project's own CMake finds these, not the system's

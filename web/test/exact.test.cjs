@@ -105,6 +105,24 @@ const cases = [
   }
 }]);
 
+// The web build's PNGs are recompressed: they must decode to the same
+// pixels. Native screenshots from the two folders of the screens that show
+// every image (the settings with its four courts; play with popups, badges,
+// the time-up overlay) must be the same files.
+const resWeb = path.join(site, '..', 'res-web');
+cases.push(['the recompressed images show the same pixels', async () => {
+  const shots = [['settings.txt', 5], ['popups.txt', 153], ['popups.txt', 253], ['popups.txt', 2800]];
+  for (const [script, frame] of shots) {
+    const files = [];
+    for (const res of [path.join(top, 'res'), resWeb]) {
+      const shot = path.join(scratch, `shot-${files.length}.png`);
+      h.nativeTrace(path.join(scratch, script), ['--seed', '20', '--frames', String(frame), '--res', res, '--screenshot', shot]);
+      files.push(fs.readFileSync(shot));
+    }
+    if (!files[0].equals(files[1])) throw new Error(`${script} frame ${frame}: the screenshots differ`);
+  }
+}]);
+
 h.run(cases).then(() => {
   console.log(`exactness: ${totalFrames} frames compared, all equal`);
   fs.rmSync(scratch, { recursive: true, force: true });
