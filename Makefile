@@ -94,7 +94,7 @@ WEB_BUILD ?= build-web
 WEB_PORT ?= 8029
 # emcc's own JavaScript tools are Debian's node modules.
 WEB_ENV = NODE_PATH=/usr/share/nodejs
-.PHONY: web web-deps web-run web-node test-web bench-web
+.PHONY: web web-deps web-run web-node test-web bench-web web-screens
 
 web-deps:
 	@bash tools/web/install-tools.sh $(WEB_DEPS_ARGS)
@@ -102,13 +102,14 @@ web-deps:
 # The libraries come from Debian's sources, built once per set of versions
 # into ~/.cache/tarvik-web (tools/web/build-deps.sh); pkg-config finds them.
 # Another set of libraries (new versions) starts the configuration afresh,
-# since CMake keeps what pkg-config found.
+# since CMake keeps what pkg-config found. Built for size: the download is
+# what a player waits for, and a frame costs well under a millisecond.
 web: web-deps
 	@prefix=$$(JOBS=$(JOBS) bash tools/web/build-deps.sh) && \
 	  { [ "$$(cat $(WEB_BUILD)/.deps-prefix 2>/dev/null)" = "$$prefix" ] || rm -f $(WEB_BUILD)/CMakeCache.txt; } && \
 	  mkdir -p $(WEB_BUILD) && echo "$$prefix" > $(WEB_BUILD)/.deps-prefix && \
 	  $(WEB_ENV) PKG_CONFIG_LIBDIR=$$prefix/lib/pkgconfig emcmake cmake -S . -B $(WEB_BUILD) \
-	    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTARVIK_BUILD_BENCH=OFF \
+	    -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF -DTARVIK_BUILD_BENCH=OFF \
 	    -DCMAKE_FIND_ROOT_PATH=$$prefix $(CMAKE_ARGS) > /dev/null && \
 	  $(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target tarvik_site | $(QUIET_BUILD)
 	@echo "web: the site is in $(WEB_BUILD)/site"
@@ -140,3 +141,8 @@ bench-web: WEB_DEPS_ARGS = --test
 bench-web: web build web-node
 	@$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target tarvik_floor | $(QUIET_BUILD)
 	$(WEB_TEST_ENV) node web/test/bench.cjs
+
+# The pictures of the game in the browser, docs/screens/web-*.png.
+web-screens: WEB_DEPS_ARGS = --test
+web-screens: web web-node
+	$(WEB_TEST_ENV) node web/test/screens.cjs

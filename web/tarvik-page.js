@@ -17,12 +17,15 @@
   // picture's shape; either way nearest-pixel (crisp) ----
   var fill = localStorage.getItem('tarvik.scale') === 'fill';
   var scaleButton = document.getElementById('scale');
+  // Whole factors of the screen's own pixels (a phone has two or three to a
+  // CSS pixel), so that every picture pixel is the same square.
   function fit() {
-    var w = window.innerWidth, h = window.innerHeight;
+    var dpr = window.devicePixelRatio || 1;
+    var w = window.innerWidth * dpr, h = window.innerHeight * dpr;
     var s = Math.min(w / 400, h / 240);
     if (!fill) s = Math.max(1, Math.floor(s));
-    canvas.style.width = Math.floor(400 * s) + 'px';
-    canvas.style.height = Math.floor(240 * s) + 'px';
+    canvas.style.width = (Math.floor(400 * s) / dpr) + 'px';
+    canvas.style.height = (Math.floor(240 * s) / dpr) + 'px';
     scaleButton.textContent = fill ? 'Whole' : 'Fill';
   }
   window.addEventListener('resize', fit);

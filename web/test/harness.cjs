@@ -111,6 +111,38 @@ async function waitFor(page, fn, ms, what, ...args) {
   }
 }
 
+// The page point over picture point (x, y): the middle of that pixel on
+// the scaled canvas.
+async function canvasPoint(page, x, y) {
+  return page.evaluate((x, y) => {
+    const b = document.getElementById('canvas').getBoundingClientRect();
+    const s = b.width / 400;
+    return [b.left + (x + 0.5) * s, b.top + (y + 0.5) * s];
+  }, x, y);
+}
+
+// A drag on the canvas from one picture point to another, with the mouse
+// or a finger, at about a player's pace.
+async function drag(page, from, to, { touch = false } = {}) {
+  const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+  const [x0, y0] = await canvasPoint(page, ...from);
+  const [x1, y1] = await canvasPoint(page, ...to);
+  if (touch) {
+    await page.touchscreen.touchStart(x0, y0);
+    await pause(80);
+    await page.touchscreen.touchMove(x1, y1);
+    await pause(300);
+    await page.touchscreen.touchEnd();
+    return;
+  }
+  await page.mouse.move(x0, y0);
+  await page.mouse.down();
+  await pause(80);
+  await page.mouse.move(x1, y1, { steps: 5 });
+  await pause(300);
+  await page.mouse.up();
+}
+
 // A tiny test runner: each case prints ok / FAIL, the process exits non-zero
 // on any failure.
 async function run(cases) {
@@ -131,4 +163,4 @@ async function run(cases) {
   }
 }
 
-module.exports = { serve, launch, watch, nativeExe, nativeTrace, waitFor, run };
+module.exports = { serve, launch, watch, nativeExe, nativeTrace, waitFor, canvasPoint, drag, run };

@@ -61,19 +61,11 @@ print(json.dumps({"best": q("select value from Score where type = 1"),
   return JSON.parse(execFileSync('python3', ['-c', py, dbFile], { encoding: 'utf8' }));
 }
 
-async function canvasPoint(page, x, y) {
-  const r = await page.evaluate(() => {
-    const b = document.getElementById('canvas').getBoundingClientRect();
-    return { left: b.left, top: b.top, scale: b.width / 400 };
-  });
-  return [r.left + (x + 0.5) * r.scale, r.top + (y + 0.5) * r.scale];
-}
-
 async function play(page) {
   const pause = (ms) => new Promise((r) => setTimeout(r, ms));
   for (const s of steps) {
     if (s[0] === 'tap') {
-      const [x, y] = await canvasPoint(page, s[1], s[2]);
+      const [x, y] = await h.canvasPoint(page, s[1], s[2]);
       await page.mouse.move(x, y);
       await page.mouse.down();
       await pause(80);
@@ -83,14 +75,7 @@ async function play(page) {
     } else if (s[0] === 'silent') {
       await page.keyboard.press('m');
     } else if (s[0] === 'drag') {
-      const [x0, y0] = await canvasPoint(page, ...s[1]);
-      const [x1, y1] = await canvasPoint(page, ...s[2]);
-      await page.mouse.move(x0, y0);
-      await page.mouse.down();
-      await pause(80);
-      await page.mouse.move(x1, y1, { steps: 4 });
-      await pause(80);
-      await page.mouse.up();
+      await h.drag(page, s[1], s[2]);
     }
     await pause(150);
   }
