@@ -12,7 +12,6 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "HostInput.h"
@@ -109,10 +108,10 @@ public:
         const std::uint32_t* shown = m_route.InBackground() ? m_paused.data() : m_frame.data();
         const std::uint32_t* picture = m_overlay.Compose(m_frame.data(), shown, GetSilentMode(), Now());
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-        // The canvas surface is 32-bit XRGB, as the picture's words are.
-        for (int y = 0; y < kPictureHeight; ++y)
-            std::memcpy(static_cast<char*>(surface->pixels) + std::size_t(y) * surface->pitch,
-                        picture + std::size_t(y) * kPictureWidth, std::size_t(kPictureWidth) * 4);
+        // The canvas keeps its bytes in the page's order (R, G, B, A), not
+        // the picture's 0xAARRGGBB words.
+        SDL_ConvertPixels(kPictureWidth, kPictureHeight, SDL_PIXELFORMAT_ARGB8888, picture, kPictureWidth * 4,
+                          surface->format->format, surface->pixels, surface->pitch);
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
         SDL_UpdateWindowSurface(m_window.get());
     }

@@ -123,6 +123,48 @@ cases.push(['the recompressed images show the same pixels', async () => {
   }
 }]);
 
+// The page shows the game's picture as the desktop has it: channel order,
+// the cut-down face's text, the images. Before the first shot the top of
+// the screen (the panel with the clock and score, the wall, the board) stands
+// still, so the page's canvas some frames in and the native screenshot of
+// frame 30 must agree there pixel for pixel.
+cases.push(['the canvas shows the native picture', async () => {
+  h.nativeTrace('', ['--seed', '20', '--frames', '30', '--screenshot', path.join(scratch, 'still.png')]);
+  const server = await h.serve({ '/': site, '/scripts/': scratch });
+  const { browser } = await h.launch();
+  try {
+    const page = await browser.newPage();
+    await page.goto(`${server.url}/?sw=0&args=--seed%2020`);
+    await h.waitFor(page, () => window.Module && window.Module.firstFrameMs, 60000, 'the game');
+    await new Promise((r) => setTimeout(r, 1500));
+    const diff = await page.evaluate(async () => {
+      const rows = 110;
+      const shown = document.getElementById('canvas').getContext('2d').getImageData(0, 0, 400, rows).data;
+      const img = new Image();
+      img.src = 'scripts/still.png';
+      await img.decode();
+      const c = document.createElement('canvas');
+      c.width = 400;
+      c.height = 240;
+      const ctx = c.getContext('2d');
+      ctx.drawImage(img, 0, 0);
+      const want = ctx.getImageData(0, 0, 400, rows).data;
+      let count = 0, first = null;
+      for (let i = 0; i < want.length; i += 4) {
+        if (want[i] !== shown[i] || want[i + 1] !== shown[i + 1] || want[i + 2] !== shown[i + 2]) {
+          if (!first) first = { x: (i / 4) % 400, y: Math.floor(i / 1600), want: [...want.slice(i, i + 3)], shown: [...shown.slice(i, i + 3)] };
+          count++;
+        }
+      }
+      return { count, first };
+    });
+    if (diff.count) throw new Error(`${diff.count} pixels differ; first ${JSON.stringify(diff.first)}`);
+  } finally {
+    await browser.close();
+    server.close();
+  }
+}]);
+
 h.run(cases).then(() => {
   console.log(`exactness: ${totalFrames} frames compared, all equal`);
   fs.rmSync(scratch, { recursive: true, force: true });
