@@ -133,6 +133,7 @@ test-web: WEB_DEPS_ARGS = --test
 test-web: web build web-node
 	$(WEB_TEST_ENV) node web/test/exact.test.cjs
 	$(WEB_TEST_ENV) node web/test/store.test.cjs
+	$(WEB_TEST_ENV) node web/test/offline.test.cjs
 
 # The browser build against its yardsticks (web/test/bench.cjs): transfer,
 # first frame against an empty emscripten page, CPU a frame against the
