@@ -50,16 +50,16 @@ int Field(const std::string& line, const std::string& name) {
     return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + name.size() + 3);
 }
 
-// One headless run of kScript in this process, as main runs it, with or
+// One headless run of a script in this process, as main runs it, with or
 // without the history watching; returns the trace.
-std::string RunGame(const TempDir& dir, bool withHistory) {
+std::string RunGame(const TempDir& dir, bool withHistory, const char* text = kScript, int frames = kFrames) {
     Osp::Host::Script script;
-    std::istringstream in(kScript);
+    std::istringstream in(text);
     std::string error;
     EXPECT_TRUE(Osp::Host::ParseScript(in, script, error)) << error;
     Osp::Host::RunConfig config;
     config.headless = true;
-    config.frames = kFrames;
+    config.frames = frames;
     config.idleStepMs = Form1::kFramePeriodMs;
     config.script = script.events;
     const std::string tracePath = dir.File(withHistory ? "with.jsonl" : "without.jsonl");
@@ -130,6 +130,57 @@ TEST_F(HistoryRun, AWholeHeadlessGameLeavesARowThatAgreesWithItsTrace) {
     EXPECT_EQ(spots.back().spot, 18);
     EXPECT_EQ(spots.back().shots, 1);
     EXPECT_EQ(spots.back().baskets, 1);
+}
+
+// Two games in which guessing the baskets from the score went wrong: in the
+// first, a ball that had scored still covered the lower gate point when
+// another with the same points scored, and the basket went to the wrong
+// ball (kept then: cleans 0, longest run 2, spot 8 no basket); in the
+// second, a ball leaving play ended the X2 badge in the frame in which
+// another scored, and a basket was booked with no ball (kept then: longest
+// run 2, spot 11 no basket). The history now keeps what happened.
+TEST_F(HistoryRun, MultiBallGamesKeepTheFiguresOfWhatHappened) {
+    const struct {
+        const char* script;
+        int score, baskets, cleans, longestRun, topMultiplier;
+        std::vector<HistorySpot> spots;
+    } cases[] = {
+        {"# seed 23407\n"
+         "5 press 191 171\n5 move 132 82\n5 release 132 82\n"
+         "21 press 298 141\n21 move 207 25\n21 release 207 25\n"
+         "27 press 99 186\n27 move 84 68\n27 release 84 68\n",
+         200, 3, 1, 3, 2, {{7, 1, 1}, {8, 1, 1}, {12, 1, 1}}},
+        {"# seed 317578\n"
+         "5 press 134 186\n5 move 105 119\n5 release 105 119\n"
+         "21 press 99 186\n21 move 53 122\n21 release 53 122\n"
+         "32 press 267 134\n32 move 195 50\n32 release 195 50\n"
+         "46 press 267 134\n46 move 196 78\n46 release 196 78\n"
+         "49 press 134 176\n49 move 99 89\n49 release 99 89\n",
+         200, 3, 1, 3, 2, {{8, 1, 0}, {11, 1, 1}, {13, 1, 0}, {16, 2, 2}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        tarvik_test::ScopedHome home;
+        RunGame(m_out, true, c.script, 3200);
+        std::vector<HistoryGame> games;
+        ASSERT_TRUE(HistoryDb::GetGames(games));
+        ASSERT_EQ(games.size(), 1u);
+        const HistoryGame& g = games.front();
+        EXPECT_EQ(g.score, c.score);
+        EXPECT_EQ(g.baskets, c.baskets);
+        EXPECT_EQ(g.cleans, c.cleans);
+        EXPECT_EQ(g.longestRun, c.longestRun);
+        EXPECT_EQ(g.topMultiplier, c.topMultiplier);
+        EXPECT_EQ(g.tally, kTallyFromEvents);
+        std::vector<HistorySpot> spots;
+        ASSERT_TRUE(HistoryDb::GetSpots(spots));
+        ASSERT_EQ(spots.size(), c.spots.size());
+        for (std::size_t i = 0; i < spots.size(); ++i) {
+            EXPECT_EQ(spots[i].spot, c.spots[i].spot);
+            EXPECT_EQ(spots[i].shots, c.spots[i].shots);
+            EXPECT_EQ(spots[i].baskets, c.spots[i].baskets) << "spot " << spots[i].spot;
+        }
+    }
 }
 
 // Verification replays the exported file where the player's data is not;
