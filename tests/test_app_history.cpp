@@ -354,6 +354,18 @@ TEST(Statistics, FiguresOfASmallHistory) {
         EXPECT_EQ(t.dailyDaysInRow, d.inRow);
         EXPECT_EQ(t.todayDailyBest, d.todayBest);
     }
+    // The statistics say when some figures come from rows that guessed them.
+    EXPECT_EQ(s.exactGames, 0);
+    std::vector<HistoryGame> marked = games;
+    for (HistoryGame& g : marked) g.tally = kTallyFromEvents;
+    marked[0].tally = kTallyGuessed;
+    const Stats m = ComputeStats(marked, {}, 20250305);
+    EXPECT_EQ(m.exactGames, 11);
+    EXPECT_NE(StatsTable(m).find("exact figures              11 of 12 games"), std::string::npos) << StatsTable(m);
+    EXPECT_NE(StatsJson(m).find("\"games_with_exact_figures\":11"), std::string::npos);
+    marked[0].tally = kTallyFromEvents;
+    EXPECT_EQ(StatsTable(ComputeStats(marked, {}, 20250305)).find("exact figures"), std::string::npos)
+        << "said only when some are not";
     const Stats none = ComputeStats({}, {}, 20250305);
     EXPECT_EQ(none.games, 0);
     EXPECT_EQ(none.bestInLast30, -1);
