@@ -9,12 +9,14 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "Commands.h"
 #include "Form1.h"
+#include "GameEventsFanOut.h"
 #include "GameFixture.h"
 #include "HistoryDb.h"
 #include "HistoryRecorder.h"
@@ -227,6 +229,107 @@ TEST_F(HistoryRun, AReplayVerifiesAndAnAlteredScoreOrLineDoesNot) {
     std::vector<HistoryGame> after;
     ASSERT_TRUE(HistoryDb::GetGames(after));
     EXPECT_EQ(after.size(), before.size()) << "verifying keeps nothing in the player's history";
+}
+
+// A daily claim proves itself: the digest covers every header line, the
+// seed must be the day's and the version one this program replays; each
+// failed check is said by name. A genuine daily game verifies.
+TEST_F(HistoryRun, ADailyClaimMustHoldAndTheCheckThatFailsIsNamed) {
+    constexpr int kDay = 20251226;
+    const std::string dailyScript = "# seed " + std::to_string(DailySeed(kDay)) +
+                                    "\n5 press 265 190\n6 move 175 86\n8 release 175 86\n";
+    RunGame(m_out, true, dailyScript.c_str());
+    Replay daily;
+    std::string error;
+    ASSERT_TRUE(FindReplay("last", daily, error)) << error;
+    daily.daily = kDay;  // as a --daily run of that day keeps it
+
+    RunGame(m_out, true);  // seed 7: no day's seed
+    Replay plain;
+    ASSERT_TRUE(FindReplay("last", plain, error)) << error;
+
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(m_out.File(name), std::ios::binary) << text;
+        return m_out.File(name);
+    };
+    Replay claimed = plain;
+    claimed.daily = kDay;
+    std::string edited = FormatReplay(plain);
+    edited.replace(edited.find("# daily 0"), 9, "# daily " + std::to_string(kDay));
+    Replay future = daily;
+    future.version = "99.0";
+    std::string format1 = FormatReplay(daily);
+    format1.replace(format1.find("replay 2"), 8, "replay 1");
+    const struct {
+        const char* name;
+        std::string file;
+        int status;
+        const char* said;
+    } cases[] = {
+        {"a genuine daily game", write("daily.txt", FormatReplay(daily)), 0, "verified: "},
+        {"another seed claims the day, digest recomputed", write("claimed.txt", FormatReplay(claimed)), 1,
+         "is not the daily seed of 2025-12-26"},
+        {"the daily line edited", write("edited.txt", edited), 1, "does not match its digest"},
+        {"a version this program cannot replay", write("future.txt", FormatReplay(future)), 1,
+         "version 99.0 is not one"},
+        {"a daily claim outside an old digest", write("format1.txt", format1), 1, "lies outside the digest"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(VerifyReplay(c.file), c.status);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find(c.said), std::string::npos) << out;
+    }
+}
+
+// A replay ends with its claimed game: a claim no script could reach is
+// refused unplayed, and a check stopped by a signal says so, not "differs".
+TEST_F(HistoryRun, AReplayCannotOutlastItsGame) {
+    RunGame(m_out, true);
+    Replay replay;
+    std::string error;
+    ASSERT_TRUE(FindReplay("last", replay, error)) << error;
+    const int latest = LatestPossibleTimeUp(replay.events);
+    EXPECT_GE(latest, replay.frames);
+    EXPECT_LT(latest, 20000) << "two shots cannot hold a game for minutes on end";
+    EXPECT_EQ(LatestPossibleTimeUp({}), 0) << "no shot: the clock never starts";
+
+    Replay endless = replay;
+    endless.frames = 10000000;
+    Replay idle = replay;
+    idle.events.clear();
+    const struct {
+        const char* name;
+        Replay replay;
+        const char* error;
+    } refused[] = {
+        {"ten million frames", endless, "no game of this script can last until frame 10000000"},
+        {"no shot at all", idle, "shoots no ball"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        const std::string file = m_out.File("refused.txt");
+        std::ofstream(file, std::ios::binary) << FormatReplay(c.replay);
+        Replay out;
+        bool digestOk = false;
+        EXPECT_FALSE(LoadReplay(file, out, digestOk, error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_EQ(VerifyReplay(file), 2);
+    }
+
+    // Stopped by SIGTERM at the first shot.
+    struct Interrupter : GameEvents {
+        void OnShot(const GameShot&) override { raise(SIGTERM); }
+    } interrupter;
+    const std::string file = m_out.File("stopped.txt");
+    std::ofstream(file, std::ios::binary) << FormatReplay(replay);
+    ScopedGameListener listening(&interrupter);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(VerifyReplay(file), 128 + SIGTERM);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("stopped"), std::string::npos) << out;
+    EXPECT_EQ(out.find("differs"), std::string::npos) << out;
 }
 
 TEST(ReplayFile, UntrustedFilesAreRefusedWithTheLineThatIsWrong) {
