@@ -62,7 +62,8 @@ private:
     Osp::Host::IFrameObserver* m_next;
     bool m_enabled = true;
     unsigned m_seed;
-    int m_dailyDay;
+    int m_dailyDay;       // the day of the next game to start, if it is that day's challenge
+    int m_gameDaily = 0;  // the day of the game in play, if it is a challenge
     int m_base = 1;  // the run's frame that is frame 1 of the replay
     bool m_dropDelivering = false;
     bool m_botInGame = false;

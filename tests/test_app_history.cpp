@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "Commands.h"
+#include "DailyGame.h"
 #include "Form1.h"
 #include "GameEventsFanOut.h"
 #include "GameFixture.h"
@@ -68,6 +69,7 @@ std::string RunGame(const TempDir& dir, bool withHistory, const char* text = kSc
     TraceWriter trace;
     EXPECT_TRUE(trace.Open(tracePath));
     HistoryRecorder history(script.seed, 0, &trace);
+    if (withHistory) HistoryRecorder::SetActive(&history);
     Osp::Host::SetFrameObserver(withHistory ? static_cast<Osp::Host::IFrameObserver*>(&history) : &trace);
     Osp::Host::ConfigureRun(config);
     gameSeed = {true, script.seed};
@@ -75,6 +77,7 @@ std::string RunGame(const TempDir& dir, bool withHistory, const char* text = kSc
     char* argv[] = {name, nullptr};
     EXPECT_EQ(OspMain(1, argv), 0);
     gameSeed = {};
+    HistoryRecorder::SetActive(nullptr);
     Osp::Host::SetFrameObserver(nullptr);
     Osp::Host::ConfigureRun(Osp::Host::RunConfig());
     EXPECT_TRUE(trace.Close());
@@ -330,6 +333,82 @@ TEST_F(HistoryRun, AReplayCannotOutlastItsGame) {
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("stopped"), std::string::npos) << out;
     EXPECT_EQ(out.find("differs"), std::string::npos) << out;
+}
+
+// A DAILY GAME click plays the day the run's script names (a record writes
+// the line first), whatever the day it is replayed on, and the game it
+// starts is kept as that day's challenge; the next game is not.
+TEST_F(HistoryRun, ADailyClickPlaysTheDayTheScriptNames) {
+    constexpr int kDay = 20250101;
+    const std::string note = "# " + DailyGame::DayNote(kDay) + "\n";
+    EXPECT_EQ(DailyGame::DayInScript("# seed 7\n" + note + "1 press 1 1\n"), kDay);
+    EXPECT_EQ(DailyGame::DayInScript("# seed 7\n# daily-day 20251399\n"), 0) << "no such day";
+    EXPECT_EQ(DailyGame::DayInScript("# seed 7\n"), 0);
+
+    DailyGame::SetRunDay(DailyGame::DayInScript(note));
+    // The statistics screen (OK key), its DAILY GAME button, one shot.
+    RunGame(m_out, true, "# seed 7\n3 key ok\n5 press 300 210\n6 release 300 210\n10 press 60 60\n"
+                         "11 release 60 60\n", 3000);
+    DailyGame::SetRunDay(0);
+    std::vector<HistoryGame> games;
+    ASSERT_TRUE(HistoryDb::GetGames(games));
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_EQ(games[0].seed, DailySeed(kDay));
+    EXPECT_EQ(games[0].daily, kDay);
+    EXPECT_EQ(games[0].shots, 1);
+    const std::string file = m_out.File("daily.txt");
+    ASSERT_EQ(ExportReplay("last", file), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(VerifyReplay(file), 0);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("daily 2025-01-01"), std::string::npos);
+}
+
+class DailyLabel : public tarvik_test::GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        m_game->SetEvents(&DailyGame::Listener());
+        m_game->GoToGameMain();  // whatever game an earlier test left in play
+    }
+    void TearDown() override {
+        m_game->SetEvents(nullptr);
+        GameFixture::TearDown();
+    }
+    // Pixels the label changes in the strip between the X3 badge and the
+    // countdown, and how many of them are near its gold.
+    int LabelPixels(int* gold = nullptr) {
+        RunFrame();
+        const std::vector<std::uint32_t> before = Snapshot();
+        DailyGame::DrawLabel(*m_game, *m_canvas);
+        const std::vector<std::uint32_t> after = Snapshot();
+        int changed = 0;
+        if (gold) *gold = 0;
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            if (before[i] == after[i]) continue;
+            const int x = int(i % std::size_t(m_canvas->GetPitchPixels())), y = int(i / std::size_t(m_canvas->GetPitchPixels()));
+            EXPECT_TRUE(x >= 168 && x < 248 && y < 30) << "outside its strip: " << x << ", " << y;
+            ++changed;
+            const std::uint32_t c = after[i];
+            if (gold && ((c >> 16) & 0xFF) > 200 && ((c >> 8) & 0xFF) > 150 && (c & 0xFF) < 100) ++*gold;
+        }
+        return changed;
+    }
+};
+
+TEST_F(DailyLabel, ShowsDuringTheChallengeOnly) {
+    EXPECT_EQ(LabelPixels(), 0) << "an ordinary game";
+    DailyGame::ExpectDailyGame(20251226);
+    m_game->GoToGameMain();
+    EXPECT_EQ(DailyGame::DayInPlay(), 20251226);
+    int gold = 0;
+    EXPECT_GT(LabelPixels(&gold), 100);
+    EXPECT_GT(gold, 20) << "DAILY in gold";
+    const std::string path = std::string(TARVIK_TEST_BINARY_DIR) + "/daily-label.png";
+    std::string reason;
+    EXPECT_TRUE(Osp::Host::SavePng(path, m_canvas->GetPixels(), 400, 240, reason)) << reason;
+    m_game->GoToGameMain();  // play again: an ordinary game
+    EXPECT_EQ(DailyGame::DayInPlay(), 0);
+    EXPECT_EQ(LabelPixels(), 0);
 }
 
 TEST(ReplayFile, UntrustedFilesAreRefusedWithTheLineThatIsWrong) {
