@@ -321,6 +321,19 @@ TEST_F(HistoryRun, AReplayCannotOutlastItsGame) {
         EXPECT_EQ(VerifyReplay(file), 2);
     }
 
+    // Idle for longer than the demo waits, then the same game: with no demo
+    // the check plays exactly the script, so the later game verifies.
+    Replay late = replay;
+    constexpr int kIdle = Attract::kIdleFrames + 200;
+    for (Osp::Host::InputEvent& e : late.events) e.frame += kIdle;
+    late.frames += kIdle;
+    const std::string lateFile = m_out.File("late.txt");
+    std::ofstream(lateFile, std::ios::binary) << FormatReplay(late);
+    testing::internal::CaptureStdout();
+    const int lateStatus = VerifyReplay(lateFile);
+    const std::string lateSaid = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(lateStatus, 0) << lateSaid;
+
     // Stopped by SIGTERM at the first shot.
     struct Interrupter : GameEvents {
         void OnShot(const GameShot&) override { raise(SIGTERM); }
