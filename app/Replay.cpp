@@ -90,7 +90,8 @@ std::string ReplayDigest(const Replay& r) {
 }
 
 std::string FormatReplay(const Replay& r) {
-    std::string out = std::string(kMagic) + "\n";
+    // A file of the first format is written only to test that it still reads.
+    std::string out = std::string(r.format == 1 ? kMagicFormat1 : kMagic) + "\n";
     out += "# version " + r.version + "\n";
     out += "# date " + r.date + "\n";
     out += "# court " + std::to_string(r.court) + "\n";

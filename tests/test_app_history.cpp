@@ -261,8 +261,10 @@ TEST_F(HistoryRun, ADailyClaimMustHoldAndTheCheckThatFailsIsNamed) {
     edited.replace(edited.find("# daily 0"), 9, "# daily " + std::to_string(kDay));
     Replay future = daily;
     future.version = "99.0";
-    std::string format1 = FormatReplay(daily);
-    format1.replace(format1.find("replay 2"), 8, "replay 1");
+    Replay format1 = daily;
+    format1.format = 1;
+    Replay plainFormat1 = plain;
+    plainFormat1.format = 1;
     const struct {
         const char* name;
         std::string file;
@@ -275,7 +277,9 @@ TEST_F(HistoryRun, ADailyClaimMustHoldAndTheCheckThatFailsIsNamed) {
         {"the daily line edited", write("edited.txt", edited), 1, "does not match its digest"},
         {"a version this program cannot replay", write("future.txt", FormatReplay(future)), 1,
          "version 99.0 is not one"},
-        {"a daily claim outside an old digest", write("format1.txt", format1), 1, "lies outside the digest"},
+        {"a daily claim outside an old digest", write("format1.txt", FormatReplay(format1)), 1,
+         "lies outside the digest"},
+        {"an ordinary game of the first format", write("plain1.txt", FormatReplay(plainFormat1)), 0, "verified: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
