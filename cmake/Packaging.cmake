@@ -10,7 +10,7 @@
 # Promises: one application id for the desktop file, the metainfo and the
 # icons; every installed file, and every package, byte-for-byte the same in
 # two builds of one commit (file times are the commit's: SOURCE_DATE_EPOCH).
-set(TARVIK_APP_ID org.tarvik.Tarvik)
+set(TARVIK_APP_ID org.tarvik.tarvik)
 set(TARVIK_DIST_DIR ${CMAKE_SOURCE_DIR}/dist)
 set(TARVIK_ICON_SIZES 16 32 48 64 128 256 512)
 

@@ -18,9 +18,9 @@ home="$tmp/home"
 cmake --install "$build" --prefix "$home/.local" > "$tmp/install.log" || fail "cmake --install: $(cat "$tmp/install.log")"
 mv "$home/.local" "$tmp/prefix"
 
-desktop=share/applications/org.tarvik.Tarvik.desktop
+desktop=share/applications/org.tarvik.tarvik.desktop
 for f in bin/tarvik share/tarvik/res/background1.png share/tarvik/res/pip.wav share/tarvik/res/tarvik.png \
-         $desktop share/icons/hicolor/64x64/apps/org.tarvik.Tarvik.png share/man/man6/tarvik.6.gz; do
+         $desktop share/icons/hicolor/64x64/apps/org.tarvik.tarvik.png share/man/man6/tarvik.6.gz; do
   [ -e "$tmp/prefix/$f" ] || fail "not installed: $f"
 done
 [ -x "$tmp/prefix/bin/tarvik" ] || fail "the installed game is not executable"

@@ -30,13 +30,13 @@ done
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
 
 dpkg-deb -x "$deb" "$tmp/root"
-for f in usr/games/tarvik usr/share/tarvik/res/background1.png usr/share/applications/org.tarvik.Tarvik.desktop \
-         usr/share/metainfo/org.tarvik.Tarvik.metainfo.xml usr/share/man/man6/tarvik.6.gz \
+for f in usr/games/tarvik usr/share/tarvik/res/background1.png usr/share/applications/org.tarvik.tarvik.desktop \
+         usr/share/metainfo/org.tarvik.tarvik.metainfo.xml usr/share/man/man6/tarvik.6.gz \
          usr/share/doc/tarvik/copyright usr/share/doc/tarvik/changelog.gz; do
   [ -e "$tmp/root/$f" ] || fail "not in the package: $f"
 done
 for size in 16 32 48 64 128 256 512; do
-  icon="$tmp/root/usr/share/icons/hicolor/${size}x${size}/apps/org.tarvik.Tarvik.png"
+  icon="$tmp/root/usr/share/icons/hicolor/${size}x${size}/apps/org.tarvik.tarvik.png"
   [ -e "$icon" ] || fail "no ${size}x${size} icon"
   # The PNG header's width and height, big-endian at bytes 16 and 20.
   [ "$(od -An -tu1 -j16 -N8 "$icon" | tr -s ' ')" = " 0 0 $((size >> 8)) $((size & 255)) 0 0 $((size >> 8)) $((size & 255))" ] ||
@@ -82,7 +82,7 @@ fi
 
 # Plays two frames from an unrelated folder, with nothing pointing at res/,
 # started as the menu entry's Exec says with /usr/games on the PATH.
-exec_line=$(sed -n 's/^Exec=//p' "$tmp/root/usr/share/applications/org.tarvik.Tarvik.desktop")
+exec_line=$(sed -n 's/^Exec=//p' "$tmp/root/usr/share/applications/org.tarvik.tarvik.desktop")
 [ -n "$exec_line" ] || fail "the menu entry has no Exec"
 play() {
   mkdir "$tmp/$1"

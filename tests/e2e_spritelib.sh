@@ -3,7 +3,8 @@
 # spritelib as another project uses it: built on its own from spritelib/
 # (shared, then static), installed under a temporary prefix, and the README's
 # example built against the install by an outside project, once through
-# find_package (tests/spritelib_consumer) and once through pkg-config. Each
+# find_package (tests/spritelib_consumer) and once through pkg-config; and
+# once more from the sources inside that project (add_subdirectory). Each
 # program runs and must draw the same picture as the example of Tarvik's own
 # build; none may need an SDL library or the framework.
 # Usage: e2e_spritelib.sh PATH/TO/build/spritelib/spritelib_example
@@ -74,6 +75,14 @@ for kind in shared static; do
   LD_LIBRARY_PATH="$libdir" check_needs "$tmp/$kind/pc-example" "the pkg-config program ($kind)"
   LD_LIBRARY_PATH="$libdir" run "$tmp/$kind/pc-example" "pkg-config-$kind"
 done
+
+# Its sources inside another project's tree (add_subdirectory).
+cmake -S "$root/tests/spritelib_consumer" -B "$tmp/subdirectory" -DSPRITELIB_SOURCE="$root/spritelib" \
+  -DEXAMPLE="$example" > "$tmp/log" 2>&1 || fail "add_subdirectory(spritelib): $(cat "$tmp/log")"
+cmake --build "$tmp/subdirectory" -j "$jobs" --target consumer > "$tmp/log" 2>&1 ||
+  fail "the add_subdirectory consumer did not build: $(cat "$tmp/log")"
+check_needs "$tmp/subdirectory/consumer" "the add_subdirectory program"
+run "$tmp/subdirectory/consumer" subdirectory
 
 # Another major version is refused.
 mkdir -p "$tmp/old"
