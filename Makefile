@@ -28,7 +28,7 @@ ART_BUILD ?= build-art
 PACKAGE_BUILD ?= build-package
 
 .PHONY: art art-preview all deps configure build build-game run test test-sanitize configure-sanitize soak fuzz bench clean \
-	install package repro-check docs
+	install package repro-check docs bench-hardening
 
 all: build
 
@@ -76,6 +76,16 @@ fuzz:
 bench: build
 	./$(BUILD)/bench/tarvik_bench $(BENCH_ARGS)
 
+# The hardening row: the game built once more without hardening, played
+# against the hardened one (bench/bench_hardening.cpp).
+PLAIN_BUILD ?= build-plain
+bench-hardening: build
+	@cmake -S . -B $(PLAIN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIK_HARDEN=OFF -DBUILD_TESTING=OFF \
+	  -DTARVIK_BUILD_BENCH=OFF $(CMAKE_ARGS) > /dev/null
+	@cmake --build $(PLAIN_BUILD) -j $(JOBS) --target tarvik | $(QUIET_BUILD)
+	TARVIK_BENCH_PLAIN_GAME=$(CURDIR)/$(PLAIN_BUILD)/app/tarvik ./$(BUILD)/bench/tarvik_bench \
+	  --benchmark_filter='BM_Game(Plain|Hardened)' $(BENCH_ARGS)
+
 # PREFIX=DIR installs under DIR instead of the configured prefix.
 install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix "$(PREFIX)")
@@ -106,4 +116,4 @@ art art-preview: deps
 	@cmake --build $(ART_BUILD) -j $(JOBS) --target $@ | $(QUIET_BUILD)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(ART_BUILD) $(PACKAGE_BUILD) build-fuzz
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(ART_BUILD) $(PACKAGE_BUILD) $(PLAIN_BUILD) build-fuzz

@@ -11,11 +11,12 @@
 # changes floating-point code generation (-ffp-contract=off stays), so a
 # scripted game's trace is the same hardened or not (tools/repro-check.sh
 # compares one). The sanitizer and debug builds go without: FORTIFY needs
-# optimisation and fights AddressSanitizer's own checks.
+# optimisation and fights AddressSanitizer's own checks; and the browser
+# build (emscripten), whose WebAssembly has neither stack nor ELF to harden.
 option(TARVIK_HARDEN "Build release types with dpkg-buildflags' hardening flags" ON)
 
 set(TARVIK_HARDENED OFF)
-if(TARVIK_HARDEN AND NOT TARVIK_SANITIZE AND CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
+if(TARVIK_HARDEN AND NOT TARVIK_SANITIZE AND NOT EMSCRIPTEN AND CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
   find_program(TARVIK_DPKG_BUILDFLAGS dpkg-buildflags)
   if(NOT TARVIK_DPKG_BUILDFLAGS)
     message(FATAL_ERROR "dpkg-buildflags (package dpkg-dev) is needed for the hardened build; "

@@ -29,8 +29,11 @@ endfunction()
 # build id), where gdb looks for a stripped executable's symbols. Only in
 # `component`, never in a plain install.
 function(tarvik_install_debug_symbols target component)
-  find_program(TARVIK_OBJCOPY NAMES objcopy REQUIRED)
-  find_program(TARVIK_READELF NAMES readelf REQUIRED)
+  find_program(TARVIK_OBJCOPY NAMES objcopy)
+  find_program(TARVIK_READELF NAMES readelf)
+  if(EMSCRIPTEN OR NOT TARVIK_OBJCOPY OR NOT TARVIK_READELF)
+    return()  # no ELF executable, or no binutils to take its symbols apart
+  endif()
   install(CODE "
     execute_process(COMMAND \"${TARVIK_READELF}\" -n \"$<TARGET_FILE:${target}>\" OUTPUT_VARIABLE notes
                     COMMAND_ERROR_IS_FATAL ANY)

@@ -9,10 +9,11 @@ fail() {
   exit 1
 }
 
-# The version of the executable $1, as `tarvik --version` prints it, bare.
+# The version of the executable $1, as the first line of `tarvik --version`
+# prints it, bare.
 game_version() {
   local line
-  line=$("$1" --version) || fail "tarvik --version failed"
+  line=$("$1" --version | head -n 1) || fail "tarvik --version failed"
   [[ $line =~ ^tarvik\ [0-9]+(\.[0-9]+)+$ ]] || fail "--version printed '$line'"
   echo "${line#tarvik }"
 }

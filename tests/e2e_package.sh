@@ -44,18 +44,28 @@ for size in 16 32 48 64 128 256 512; do
 done
 grep -q 'Zlib' "$tmp/root/usr/share/doc/tarvik/copyright" || fail "the copyright file names no licence"
 grep -q '^License: CC0-1.0' "$tmp/root/usr/share/doc/tarvik/copyright" || fail "the copyright file lacks the metainfo's CC0"
-if dpkg-deb -c "$deb" | grep -qE 'usr/(include|lib/debug)/|libspritelib'; then
+# (grep reads to the end, without -q: an early exit would end the writer
+# with SIGPIPE, which pipefail takes for "not found".)
+if dpkg-deb -c "$deb" | grep -E 'usr/(include|lib/debug)/|libspritelib' > /dev/null; then
   fail "the game's package holds library or debug files: $(dpkg-deb -c "$deb" | grep -E 'include|debug|spritelib')"
 fi
 
 game="$tmp/root/usr/games/tarvik"
 # Every hardening feature of dpkg-buildflags; hardening-check fails on any
 # one missing. (Control-flow protection is not among Debian 12's flags and
-# is not asked for.)
-hardening-check --nocfprotection "$game" > "$tmp/hardening.log" 2>&1 ||
-  fail "the packaged executable is not hardened: $(cat "$tmp/hardening.log")"
-readelf -S "$game" | grep -q '\.debug_info' && fail "the packaged executable is not stripped"
-strings "$game" | grep -q '/usr/local' && fail "the packaged executable names /usr/local: built for another prefix"
+# is not asked for.) The sanitizer build is not hardened (cmake/Hardening.cmake)
+# and skips this.
+if [ "${TARVIK_HARDENED:-}" = ON ]; then
+  hardening-check --nocfprotection "$game" > "$tmp/hardening.log" 2>&1 ||
+    fail "the packaged executable is not hardened: $(cat "$tmp/hardening.log")"
+else
+  echo "package: not a hardened build (TARVIK_HARDENED=${TARVIK_HARDENED:-}), hardening-check skipped"
+fi
+if readelf -S "$game" | grep '\.debug_info' > /dev/null; then fail "the packaged executable is not stripped"; fi
+# Built for /usr (as `make package` builds), it names no other prefix.
+if [ "${TARVIK_INSTALL_PREFIX:-}" = /usr ] && strings "$game" | grep -F /usr/local > /dev/null; then
+  fail "the packaged executable names /usr/local: built for another prefix"
+fi
 
 # The debug symbols are the executable's, by its build id.
 id=$(readelf -n "$game" | sed -n 's/.*Build ID: *\([0-9a-f]*\).*/\1/p')
@@ -76,7 +86,7 @@ for f in usr/include/spritelib/spritelib.h usr/include/spritelib/spritelib_osp.h
   [ -e "$tmp/dev/$f" ] || fail "not in libspritelib-dev: $f"
 done
 grep -q 'SPRITELIB_WITH_OSP' "$tmp/dev/usr/include/spritelib/spritelib_osp.h" || fail "the library's headers are not its own"
-if nm -C "$tmp/dev/usr/lib/$multiarch/libspritelib.a" 2> /dev/null | grep -qE ' U .*(Osp::Graphics::Canvas|SDL_)'; then
+if nm -C "$tmp/dev/usr/lib/$multiarch/libspritelib.a" 2> /dev/null | grep -E ' U .*(Osp::|SDL_)' > /dev/null; then
   fail "the packaged library needs the framework"
 fi
 

@@ -51,6 +51,11 @@ compare() {
   fi
 }
 compare executables "$one/build/app/tarvik" "$two/build/app/tarvik"
+# Built for /usr, the executable falls back to /usr's resources, no other.
+if strings "$one/build/app/tarvik" | grep -F /usr/local > /dev/null; then
+  echo "repro-check: FAILED, the executable built for /usr names /usr/local" >&2
+  exit 1
+fi
 debs=$(cd "$one/packages" && ls ./*.deb)
 [ "$(wc -w <<< "$debs")" -eq 3 ] || { echo "repro-check: FAILED, expected three packages: $debs" >&2; exit 1; }
 for deb in $debs; do compare "${deb#./}" "$one/packages/$deb" "$two/packages/$deb"; done
@@ -60,7 +65,7 @@ echo "repro-check: $commit built in $one and $two gives the same executable" \
 
 # The hardening flags must not change the game: the same trace without them.
 build "$plain" -DTARVIK_HARDEN=OFF
-if readelf -d "$plain/build/app/tarvik" | grep -q BIND_NOW; then
+if readelf -d "$plain/build/app/tarvik" | grep BIND_NOW > /dev/null; then
   echo "repro-check: FAILED, the build without hardening is hardened" >&2
   exit 1
 fi
