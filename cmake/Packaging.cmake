@@ -11,7 +11,7 @@
 # icons; every installed file, and every package, byte-for-byte the same in
 # two builds of one commit (file times are the commit's: SOURCE_DATE_EPOCH).
 set(TARVIK_APP_ID org.tarvik.tarvik)
-set(TARVIK_DIST_DIR ${CMAKE_SOURCE_DIR}/dist)
+set(TARVIK_DIST_DIR ${Tarvik_SOURCE_DIR}/dist)
 set(TARVIK_ICON_SIZES 16 32 48 64 128 256 512)
 
 install(FILES ${TARVIK_DIST_DIR}/${TARVIK_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -37,7 +37,7 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${TARVIK_DOC_
 # The machine-readable copyright file: its header, then LICENSE's zlib text
 # (between the copyright line and the note on what it covers) indented as a
 # Debian control field, blank lines as " .".
-file(READ ${CMAKE_SOURCE_DIR}/LICENSE licence)
+file(READ ${Tarvik_SOURCE_DIR}/LICENSE licence)
 file(READ ${TARVIK_DIST_DIR}/copyright.in copyright)
 string(REGEX REPLACE "^[^\n]*\n\n" "" licence "${licence}")
 string(REGEX REPLACE "\n\nThis licence covers.*" "" licence "${licence}")
@@ -54,7 +54,7 @@ endforeach()
 # File times in the packages are the last commit's (or, outside git, the
 # Debian changelog's date), unless SOURCE_DATE_EPOCH is set already: two
 # builds of one commit give the same .deb files.
-execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} log -1 --format=%ct
+execute_process(COMMAND git -C ${Tarvik_SOURCE_DIR} log -1 --format=%ct
                 OUTPUT_VARIABLE TARVIK_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET
                 RESULT_VARIABLE git_status)
 if(NOT git_status EQUAL 0 OR NOT TARVIK_SOURCE_DATE_EPOCH)
@@ -63,7 +63,7 @@ if(NOT git_status EQUAL 0 OR NOT TARVIK_SOURCE_DATE_EPOCH)
   execute_process(COMMAND date -u -d "${trailer}" +%s OUTPUT_VARIABLE TARVIK_SOURCE_DATE_EPOCH
                   OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 endif()
-configure_file(${CMAKE_SOURCE_DIR}/cmake/CPackProject.cmake.in ${CMAKE_BINARY_DIR}/CPackProject.cmake @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/CPackProject.cmake.in ${CMAKE_BINARY_DIR}/CPackProject.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackProject.cmake)
 
 set(CPACK_GENERATOR DEB)
