@@ -13,7 +13,9 @@ fail() {
 # prints it, bare.
 game_version() {
   local line
-  line=$("$1" --version | head -n 1) || fail "tarvik --version failed"
+  line=$("$1" --version) || fail "tarvik --version failed"
+  # The first line; copyright and licence follow it.
+  line=${line%%$'\n'*}
   [[ $line =~ ^tarvik\ [0-9]+(\.[0-9]+)+$ ]] || fail "--version printed '$line'"
   echo "${line#tarvik }"
 }
