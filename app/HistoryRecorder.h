@@ -40,6 +40,9 @@ public:
     static HistoryRecorder* Active();
     static void SetActive(HistoryRecorder* recorder);
 
+    // The day (yyyymmdd) whose challenge the game in progress is, else 0.
+    int DailyDay() const { return m_dailyDay; }
+
     // What the last write did (tests, messages): 0 none yet, 1 written, -1 failed.
     int LastWrite() const { return m_lastWrite; }
 
