@@ -100,6 +100,11 @@ void BotPlayer::BeforeFrame(const TarvikGame& game, std::vector<Touch>& out) {
     }
     if (m_sinceRelease + m_dragLength < m_interval) return;
     if (game.m_ballList.GetCount() >= kMostInFlight) return;
+    // A drag the clock would cut short leaves the aim drawn over the time-up
+    // screen: near the end the bot lets the time run out instead.
+    if (game.m_bClockRunning &&
+        GAME_LENGTH_MS - game.m_llElapsed <= static_cast<long long>(m_dragLength + kEndMarginFrames) * kFrameMs)
+        return;
 
     const ShotChoice& choice = m_search.Result();
     // The traffic may have changed since the search began (a ball gone, a

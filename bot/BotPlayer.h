@@ -56,6 +56,10 @@ public:
     static constexpr int kBasketPercent = 35;
     // Clean baskets meant in one game, at most.
     static constexpr int kMostCleans = 9;
+    // The frame period the pace is counted in, and frames kept clear of the
+    // time-up beyond a drag's length when pressing.
+    static constexpr long long kFrameMs = 34;
+    static constexpr int kEndMarginFrames = 3;
 
     // `seed` picks the pace and the intents; the same seed on the same game
     // plays the same.

@@ -162,6 +162,7 @@ TEST_F(AttractTest, ADemoGameRunsToItsTimeUpStoresNoBestAndAFreshDemoFollows) {
     ASSERT_GT(Game().m_nScore, 1) << "a score that a time-up would store";
     PlayToTheTimeUp(2000);
     ASSERT_EQ(Game().m_nGameState, GAME_STATE_TIME_UP);
+    EXPECT_FALSE(Game().m_bAiming) << "no drag cut short by the clock, whose aim would stay drawn";
     int best = -1;
     EXPECT_TRUE(ScoreDbManager::GetHighestScore(best));
     EXPECT_EQ(best, 1) << "the demo's time-up stores no best";
