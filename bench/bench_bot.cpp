@@ -13,10 +13,10 @@
 //     clock), against the 34 ms period (0.5 ms);
 //   - the search's own strength: a clean basket found when one is wanted.
 //
-// A shot counts as scored when its ball makes a basket, on the play screen
-// or after the time ran out. The game does not say which ball scored, so a
-// frame in which a basket sound starts is matched to the balls whose box
-// holds the lower gate point with their gates just cleared.
+// Shots, baskets, contacts and the time-up are counted from the game's own
+// events; a shot counts as scored when its ball makes a basket, on the play
+// screen or after the time ran out, and as clean when that first basket is.
+// The balls' paths (for the near misses) are read through the game's view.
 #include <time.h>
 
 #include <algorithm>
@@ -35,6 +35,8 @@
 #include "OspMedia.h"
 #include "OspSystem.h"
 #include "ShotSearch.h"
+#include "GameEvents.h"
+#include "GameView.h"
 #include "TarvikGame.h"
 
 namespace tarvik_bench {
@@ -56,6 +58,8 @@ constexpr long long kFramePeriodMs = 34;
 // giving up on one that does not get there.
 constexpr double kLongestGameSeconds = 200.0;
 constexpr int kMaxFrames = static_cast<int>(kLongestGameSeconds * 1000.0 / kFramePeriodMs) + 1;
+// Each game is played this many times; each frame's bot time is the least.
+constexpr int kPlays = 3;
 // Frames played on after the time-up, for the last shots to land.
 constexpr int kFramesAfterTimeUp = 150;
 // Goals.
@@ -71,16 +75,6 @@ constexpr double kFewestCleanFoundPct = 15.0;
 // The middle of the hoop and the rim tip, as the search judges misses.
 constexpr float kHoopX = 57.0f, kHoopY = 93.0f, kRimTipX = 68.0f;
 
-struct Heard {
-    int baskets = 0;
-    int cleans = 0;
-};
-Heard g_heard;
-void CountBaskets(const std::string& path) {
-    if (path == "/Res/GoBasket.mp3") ++g_heard.baskets;
-    if (path == "/Res/clean.wav") ++g_heard.cleans;
-}
-
 double ThreadCpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -95,6 +89,7 @@ struct Watched {
     bool seen = false;
     float lastY = 0.0f;
     bool fellThrough = false;
+    int spot = 0;
 };
 
 struct Tally {
@@ -115,44 +110,51 @@ struct Tally {
     double botSeconds = 0;
     int botFrames = 0;
     int cleanWanted = 0, cleanFound = 0;  // in play: shots meant clean, and found so by the search
-    std::set<std::pair<int, int>> spotsScored;
+    std::set<int> spotsScored;
     std::string error;
 };
 
-// The balls whose box holds the lower gate point with both gates clear:
-// the ones that may just have scored.
-std::vector<BOB*> AtLowerGate(TarvikGame& game) {
-    std::vector<BOB*> found;
-    for (int i = 0; i < game.m_ballList.GetCount(); ++i) {
-        BOB* b = static_cast<BOB*>(game.m_ballList.GetAt(i));
-        const int left = static_cast<int>(b->x - static_cast<float>(b->width / 2));
-        const int top = static_cast<int>(b->y - static_cast<float>(b->height / 2));
-        if (PtInRect(57, 101, left, top, b->width, b->height) && !b->userInt[BALL_UPPER_GATE] &&
-            !b->userInt[BALL_LOWER_GATE])
-            found.push_back(b);
-    }
-    return found;
-}
+// The game's events for one game: what each shot did, by its serial.
+class Ledger : public GameEvents {
+public:
+    std::map<int, Watched> shots;
+    int timeUps = 0;
 
-void Watch(TarvikGame& game, std::map<int, Watched>& watched) {
-    for (int i = 0; i < game.m_ballList.GetCount(); ++i) {
-        const BOB* b = static_cast<const BOB*>(game.m_ballList.GetAt(i));
-        Watched& w = watched[b->userInt[BALL_SERIAL]];
-        if (b->userInt[BALL_TOUCHED] && !w.flight.scores) w.flight.touched = true;
-        if (b->vy > 0.0f && !w.flight.scores) {
-            const float dx = b->x - kHoopX, dy = b->y - kHoopY;
-            w.flight.missDistance = std::min(w.flight.missDistance, std::sqrt(dx * dx + dy * dy));
-        }
-        if (!w.fellThrough && w.seen && w.lastY < kHoopY && b->y >= kHoopY) {
-            w.fellThrough = true;
-            w.flight.shortBy = b->x - kRimTipX;
-        }
-        w.lastY = b->y;
-        w.seen = true;
+    void OnShot(const GameShot& shot) override { shots[shot.serial].spot = shot.spot; }
+    void OnContact(int serial, GameContact what, int) override {
+        Watched& w = shots[serial];
+        if ((what == GameContact::kRim || what == GameContact::kBoard) && !w.flight.scores) w.flight.touched = true;
     }
-}
+    void OnBasket(const GameBasket& basket) override {
+        Watched& w = shots[basket.serial];
+        if (w.flight.scores) return;
+        w.flight.scores = true;
+        w.flight.clean = basket.clean;
+    }
+    void OnTimeUp(int) override { ++timeUps; }
 
-void PlayGame(unsigned int seed, Tally& tally) {
+    // After each frame: where each ball flying now passed, for the misses.
+    void Watch(const GameView& view) {
+        for (int i = 0; i < view.BallCount(); ++i) {
+            const GameBall b = view.BallAt(i);
+            Watched& w = shots[b.serial];
+            if (b.vy > 0.0f && !w.flight.scores) {
+                const float dx = b.x - kHoopX, dy = b.y - kHoopY;
+                w.flight.missDistance = std::min(w.flight.missDistance, std::sqrt(dx * dx + dy * dy));
+            }
+            if (!w.fellThrough && w.seen && w.lastY < kHoopY && b.y >= kHoopY) {
+                w.fellThrough = true;
+                w.flight.shortBy = b.x - kRimTipX;
+            }
+            w.lastY = b.y;
+            w.seen = true;
+        }
+    }
+};
+
+// times: the bot's CPU time in each frame of this game, the least of every
+// play of it so far (the game and the bot play the same frames every time).
+void PlayGame(unsigned int seed, Tally& tally, std::vector<double>& times) {
     BenchFolders folders;
     Osp::Host::UseVirtualClock(1000);
     Osp::Graphics::Canvas canvas;
@@ -167,28 +169,27 @@ void PlayGame(unsigned int seed, Tally& tally) {
         tally.error = "Game_Init failed (is the art in " TARVIK_TEST_RES "?)";
         return;
     }
+    Ledger ledger;
+    game->SetEvents(&ledger);
+    const GameView view(*game);
     bot::BotPlayer player(seed);
-    std::map<int, Watched> watched;  // by serial
-    std::map<int, std::pair<int, int>> spotOf;  // by serial: the spot the shot left from
     int timeUpFrame = -1, lastShotFrame = -1, frame = 0;
     for (; frame < kMaxFrames && (timeUpFrame < 0 || frame < timeUpFrame + kFramesAfterTimeUp); ++frame) {
-        const int shots = game->m_nShotCount;
-        const std::pair<int, int> spot{static_cast<int>(game->m_ballStart.x), static_cast<int>(game->m_ballStart.y)};
+        const int shots = view.ShotCount();
         std::vector<bot::Touch> touches;
         const double before = ThreadCpuSeconds();
         player.BeforeFrame(*game, touches);
         const double spent = ThreadCpuSeconds() - before;
-        tally.longestFrame = std::max(tally.longestFrame, spent);
-        if (spent > 2e-6) tally.frames.push_back(spent);
-        tally.botSeconds += spent;
-        ++tally.botFrames;
+        if (static_cast<std::size_t>(frame) < times.size())
+            times[static_cast<std::size_t>(frame)] = std::min(times[static_cast<std::size_t>(frame)], spent);
+        else
+            times.push_back(spent);
         for (const bot::Touch& t : touches) {
             if (t.kind == bot::Touch::kPress) game->TouchPressed(t.x, t.y);
             else if (t.kind == bot::Touch::kMove) game->TouchMoved(t.x, t.y);
             else game->TouchReleased(t.x, t.y);
         }
-        if (game->m_nShotCount > shots) {
-            spotOf[shots] = spot;
+        if (view.ShotCount() > shots) {
             if (lastShotFrame >= 0 && timeUpFrame < 0)
                 tally.intervals.push_back(static_cast<double>((frame - lastShotFrame) * kFramePeriodMs) / 1000.0);
             lastShotFrame = frame;
@@ -198,34 +199,25 @@ void PlayGame(unsigned int seed, Tally& tally) {
             }
         }
 
-        g_heard = Heard{};
         Osp::Host::AdvanceVirtualClock(kFramePeriodMs);
         pDestCanvas = &canvas;
         game->Game_Main();
-        int baskets = g_heard.baskets + g_heard.cleans;
-        for (BOB* b : AtLowerGate(*game)) {
-            if (baskets == 0) break;
-            Watched& w = watched[b->userInt[BALL_SERIAL]];
-            --baskets;
-            if (w.flight.scores) continue;
-            w.flight.scores = true;
-            w.flight.clean = b->userInt[BALL_TOUCHED] == 0;
-        }
-        Watch(*game, watched);
-        const int inFlight = game->m_ballList.GetCount();
+        ledger.Watch(view);
+        const int inFlight = view.BallCount();
         tally.mostInFlight = std::max(tally.mostInFlight, inFlight);
         if (timeUpFrame < 0) {
             tally.inFlightFrames += inFlight;
             tally.playFrames += 1;
         }
-        if (timeUpFrame < 0 && game->m_nGameState == GAME_STATE_TIME_UP) timeUpFrame = frame + 1;
+        if (timeUpFrame < 0 && ledger.timeUps > 0) timeUpFrame = frame + 1;
     }
+    game->SetEvents(nullptr);
     ++tally.games;
-    tally.shots += game->m_nShotCount;
-    for (const auto& entry : watched) {
+    for (const auto& entry : ledger.shots) {
         const bot::LoneFlight& f = entry.second.flight;
+        ++tally.shots;
         if (f.scores) {
-            tally.spotsScored.insert(spotOf[entry.first]);
+            tally.spotsScored.insert(entry.second.spot);
             ++tally.scored;
             tally.clean += f.clean;
         } else {
@@ -247,14 +239,29 @@ void PlayGame(unsigned int seed, Tally& tally) {
 }
 
 void BM_BotDemoGames(benchmark::State& state) {
-    Osp::Host::SetPlayObserver(&CountBaskets);
     Tally tally;
     for (auto _ : state) {
-        tally = Tally{};
-        for (int g = 0; g < Games() && tally.error.empty(); ++g) PlayGame(static_cast<unsigned int>(g + 1), tally);
+        // The figures from the first play; each frame's time from the least
+        // of three, so that a moment the machine took elsewhere (an
+        // interrupt, a page fault counted on the thread) is not taken for
+        // the bot's own cost.
+        std::vector<std::vector<double>> times(static_cast<std::size_t>(Games()));
+        for (int play = 0; play < kPlays && tally.error.empty(); ++play) {
+            Tally scratch;
+            for (int g = 0; g < Games() && tally.error.empty(); ++g)
+                PlayGame(static_cast<unsigned int>(g + 1), play == 0 ? tally : scratch, times[static_cast<std::size_t>(g)]);
+            if (play > 0 && scratch.shots != tally.shots) tally.error = "the games played differently the second time";
+            if (!scratch.error.empty()) tally.error = scratch.error;
+        }
+        for (const std::vector<double>& game : times)
+            for (double spent : game) {
+                tally.longestFrame = std::max(tally.longestFrame, spent);
+                if (spent > 2e-6) tally.frames.push_back(spent);
+                tally.botSeconds += spent;
+                ++tally.botFrames;
+            }
         state.SetIterationTime(tally.longestFrame);
     }
-    Osp::Host::SetPlayObserver(nullptr);
     if (!tally.error.empty()) {
         state.SkipWithError(tally.error.c_str());
         return;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "GameView.h"
+
 namespace bot {
 
 BotPlayer::BotPlayer(std::uint32_t seed) : m_state(seed ? seed : 1u) {}
@@ -63,8 +65,9 @@ void BotPlayer::Plan(const TarvikGame& game) {
     }
     ++m_searches;
     m_planned = true;
-    m_fromX = static_cast<int>(game.m_ballStart.x);
-    m_fromY = static_cast<int>(game.m_ballStart.y);
+    const GameBall waiting = GameView(game).Waiting();
+    m_fromX = static_cast<int>(waiting.x);
+    m_fromY = static_cast<int>(waiting.y);
 }
 
 void BotPlayer::BeforeFrame(const TarvikGame& game, std::vector<Touch>& out) {
@@ -72,23 +75,24 @@ void BotPlayer::BeforeFrame(const TarvikGame& game, std::vector<Touch>& out) {
         Drag(out);
         return;
     }
-    if (m_shotsSeen < 0 || game.m_nShotCount < m_shotsSeen) {
+    const GameView view(game);
+    if (m_shotsSeen < 0 || view.ShotCount() < m_shotsSeen) {
         // A new game: its clock and its clean baskets start from nothing.
         m_cleansMeant = 0;
         m_sinceRelease = 0;
         m_interval = 0;
         m_planned = false;
     }
-    m_shotsSeen = game.m_nShotCount;
+    m_shotsSeen = view.ShotCount();
     ++m_sinceRelease;
-    if (game.m_nGameState != GAME_STATE_PLAY) {
+    if (!view.InPlay()) {
         m_planned = false;
         return;
     }
     // The waiting ball only moves at a launch or a new game; a search made
     // for another spot is no use.
-    if (m_planned && (m_fromX != static_cast<int>(game.m_ballStart.x) || m_fromY != static_cast<int>(game.m_ballStart.y)))
-        m_planned = false;
+    const GameBall waiting = view.Waiting();
+    if (m_planned && (m_fromX != static_cast<int>(waiting.x) || m_fromY != static_cast<int>(waiting.y))) m_planned = false;
     // One part of the thinking per frame: the forecast, then the flights.
     if (!m_planned) {
         Plan(game);
@@ -99,11 +103,10 @@ void BotPlayer::BeforeFrame(const TarvikGame& game, std::vector<Touch>& out) {
         return;
     }
     if (m_sinceRelease + m_dragLength < m_interval) return;
-    if (game.m_ballList.GetCount() >= kMostInFlight) return;
+    if (view.BallCount() >= kMostInFlight) return;
     // A drag the clock would cut short leaves the aim drawn over the time-up
     // screen: near the end the bot lets the time run out instead.
-    if (game.m_bClockRunning &&
-        GAME_LENGTH_MS - game.m_llElapsed <= static_cast<long long>(m_dragLength + kEndMarginFrames) * kFrameMs)
+    if (view.ClockRunning() && view.RemainingMs() <= static_cast<long long>(m_dragLength + kEndMarginFrames) * kFrameMs)
         return;
 
     const ShotChoice& choice = m_search.Result();

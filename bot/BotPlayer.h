@@ -15,7 +15,8 @@
 // kFlightsPerFrame flights a frame, so that no frame pays for a whole
 // search.
 //
-// It reads the game and never writes it; the caller delivers the touches
+// It reads the game (through GameView; the search copies the balls' full
+// records, which its flights need) and never writes it; the caller delivers the touches
 // through the same handlers a player's touches go through. Its pace and its
 // intents come from a generator of its own, never from rand(), so the
 // game's start spots come up as they would for a player.
