@@ -23,8 +23,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,7 +32,6 @@
 #include "BenchHome.h"
 #include "BotPlayer.h"
 #include "OspGraphics.h"
-#include "OspMedia.h"
 #include "OspSystem.h"
 #include "ShotSearch.h"
 #include "GameEvents.h"
