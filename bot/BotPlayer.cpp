@@ -112,8 +112,14 @@ void BotPlayer::BeforeFrame(const TarvikGame& game, std::vector<Touch>& out) {
     const ShotChoice& choice = m_search.Result();
     // The traffic may have changed since the search began (a ball gone, a
     // wait for a free hand): a shot that would now meet a ball is looked for again.
-    if (!choice.found || !m_search.Clear(game, choice.dragX, choice.dragY, m_dragLength)) {
+    if (!choice.found) {
         m_planned = false;
+        return;
+    }
+    if (!m_search.Clear(game, choice.dragX, choice.dragY, m_dragLength)) {
+        // Another drag point the search found may still be clear; the next
+        // frame looks at it, and with none left the bot searches again.
+        if (!m_search.Drop()) m_planned = false;
         return;
     }
     m_last = choice;

@@ -244,19 +244,17 @@ bool ShotSearch::Step(const TarvikGame& game, int flights) {
 
 void ShotSearch::Finish() {
     m_done = true;
-    std::vector<const Candidate*> meant;
+    m_choices.clear();
     for (const Candidate& c : m_tried)
-        if (Meant(c)) meant.push_back(&c);
-    std::stable_sort(meant.begin(), meant.end(),
-                     [this](const Candidate* a, const Candidate* b) { return Rank(*a) < Rank(*b); });
-    if (meant.size() > static_cast<std::size_t>(kEnough)) meant.resize(kEnough);
+        if (Meant(c)) m_choices.push_back(c);
+    std::stable_sort(m_choices.begin(), m_choices.end(),
+                     [this](const Candidate& a, const Candidate& b) { return Rank(a) < Rank(b); });
+    if (m_choices.size() > static_cast<std::size_t>(kEnough)) m_choices.resize(kEnough);
 
-    const Candidate* chosen = nullptr;
-    if (!meant.empty()) {
-        chosen = meant[m_pick % meant.size()];
-    } else {
+    if (m_choices.empty()) {
         // The nearest kind that is clear of the traffic: a basket of either
         // kind for a basket; for a near miss the nearest miss, else a basket.
+        const Candidate* chosen = nullptr;
         auto better = [&](const Candidate* a, const Candidate& b) {
             if (b.blocked) return a;
             if (!a) return &b;
@@ -266,12 +264,31 @@ void ShotSearch::Finish() {
             return a->flight.missDistance <= b.flight.missDistance ? a : &b;
         };
         for (const Candidate& c : m_tried) chosen = better(chosen, c);
+        if (chosen) m_choices.push_back(*chosen);
     }
-    if (!chosen) return;
+    Pick();
+}
+
+void ShotSearch::Pick() {
+    const int flown = m_result.flown;
+    m_result = ShotChoice{};
+    m_result.flown = flown;
+    if (m_choices.empty()) return;
+    const Candidate& chosen = m_choices[m_pick % m_choices.size()];
     m_result.found = true;
-    m_result.dragX = chosen->x;
-    m_result.dragY = chosen->y;
-    m_result.flight = chosen->flight;
+    m_result.dragX = chosen.x;
+    m_result.dragY = chosen.y;
+    m_result.flight = chosen.flight;
+}
+
+bool ShotSearch::Drop() {
+    for (std::size_t i = 0; i < m_choices.size(); ++i)
+        if (m_choices[i].x == m_result.dragX && m_choices[i].y == m_result.dragY) {
+            m_choices.erase(m_choices.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    Pick();
+    return m_result.found;
 }
 
 int ShotSearch::FreeIn(int most) const {

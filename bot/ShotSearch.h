@@ -109,6 +109,11 @@ public:
     // forecast are still in flight; -1 when that is beyond the forecast.
     int FreeIn(int most) const;
 
+    // Gives up the choice (its path is no longer clear) for the next of the
+    // drag points found that do what is meant; false when none is left (the
+    // choice is then not found).
+    bool Drop();
+
     // Begin and every Step at once.
     ShotChoice Choose(const TarvikGame& game, int releaseIn, Intent intent = Intent::kClean, std::uint32_t pick = 0);
 
@@ -130,6 +135,7 @@ private:
     int MeantCount() const;
     void NextRound(const TarvikGame& game);
     void Finish();
+    void Pick();
 
     // Only its physics members and its empty ball list are used; it loads
     // no image and opens no sound, so nothing it flies is drawn or heard.
@@ -142,6 +148,7 @@ private:
     std::uint32_t m_pick = 0;
     Traffic m_traffic;
     std::vector<Candidate> m_tried;
+    std::vector<Candidate> m_choices;  // what the search ended with, best first
     std::vector<std::pair<int, int>> m_queue;  // drag points of this round still to try
     std::size_t m_next = 0;
     int m_step = 1;

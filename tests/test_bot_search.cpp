@@ -303,3 +303,29 @@ TEST_F(BotTest, ABotGameKeepsAPlayersPaceAndReachesItsTimeUp) {
 }
 
 }  // namespace
+
+namespace {
+
+// 7. A choice given up (its path no longer clear at the press) gives way to
+// the next drag point found that does what is meant, each one once, until
+// none is left.
+TEST_F(BotTest, AChoiceGivenUpGivesWayToTheNextOneFound) {
+    PutWaitingBall({290, 159, 75});
+    ShotSearch search;
+    const ShotChoice first = search.Choose(*m_game, 6, bot::Intent::kNearMiss, 0);
+    ASSERT_TRUE(first.found);
+    std::vector<std::pair<int, int>> seen = {{first.dragX, first.dragY}};
+    while (search.Drop()) {
+        const ShotChoice& next = search.Result();
+        SCOPED_TRACE(testing::Message() << "drag point " << seen.size() + 1);
+        EXPECT_TRUE(bot::IsNearMiss(next.flight));
+        const std::pair<int, int> at{next.dragX, next.dragY};
+        EXPECT_EQ(std::find(seen.begin(), seen.end(), at), seen.end()) << "offered twice";
+        seen.push_back(at);
+        ASSERT_LE(seen.size(), static_cast<std::size_t>(ShotSearch::kEnough));
+    }
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(ShotSearch::kEnough));
+    EXPECT_FALSE(search.Result().found);
+}
+
+}  // namespace
