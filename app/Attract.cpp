@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "HistoryRecorder.h"
+#include "DailyGame.h"
 #include "OspGraphics.h"
 #include "ScoreDbManager.h"
 
@@ -64,8 +64,7 @@ void Attract::BeforeFrame(TarvikGame& game) {
         m_idleFrames = idle ? m_idleFrames + 1 : 0;
         if (!m_autoplay && m_idleFrames < kIdleFrames) return;
         // The challenge waits for its player on its own spots.
-        const HistoryRecorder* recorder = HistoryRecorder::Active();
-        if (!m_autoplay && recorder && recorder->DailyDay() != 0) return;
+        if (!m_autoplay && DailyGame::DayInPlay() != 0) return;
         StartBot();
         m_demoFrames = 0;
     }

@@ -4,6 +4,7 @@
 #include "Form1.h"
 
 #include "AudioPlay.h"
+#include "DailyGame.h"
 #include "FirstHint.h"
 #include "GameEventsFanOut.h"
 #include "ScoreDbManager.h"
@@ -81,6 +82,7 @@ result Form1::OnInitializing() {
     AddKeyEventListener(*this);
     // Before the game starts, so that its first game-started event is heard.
     m_game.SetEvents(&AppGameEvents());
+    AppGameEvents().Add(&DailyGame::Listener());
     if (gameSeed.given)
         m_game.Game_Init(gameSeed.value);
     else
@@ -120,6 +122,7 @@ result Form1::OnDraw() {
         m_game.Game_Main();
     }
     m_attract.DrawMarks(*canvas);
+    DailyGame::DrawLabel(m_game, *canvas);
     StatsScreen::Draw(m_game, *canvas);
     delete canvas;
     pDestCanvas = nullptr;

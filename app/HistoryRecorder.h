@@ -53,9 +53,6 @@ public:
     static HistoryRecorder* Active();
     static void SetActive(HistoryRecorder* recorder);
 
-    // The day (yyyymmdd) whose challenge the game in progress is, else 0.
-    int DailyDay() const { return m_dailyDay; }
-
     // What the last write did (tests, messages): 0 none yet, 1 written, -1 failed.
     int LastWrite() const { return m_lastWrite; }
 
@@ -65,7 +62,8 @@ private:
     Osp::Host::IFrameObserver* m_next;
     bool m_enabled = true;
     unsigned m_seed;
-    int m_dailyDay;
+    int m_dailyDay;       // the day of the next game to start, if it is that day's challenge
+    int m_gameDaily = 0;  // the day of the game in play, if it is a challenge
     int m_base = 1;  // the run's frame that is frame 1 of the replay
     bool m_dropDelivering = false;
     bool m_botInGame = false;

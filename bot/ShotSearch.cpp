@@ -12,6 +12,7 @@
 
 #include "Aim.h"
 #include "BallSteps.h"
+#include "GameView.h"
 #include "Layout.h"
 
 namespace bot {
@@ -65,7 +66,7 @@ ShotSearch::ShotSearch() {
 LoneFlight ShotSearch::Fly(const TarvikGame& game, int dragX, int dragY, std::vector<Traffic::Point>* path) {
     LoneFlight result;
     result.missDistance = 1e9f;
-    const BOB& start = game.m_ballStart;
+    const BOB start = GameView(game).WaitingRecord();
     const AimSolution aim = ComputeAim(start.x, start.y, dragX, dragY);
     if (path) path->clear();
     if (aim.vx == 0.0f && aim.vy == 0.0f) return result;  // this drag launches nothing
@@ -97,10 +98,11 @@ LoneFlight ShotSearch::Fly(const TarvikGame& game, int dragX, int dragY, std::ve
 
 Traffic ShotSearch::Forecast(const TarvikGame& game, int frames) {
     Traffic traffic;
-    const int count = game.m_ballList.GetCount();
+    const GameView view(game);
+    const int count = view.BallCount();
     traffic.balls.resize(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-        BOB ball = *static_cast<const BOB*>(game.m_ballList.GetAt(i));
+        BOB ball = view.BallRecord(i);
         std::vector<Traffic::Point>& at = traffic.balls[static_cast<std::size_t>(i)];
         at.reserve(static_cast<std::size_t>(frames));
         for (int f = 0; f < frames; ++f) {
@@ -124,12 +126,12 @@ bool ShotSearch::Blocked(int releaseIn, float reach) const {
 
 namespace {
 float Reach(const TarvikGame& game) {
-    return static_cast<float>(2 * (game.m_pBallBitmap->GetWidth() / 2)) + kTrafficMargin;
+    return static_cast<float>(2 * (GameView(game).BallWidth() / 2)) + kTrafficMargin;
 }
 }  // namespace
 
 bool ShotSearch::Try(const TarvikGame& game, int x, int y) {
-    const BOB& start = game.m_ballStart;
+    const BOB& start = m_waiting;
     x = std::clamp(x, 0, kScreenRight);
     y = std::clamp(y, 0, kScreenBottom);
     const int bx = static_cast<int>(start.x), by = static_cast<int>(start.y);
@@ -188,7 +190,8 @@ void ShotSearch::Begin(const TarvikGame& game, Intent intent, int releaseIn, std
     m_traffic = Forecast(game, releaseIn + kHorizon);
     m_result.flown = static_cast<int>(m_traffic.balls.size());
 
-    const BOB& start = game.m_ballStart;
+    m_waiting = GameView(game).WaitingRecord();
+    const BOB& start = m_waiting;
     const int bx = static_cast<int>(start.x), by = static_cast<int>(start.y);
     const int stepX = std::max(1, bx / kGridColumns);
     const int stepY = std::max(1, by / kGridRows);

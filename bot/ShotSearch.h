@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Zlib
 // ShotSearch.h: the bot's aim. It flies a lone ball from the waiting spot
 // toward candidate drag points with the game's own launch, motion step and
-// gate test (BallSteps.h), on a scratch game object of its own, and picks a
+// gate test (BallSteps.h), on a scratch game object of its own, from copies
+// of the balls' records that the game's view (GameView.h) gives, and picks a
 // drag point whose ball does what the bot means it to: a clean basket, a
 // basket off the rim or board, or a near miss (out off the rim, or a lob
 // that falls just short).
@@ -146,6 +147,7 @@ private:
     Intent m_intent = Intent::kClean;
     int m_releaseIn = 0;
     std::uint32_t m_pick = 0;
+    BOB m_waiting;  // the waiting ball the search is for, as Begin found it
     Traffic m_traffic;
     std::vector<Candidate> m_tried;
     std::vector<Candidate> m_choices;  // what the search ended with, best first

@@ -9,7 +9,7 @@
 
 #include "AudioPlay.h"
 #include "Form1.h"
-#include "HistoryRecorder.h"
+#include "DailyGame.h"
 #include "OspHost.h"
 #include "OspSystem.h"
 #include "ScoreDbManager.h"
@@ -211,22 +211,22 @@ TEST_F(AttractTest, AutoplayPlaysFromTheStartAndItsGamesEnd) {
 }
 
 // 5. No demo starts in the day's challenge, however long it waits, so the
-// game after a demo is never a challenge on other spots; once the challenge
-// is over, the demo comes back.
+// challenge keeps its spots for its player; once the game in play is an
+// ordinary one, the demo comes back.
 TEST_F(AttractTest, NoDemoStartsInTheDaysChallenge) {
-    HistoryRecorder recorder(11, 20261226, nullptr);
-    HistoryRecorder::SetActive(&recorder);
+    DailyGame::ExpectDailyGame(20261226);
     Start();
+    ASSERT_EQ(DailyGame::DayInPlay(), 20261226);
     const float x = Game().m_ballStart.x, y = Game().m_ballStart.y;
     Frames(3 * Attract::kIdleFrames);
     EXPECT_FALSE(m_form->m_attract.BotPlaying());
     EXPECT_EQ(Game().m_ballStart.x, x) << "the challenge is still on its first spot";
     EXPECT_EQ(Game().m_ballStart.y, y);
 
-    recorder.Restarted(11, 0);  // as after the challenge's time-up, a game that is not one
+    Game().GoToGameMain();  // as play again after the challenge: an ordinary game
+    ASSERT_EQ(DailyGame::DayInPlay(), 0);
     Frames(Attract::kIdleFrames);
     EXPECT_TRUE(m_form->m_attract.InDemo());
-    HistoryRecorder::SetActive(nullptr);
 }
 
 }  // namespace
