@@ -2,6 +2,8 @@
 // HistoryRecorder.cpp: watching the run and writing finished games.
 #include "HistoryRecorder.h"
 
+#include <cstdint>
+
 #include "Form1.h"
 #include "OspLog.h"
 #include "Stats.h"
@@ -30,6 +32,9 @@ HistoryRecorder::~HistoryRecorder() {
 }
 
 void HistoryRecorder::OnGameStarted(unsigned seed, int court) {
+    // The demo just ended (its bot had a hand in the last game and plays no
+    // more): see OnInputDelivered.
+    if (m_botInGame && !(pForm1 && pForm1->m_attract.BotPlaying())) m_afterDemo = true;
     m_tally.OnGameStarted(seed, court);
     // Only the game that starts from the day's seed is the challenge: the
     // next one (play again, a demo's, the one after a demo) is not.
@@ -47,6 +52,11 @@ void HistoryRecorder::OnTimeUp(int score) {
 }
 
 void HistoryRecorder::Restarted(unsigned seed, int dailyDay) {
+    Rebase(seed, dailyDay);
+    m_dropDelivering = true;
+}
+
+void HistoryRecorder::Rebase(unsigned seed, int dailyDay) {
     m_seed = seed;
     // The game it restarted has started already.
     m_gameDaily = dailyDay;
@@ -54,7 +64,14 @@ void HistoryRecorder::Restarted(unsigned seed, int dailyDay) {
     m_events.clear();
     const Osp::Host::Runner* runner = Osp::Host::Runner::Current();
     m_base = runner ? runner->NextFrame() : 1;
-    m_dropDelivering = true;
+}
+
+unsigned SeedAfterDemo(unsigned seed, int frame) {
+    // FNV-1a of both: the same run at the same frame gets the same seed.
+    std::uint32_t hash = 2166136261u;
+    for (std::uint32_t v : {static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(frame)})
+        for (int i = 0; i < 4; ++i) hash = (hash ^ ((v >> (8 * i)) & 0xFFu)) * 16777619u;
+    return hash;
 }
 
 void HistoryRecorder::OnFrameStarting(int frame) {
@@ -63,6 +80,20 @@ void HistoryRecorder::OnFrameStarting(int frame) {
 
 void HistoryRecorder::OnInputDelivered(const Osp::Host::InputEvent& event) {
     if (m_next) m_next->OnInputDelivered(event);
+    if (m_afterDemo) {
+        // The input that ended the demo, and the rest of its gesture, which
+        // the demo swallows up to its release, leave the replay. Then the
+        // game starts over from a seed of its own, so that its replay needs
+        // no demo (a check never starts one) and a record, which holds the
+        // run's seed and this frame, replays it alike.
+        if (event.kind == Osp::Host::InputKind::Press || event.kind == Osp::Host::InputKind::Move) return;
+        m_afterDemo = false;
+        if (!pForm1) return;
+        const unsigned seed = SeedAfterDemo(m_seed, event.frame);
+        pForm1->m_game.Reseed(seed);
+        Rebase(seed, 0);
+        return;
+    }
     if (m_dropDelivering) {
         m_dropDelivering = false;
         return;

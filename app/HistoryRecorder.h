@@ -10,7 +10,9 @@
 // A game's replay starts where the run's random numbers start: with the
 // run's seed at its first frame, so a later game of the same run replays the
 // games before it too. A daily challenge started from the statistics screen
-// reseeds the game, and its replay starts there instead.
+// reseeds the game, and its replay starts there instead; so does the game
+// after a demo, which the recorder reseeds itself once the input that ended
+// the demo is through (see SeedAfterDemo), so that no replay needs a demo.
 #pragma once
 
 #include <ctime>
@@ -58,6 +60,8 @@ public:
 
 private:
     void Write(int frame);
+    // The replay starts anew at the next frame, from seed.
+    void Rebase(unsigned seed, int dailyDay);
 
     Osp::Host::IFrameObserver* m_next;
     bool m_enabled = true;
@@ -68,11 +72,16 @@ private:
     bool m_dropDelivering = false;
     bool m_botInGame = false;
     bool m_timeUpPending = false;  // written after the frame that ran out
+    bool m_afterDemo = false;      // the demo ended; its gesture is still being delivered
     std::time_t m_started = 0;
     std::vector<Osp::Host::InputEvent> m_events;
     GameTally m_tally;
     int m_lastWrite = 0;
 };
+
+// The seed the game after a demo starts from: a function of the run's seed
+// and the frame of the input that ended the demo.
+unsigned SeedAfterDemo(unsigned seed, int frame);
 
 // The program's version as kept in the history (major * 10000 + minor * 100 + patch).
 int ProgramVersion();
