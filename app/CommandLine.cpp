@@ -255,8 +255,11 @@ Minimising the window or leaving it also pauses the game.
 
 Demo: after 20 s (589 frames) on the play screen of a game nobody has shot
 in, with no touch or key, the game plays itself under a DEMO mark, headless
-too. A touch or a volume key ends the demo and starts a fresh game; it does
-nothing else. The demo writes no best score and no setting.
+too: a shot every 1.2 to 2.5 s, at most two balls in the air. A demo game runs
+to its time-up, shows it for 4 s, and a fresh demo game starts (so do the games
+of --autoplay). A touch or a volume key ends the demo and starts a fresh game;
+it does nothing else. The demo writes no best score and no setting, and never
+starts in the day's challenge (--daily or DAILY GAME), which waits on its spots.
 
 Seeds: --seed N is used when given; otherwise the '# seed N' line of the
 --input script; otherwise, when recording, a seed from the clock, written to the
