@@ -119,10 +119,9 @@ int main(int argc, char* argv[]) {
                          (ec ? ec.message() : std::string(std::strerror(ENOTDIR))));
         Osp::Host::SetHomeFolder(line.homeFolder);
     } else if (Osp::Host::GetHomeFolder().empty()) {
-        // The game still plays; it only cannot keep the best score. SDL says
-        // why: HOME unset, or a folder it could not make.
+        // The game still plays; it only cannot keep the best score.
         Osp::Log::Say("tarvik", "no data folder, so nothing is kept: %s (set TARVIK_HOME or use --home)",
-                      SDL_GetError());
+                      Osp::Host::GetHomeFolderProblem().c_str());
     }
     if (line.stats) return PrintStats(line.json);
     if (!line.exportWhich.empty()) return ExportReplay(line.exportWhich, line.exportFile);

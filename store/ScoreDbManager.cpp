@@ -10,7 +10,11 @@
 #include <chrono>
 #include <thread>
 
+#include <initializer_list>
+#include <string>
+
 #include "OspIo.h"
+#include "OspLog.h"
 #include "ScoreSql.h"
 
 namespace {
@@ -43,28 +47,43 @@ bool OpenForWork(Database& db) {
     return !IsFailed(db.Construct(m_strDBName, false)) && SetUpIfEmpty(db);
 }
 
+// A store the player cannot write (a read-only file or folder) still
+// shows what it holds: a reader falls back to opening it for reading.
+bool OpenForReading(Database& db, Database& fallback, Database*& opened) {
+    opened = &db;
+    if (OpenForWork(db)) return true;
+    if (db.WasBusy()) return false;
+    opened = &fallback;
+    return Database::Exists(m_strDBName) && !IsFailed(fallback.ConstructForReading(m_strDBName));
+}
+
 // What a reader or a writer needs to know about its row.
 struct Slot {
     const wchar_t* selectSql;
     const wchar_t* insertSql;
-    const wchar_t* dropExtraSql;
     int type;
     Osp::Base::String (*updateSql)(int value);
     bool (*keepsStored)(int offered, int stored);
     // Two rows of one type should never be, but a file from elsewhere or an
-    // older version may hold them: reads take them this way.
-    int (*merge)(int earlier, int later);
+    // older version may hold them: whether a later row's value replaces the
+    // one read so far.
+    bool (*replaces)(int later, int sofar);
+    const char* what;  // for messages
 };
 
 enum class Read { Found, NoRow, Failed };
 
 struct Rows {
     Read read = Read::Failed;
-    int count = 0;  // rows of the type
+    int count = 0;    // rows of the type
+    int valid = 0;    // of them, rows holding a whole number in int range
+    int keyId = 0;    // the row the value was read from
 };
 
-// Reads the type's rows into value, merged; a row whose value is not an int
-// leaves value as it was, yet counts as found.
+// Reads the type's rows into value. A row whose value is no whole number
+// in int range (NULL, text, a fraction, too large) is damage from outside:
+// it is skipped, said once, and never taken for the stored value, so it
+// can neither lower a best nor be written over.
 Rows ReadRows(Database& db, const Slot& slot, int& value) {
     Rows rows;
     DbEnumerator* found = db.QueryN(slot.selectSql);
@@ -72,14 +91,20 @@ Rows ReadRows(Database& db, const Slot& slot, int& value) {
         rows.read = IsFailed(db.GetLastResult()) ? Read::Failed : Read::NoRow;
         return rows;
     }
-    bool any = false;
     while (!IsFailed(found->MoveNext())) {
         ++rows.count;
         int keyId = 0, rowValue = 0;
-        if (IsFailed(found->GetIntAt(0, keyId))) break;
-        if (IsFailed(found->GetIntAt(2, rowValue))) break;
-        value = any ? slot.merge(value, rowValue) : rowValue;
-        any = true;
+        if (IsFailed(found->GetIntAt(0, keyId))) continue;
+        if (IsFailed(found->GetIntAt(2, rowValue))) {
+            Osp::Log::SayOnce(std::string("damaged row ") + slot.what + std::to_string(keyId), "db",
+                              "the %s row %d of Score holds no whole number: ignored", slot.what, keyId);
+            continue;
+        }
+        if (rows.valid == 0 || slot.replaces(rowValue, value)) {
+            value = rowValue;
+            rows.keyId = keyId;
+        }
+        ++rows.valid;
     }
     delete found;
     rows.read = Read::Found;
@@ -87,12 +112,37 @@ Rows ReadRows(Database& db, const Slot& slot, int& value) {
 }
 
 Read ReadValue(const Slot& slot, int& value) {
-    Database db;
-    if (!OpenForWork(db)) return Read::Failed;
-    return ReadRows(db, slot, value).read;
+    Database db, fallback;
+    Database* opened = nullptr;
+    if (!OpenForReading(db, fallback, opened)) return Read::Failed;
+    return ReadRows(*opened, slot, value).read;
 }
 
 enum class Stored { Yes, No, Busy };
+
+bool Insert(Database& db, const Slot& slot, int value) {
+    DbStatement* insert = db.CreateStatementN(slot.insertSql);
+    if (!insert) return false;
+    // Parameter 0 (keyId) stays unbound: the database assigns the key.
+    insert->BindInt(1, slot.type);
+    insert->BindInt(2, value);
+    DbEnumerator* added = db.ExecuteStatementN(*insert);
+    const bool inserted = !IsFailed(db.GetLastResult());
+    delete added;
+    delete insert;
+    return inserted;
+}
+
+// Runs one of the statements on a row by its key: (value, keyId) or (keyId).
+bool RunOnRow(Database& db, const wchar_t* sql, std::initializer_list<int> values) {
+    DbStatement* statement = db.CreateStatementN(sql);
+    if (!statement) return false;
+    int index = 0;
+    for (int v : values) statement->BindInt(index++, v);
+    delete db.ExecuteStatementN(*statement);
+    delete statement;
+    return !IsFailed(db.GetLastResult());
+}
 
 // One try at a write: the read and the write in one immediate transaction,
 // so that no other copy of the game can store a higher best in between.
@@ -105,28 +155,23 @@ Stored StoreOnce(const Slot& slot, int value) {
     // Inserting after a failed read could add a second row of the type.
     if (rows.read == Read::Failed) return failed();
     // Leaving without a commit lets the closing database drop the transaction.
-    if (rows.read == Read::Found && rows.count <= 1 && slot.keepsStored(value, stored)) return Stored::Yes;
+    if (rows.valid >= 1 && rows.count == 1 && slot.keepsStored(value, stored)) return Stored::Yes;
 
-    if (rows.read == Read::Found) {
-        if (rows.count > 1) {
-            // Collapsed to the first row, holding what the rows read as.
-            if (slot.keepsStored(value, stored)) value = stored;
-            if (IsFailed(db.ExecuteSql(slot.dropExtraSql, true))) return failed();
-        }
-        if (IsFailed(db.ExecuteSql(slot.updateSql(value), true))) return failed();
-        return IsFailed(db.CommitTransaction()) ? failed() : Stored::Yes;
+    bool written = true;
+    if (rows.valid == 0) {
+        // No row yet, or only damaged ones, which stay as they are.
+        written = Insert(db, slot, value);
+    } else if (rows.count == 1) {
+        written = !IsFailed(db.ExecuteSql(slot.updateSql(value), true));
+    } else {
+        // Several rows: the one read is written, the other sound rows of the
+        // type go, so the type is one row again (damaged ones stay ignored).
+        if (slot.keepsStored(value, stored)) value = stored;
+        written = RunOnRow(db, drop_OtherRowsOfType_sql, {slot.type, rows.keyId}) &&
+                  (value == stored || RunOnRow(db, update_RowValue_sql, {value, rows.keyId}));
     }
-    DbStatement* insert = db.CreateStatementN(slot.insertSql);
-    if (!insert) return failed();
-    // Parameter 0 (keyId) stays unbound: the database assigns the key.
-    insert->BindInt(1, slot.type);
-    insert->BindInt(2, value);
-    DbEnumerator* added = db.ExecuteStatementN(*insert);
-    const bool inserted = !IsFailed(db.GetLastResult());
-    const bool committed = inserted && !IsFailed(db.CommitTransaction());
-    delete added;
-    delete insert;
-    return committed ? Stored::Yes : failed();
+    if (!written) return failed();
+    return IsFailed(db.CommitTransaction()) ? failed() : Stored::Yes;
 }
 
 // Another copy of the game may hold the file through a whole busy timeout
@@ -147,14 +192,15 @@ bool Store(const Slot& slot, int value) {
 
 bool BestNotBeaten(int offered, int stored) { return offered <= stored; }
 bool SameIndex(int offered, int stored) { return offered == stored; }
-// A lower best is never the true one: every best was once the highest.
-int Highest(int earlier, int later) { return earlier > later ? earlier : later; }
-int Later(int, int later) { return later; }
+// A lower best is never the true one: every best was once the highest (the
+// earliest of equal ones is kept).
+bool Higher(int later, int sofar) { return later > sofar; }
+bool Always(int, int) { return true; }
 
-const Slot kHighestScore = {select_HighestScore_sql, add_HighestScore_sql, drop_ExtraHighestScores_sql, 1,
-                            BuildHighestScoreUpdateSql, BestNotBeaten, Highest};
-const Slot kIndexOfBg = {select_IndexOfBg_sql, add_IndexOfBg_sql, drop_ExtraIndexesOfBg_sql, 2,
-                         BuildIndexOfBgUpdateSql, SameIndex, Later};
+const Slot kHighestScore = {select_HighestScore_sql, add_HighestScore_sql, 1, BuildHighestScoreUpdateSql,
+                            BestNotBeaten, Higher, "best-score"};
+const Slot kIndexOfBg = {select_IndexOfBg_sql, add_IndexOfBg_sql, 2, BuildIndexOfBgUpdateSql, SameIndex, Always,
+                         "background"};
 
 }  // namespace
 

@@ -24,11 +24,13 @@ protected:
 
     // Starts a new game object, plays it until the clock runs out with
     // `score` points and shows the time-up screen for a few frames.
-    void PlayAGameTo(int score) {
+    // A store that still reads gives the background it holds (2).
+    void PlayAGameTo(int score, bool readable = false) {
         m_game = std::make_unique<TarvikGame>();
         ASSERT_TRUE(m_game->Game_Init(kSeed));
-        EXPECT_EQ(m_game->m_nBackgroundIndex, 0);
-        EXPECT_EQ(m_game->m_pBackgroundBitmap, m_game->m_pBackground1Bitmap);
+        EXPECT_EQ(m_game->m_nBackgroundIndex, readable ? 2 : 0);
+        EXPECT_EQ(m_game->m_pBackgroundBitmap,
+                  readable ? m_game->m_pBackground3Bitmap : m_game->m_pBackground1Bitmap);
         RunFrames(2);
         m_game->m_nScore = score;
         m_game->m_bClockRunning = true;
@@ -45,8 +47,9 @@ TEST_P(GameOnBrokenStoreTest, TheGamePlaysOnWithItsDefaultsAndTheFileKeepsItsByt
     m_game.reset();
     ASSERT_TRUE(ScoreDbManager::UpdateHighestScore(450));
     ASSERT_TRUE(ScoreDbManager::UpdateIndexOfBg(2));
-    const bool ran = RunUnderFault(GetParam(), m_home.Dir().Path(), HostFile(), [this] {
-        PlayAGameTo(900);
+    const bool readable = DbFaultNeedsUnprivileged(GetParam());
+    const bool ran = RunUnderFault(GetParam(), m_home.Dir().Path(), HostFile(), [this, readable] {
+        PlayAGameTo(900, readable);
         m_game.reset();
     });
     if (!ran) GTEST_SKIP() << "cannot drop root, so nothing is read-only";
