@@ -52,6 +52,9 @@ public:
     // value is written only on success; a NULL, a non-integer or a value
     // outside int fails (E_INVALID_ARG, E_INVALID_ARG, E_OUT_OF_RANGE).
     result GetIntAt(int columnIndex, int& value) const;
+    // The same for a 64-bit integer: a NULL or a non-integer fails
+    // (E_INVALID_ARG); sums of many rows need the width.
+    result GetInt64At(int columnIndex, long long& value) const;
 
 private:
     friend class Database;

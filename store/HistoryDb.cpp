@@ -6,6 +6,7 @@
 // before that game, and the Score table is never part of it.
 #include "HistoryDb.h"
 
+#include "HistoryTotals.h"
 #include "OspIo.h"
 #include "StoreFile.h"
 
@@ -41,20 +42,24 @@ const wchar_t* const kSelectGame =
 const wchar_t* const kSelectSpots =
     L"SELECT spot, sum(shots), sum(baskets) FROM HistorySpot GROUP BY spot ORDER BY spot";
 const wchar_t* const kSelectEvents = L"SELECT frame, kind, x, y FROM HistoryInput WHERE gameId = ? ORDER BY seq";
-// The games that stay: the newest kKeptGames and the best one (the earliest
-// of equal bests, the one that set the record).
-#define TARVIK_HISTORY_DROPPED                                                                         \
-    L"(SELECT keyId FROM History WHERE keyId NOT IN (SELECT keyId FROM History ORDER BY keyId DESC LIMIT " \
-    L"1000) AND keyId <> (SELECT keyId FROM History ORDER BY score DESC, keyId ASC LIMIT 1))"
-const wchar_t* const kPruneInput = L"DELETE FROM HistoryInput WHERE gameId IN " TARVIK_HISTORY_DROPPED;
-const wchar_t* const kPruneSpots = L"DELETE FROM HistorySpot WHERE gameId IN " TARVIK_HISTORY_DROPPED;
-const wchar_t* const kPruneGames = L"DELETE FROM History WHERE keyId IN " TARVIK_HISTORY_DROPPED;
-#undef TARVIK_HISTORY_DROPPED
-static_assert(HistoryDb::kKeptGames == 1000, "the prune statements keep 1000 games");
+const wchar_t* const kSelectNewestGames =
+    L"SELECT keyId, dayUtc, timeUtc, seed, court, score, shots, baskets, cleans, longestRun, topMultiplier, version, "
+    L"daily, frames FROM History ORDER BY keyId DESC LIMIT ?";
+
 
 // Opens the file with the history tables, which a file of an older version
-// gains here.
-bool Open(Database& db) { return OpenStoreFile(db, {kCreateHistory, kCreateSpots, kCreateInput}); }
+// gains here, and their totals.
+bool Open(Database& db) {
+    return OpenStoreFile(db, {kCreateHistory, kCreateSpots, kCreateInput}) && SetUpHistoryTotals(db);
+}
+
+// For the readers: a store that cannot be written (read-only) still shows
+// its games, as they are.
+Database* OpenToRead(Database& db, Database& readOnly) {
+    if (Open(db)) return &db;
+    if (db.WasBusy() || !OpenStoreFileToRead(readOnly)) return nullptr;
+    return &readOnly;
+}
 
 // Runs a statement whose rows are not wanted; true when it ran.
 bool Run(Database& db, DbStatement& statement) {
@@ -148,15 +153,16 @@ bool HistoryDb::AddGame(HistoryGame& game, const std::vector<HistorySpot>& spots
         s.BindInt(5, e.y);
     });
     if (!eventsIn) return false;
-    for (const wchar_t* prune : {kPruneInput, kPruneSpots, kPruneGames})
-        if (IsFailed(db.ExecuteSql(prune, true))) return false;
+    if (!PruneHistoryBatch(db)) return false;
     return !IsFailed(db.CommitTransaction());
 }
 
 bool HistoryDb::GetGames(std::vector<HistoryGame>& games) {
     games.clear();
-    Database db;
-    if (!Open(db)) return false;
+    Database writable, readOnly;
+    Database* opened = OpenToRead(writable, readOnly);
+    if (!opened) return false;
+    Database& db = *opened;
     DbEnumerator* rows = db.QueryN(kSelectGames);
     if (!rows) return !IsFailed(db.GetLastResult());
     int v[kGameColumns];
@@ -168,8 +174,10 @@ bool HistoryDb::GetGames(std::vector<HistoryGame>& games) {
 
 bool HistoryDb::GetSpots(std::vector<HistorySpot>& spots) {
     spots.clear();
-    Database db;
-    if (!Open(db)) return false;
+    Database writable, readOnly;
+    Database* opened = OpenToRead(writable, readOnly);
+    if (!opened) return false;
+    Database& db = *opened;
     DbEnumerator* rows = db.QueryN(kSelectSpots);
     if (!rows) return !IsFailed(db.GetLastResult());
     int v[3];
@@ -179,10 +187,32 @@ bool HistoryDb::GetSpots(std::vector<HistorySpot>& spots) {
     return true;
 }
 
+bool HistoryDb::GetSummary(int newestCount, int todayUtc, int (*previousDay)(int), HistorySummary& summary) {
+    summary = HistorySummary();
+    Database writable, readOnly;
+    Database* opened = OpenToRead(writable, readOnly);
+    if (!opened) return false;
+    Database& db = *opened;
+    if (!ReadHistoryTotals(db, todayUtc, previousDay, summary)) return false;
+    DbStatement* select = db.CreateStatementN(kSelectNewestGames);
+    if (!select) return false;
+    select->BindInt(0, newestCount);
+    DbEnumerator* rows = db.ExecuteStatementN(*select);
+    const bool failed = !rows && IsFailed(db.GetLastResult());
+    int v[kGameColumns];
+    while (rows && !IsFailed(rows->MoveNext()))
+        if (ReadInts(*rows, v, kGameColumns)) summary.newest.insert(summary.newest.begin(), GameFrom(v));
+    delete rows;
+    delete select;
+    return !failed;
+}
+
 bool HistoryDb::GetReplay(int id, HistoryGame& game, std::vector<HistoryEvent>& replay) {
     replay.clear();
-    Database db;
-    if (!Open(db)) return false;
+    Database writable, readOnly;
+    Database* opened = OpenToRead(writable, readOnly);
+    if (!opened) return false;
+    Database& db = *opened;
     DbStatement* select = db.CreateStatementN(kSelectGame);
     if (!select) return false;
     select->BindInt(0, id);

@@ -16,6 +16,7 @@
 #include "OspIo.h"
 #include "OspLog.h"
 #include "ScoreSql.h"
+#include "StoreFile.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ bool OpenForReading(Database& db, Database& fallback, Database*& opened) {
     if (OpenForWork(db)) return true;
     if (db.WasBusy()) return false;
     opened = &fallback;
-    return Database::Exists(m_strDBName) && !IsFailed(fallback.ConstructForReading(m_strDBName));
+    return OpenStoreFileToRead(fallback);
 }
 
 // What a reader or a writer needs to know about its row.
