@@ -23,6 +23,7 @@
 #include "SettingsDb.h"
 #include "Stats.h"
 #include "StatsScreen.h"
+#include "StoreRetry.h"
 #include "Tarvik2Entry.h"
 #include "TraceWriter.h"
 
@@ -209,6 +210,9 @@ int main(int argc, char* argv[]) {
 
     Osp::Host::ConfigureRun(config);
     int status = OspMain(argc, argv);
+    // A best (or a game) that found the file busy is tried until the end;
+    // one that never got in fails a headless run, whose caller must know.
+    if (!StoreRetry::FinishPending() && status == 0 && line.headless) status = kExitFailure;
     Osp::Host::SetFrameObserver(nullptr);
     HistoryRecorder::SetActive(nullptr);
     if (!trace.Close() && status == 0) status = kExitFailure;

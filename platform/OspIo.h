@@ -110,6 +110,10 @@ public:
     // values must still show. Every write fails with E_ACCESS_DENIED, said
     // once naming the file. Call once, instead of Construct.
     result ConstructForReading(const Osp::Base::String& path);
+    // How long this object's calls wait for another connection's lock, in
+    // ms; set before Construct. A caller inside a frame waits less, and
+    // tries again on a later frame.
+    void SetWaitLimit(int ms) { m_nWaitMs = ms; }
     // Whether Construct made the file.
     bool CreatedFile() const { return m_bCreatedFile; }
     // Closes the connection and removes the file, but only when Construct
@@ -167,6 +171,7 @@ private:
     std::shared_ptr<detail::Connection> m_pConnection;
     result m_nLastResult;
     bool m_bBusy = false;
+    int m_nWaitMs = kBusyTimeoutMs;
     bool m_bCreatedFile = false;
     std::string m_createdHostPath;  // the file Construct made
     unsigned long long m_nCreatedDevice = 0;

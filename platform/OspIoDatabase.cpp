@@ -203,7 +203,7 @@ result Database::Open(const String& path, bool create, bool readOnly) {
         SayFailure("cannot open " + hostPath + ": " + SqliteMessage(conn->db, rc));
         return (!create && lstat(hostPath.c_str(), &st) != 0) ? E_FILE_NOT_FOUND : Failed(rc);
     }
-    sqlite3_busy_timeout(conn->db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(conn->db, m_nWaitMs);
     // SQLite quietly falls back to read-only; a store that cannot keep what
     // it is given is refused up front instead. The journal needs the folder.
     if (!readOnly && (sqlite3_db_readonly(conn->db, "main") == 1 || !CanWriteFolderOf(hostPath))) {

@@ -9,6 +9,7 @@
 #include "HistoryTotals.h"
 #include "OspIo.h"
 #include "StoreFile.h"
+#include "StoreRetry.h"
 
 namespace {
 
@@ -129,9 +130,41 @@ bool InsertAll(Database& db, const wchar_t* sql, const std::vector<Item>& items,
 
 }  // namespace
 
+namespace {
+
+bool WriteGame(Database& db, HistoryGame& game, const std::vector<HistorySpot>& spots,
+               const std::vector<HistoryEvent>& replay);
+
+// One try at writing a game, waiting up to waitMs for another's lock.
+StoreRetry::Outcome AddGameOnce(HistoryGame& game, const std::vector<HistorySpot>& spots,
+                                const std::vector<HistoryEvent>& replay, int waitMs) {
+    Database db;
+    db.SetWaitLimit(waitMs);
+    const bool written = WriteGame(db, game, spots, replay);
+    return written ? StoreRetry::Outcome::Stored : db.WasBusy() ? StoreRetry::Outcome::Busy : StoreRetry::Outcome::Failed;
+}
+
+}  // namespace
+
 bool HistoryDb::AddGame(HistoryGame& game, const std::vector<HistorySpot>& spots,
                         const std::vector<HistoryEvent>& replay) {
-    Database db;
+    const StoreRetry::Outcome outcome = AddGameOnce(game, spots, replay, StoreRetry::kFrameWaitMs);
+    if (outcome != StoreRetry::Outcome::Busy) return outcome == StoreRetry::Outcome::Stored;
+    // Another copy holds the file: the game waits for it with its own copies
+    // of the rows, so the frame goes on at once.
+    static int s_waiting = 0;
+    HistoryGame copy = game;
+    copy.id = 0;
+    game.id = 0;
+    StoreRetry::Keep("game " + std::to_string(++s_waiting), "a finished game (score " + std::to_string(game.score) + ")",
+                     [copy, spots, replay](int waitMs) mutable { return AddGameOnce(copy, spots, replay, waitMs); });
+    return true;
+}
+
+namespace {
+
+bool WriteGame(Database& db, HistoryGame& game, const std::vector<HistorySpot>& spots,
+               const std::vector<HistoryEvent>& replay) {
     if (!Open(db)) return false;
     if (IsFailed(db.BeginTransaction())) return false;
     // Leaving before the commit lets the closing database roll it all back.
@@ -156,6 +189,8 @@ bool HistoryDb::AddGame(HistoryGame& game, const std::vector<HistorySpot>& spots
     if (!PruneHistoryBatch(db)) return false;
     return !IsFailed(db.CommitTransaction());
 }
+
+}  // namespace
 
 bool HistoryDb::GetGames(std::vector<HistoryGame>& games) {
     games.clear();

@@ -75,9 +75,11 @@ public:
 
     // Appends a game, its spots and its replay in one transaction, then
     // prunes beyond kKeptGames (the best-scoring game always stays), at most
-    // a batch of games per write. False,
-    // with nothing written, when the store cannot be opened or the commit
-    // fails. On success game.id holds the new row key.
+    // a batch of games per write. False, with nothing written, when the
+    // store cannot be opened or the commit fails. On success game.id holds the new row key. A file held by
+    // another process is waited for only briefly: the game is then kept to
+    // be written on a later try (StoreRetry), and true comes back with
+    // game.id 0.
     static bool AddGame(HistoryGame& game, const std::vector<HistorySpot>& spots,
                         const std::vector<HistoryEvent>& replay);
     // Every kept game, oldest first. False when the store cannot be read

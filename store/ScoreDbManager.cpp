@@ -7,8 +7,6 @@
 // anyone shows on the very next frame.
 #include "ScoreDbManager.h"
 
-#include <chrono>
-#include <thread>
 
 #include <initializer_list>
 #include <string>
@@ -17,6 +15,7 @@
 #include "OspLog.h"
 #include "ScoreSql.h"
 #include "StoreFile.h"
+#include "StoreRetry.h"
 
 namespace {
 
@@ -52,6 +51,7 @@ bool OpenForWork(Database& db) {
 // shows what it holds: a reader falls back to opening it for reading.
 bool OpenForReading(Database& db, Database& fallback, Database*& opened) {
     opened = &db;
+    db.SetWaitLimit(StoreRetry::kFrameWaitMs);
     if (OpenForWork(db)) return true;
     if (db.WasBusy()) return false;
     opened = &fallback;
@@ -72,7 +72,7 @@ struct Slot {
     const char* what;  // for messages
 };
 
-enum class Read { Found, NoRow, Failed };
+enum class Read { Found, NoRow, Failed, Busy };
 
 struct Rows {
     Read read = Read::Failed;
@@ -112,11 +112,13 @@ Rows ReadRows(Database& db, const Slot& slot, int& value) {
     return rows;
 }
 
-Read ReadValue(const Slot& slot, int& value) {
+Read ReadValue(const Slot& slot, int& value, bool* gotValue = nullptr) {
     Database db, fallback;
     Database* opened = nullptr;
-    if (!OpenForReading(db, fallback, opened)) return Read::Failed;
-    return ReadRows(*opened, slot, value).read;
+    if (!OpenForReading(db, fallback, opened)) return db.WasBusy() ? Read::Busy : Read::Failed;
+    const Rows rows = ReadRows(*opened, slot, value);
+    if (gotValue) *gotValue = rows.valid > 0;
+    return rows.read == Read::Failed && opened->WasBusy() ? Read::Busy : rows.read;
 }
 
 enum class Stored { Yes, No, Busy };
@@ -147,8 +149,9 @@ bool RunOnRow(Database& db, const wchar_t* sql, std::initializer_list<int> value
 
 // One try at a write: the read and the write in one immediate transaction,
 // so that no other copy of the game can store a higher best in between.
-Stored StoreOnce(const Slot& slot, int value) {
+Stored StoreOnce(const Slot& slot, int value, int waitMs) {
     Database db;
+    db.SetWaitLimit(waitMs);
     const auto failed = [&db] { return db.WasBusy() ? Stored::Busy : Stored::No; };
     if (!OpenForWork(db) || IsFailed(db.BeginTransaction())) return failed();
     int stored = -1;
@@ -175,20 +178,10 @@ Stored StoreOnce(const Slot& slot, int value) {
     return IsFailed(db.CommitTransaction()) ? failed() : Stored::Yes;
 }
 
-// Another copy of the game may hold the file through a whole busy timeout
-// now and then (six at once, each syncing its commit); a best offered at
-// time-up is tried again for this long before it is given up.
-constexpr auto kBusyRetryFor = std::chrono::seconds(3);
-constexpr auto kBusyPause = std::chrono::milliseconds(5);
-
-bool Store(const Slot& slot, int value) {
-    const auto giveUp = std::chrono::steady_clock::now() + kBusyRetryFor;
-    for (;;) {
-        const Stored outcome = StoreOnce(slot, value);
-        if (outcome != Stored::Busy) return outcome == Stored::Yes;
-        if (std::chrono::steady_clock::now() >= giveUp) return false;
-        std::this_thread::sleep_for(kBusyPause);
-    }
+StoreRetry::Outcome AsOutcome(Stored stored) {
+    return stored == Stored::Yes ? StoreRetry::Outcome::Stored
+           : stored == Stored::Busy ? StoreRetry::Outcome::Busy
+                                    : StoreRetry::Outcome::Failed;
 }
 
 bool BestNotBeaten(int offered, int stored) { return offered <= stored; }
@@ -202,6 +195,26 @@ const Slot kHighestScore = {select_HighestScore_sql, add_HighestScore_sql, 1, Bu
                             BestNotBeaten, Higher, "best-score"};
 const Slot kIndexOfBg = {select_IndexOfBg_sql, add_IndexOfBg_sql, 2, BuildIndexOfBgUpdateSql, SameIndex, Always,
                          "background"};
+
+// What waits for a busy file, and the last best read, which answers while
+// the file is held: the time-up screen asks on every frame.
+int g_pendingBest = 0;
+int g_pendingIndex = 0;
+bool g_hasReadBest = false;
+int g_readBest = 0;
+unsigned g_readGeneration = 0;
+const char* const kBestKey = StoreRetry::kBestScoreKey;
+const char* const kIndexKey = "background";
+
+// One try within the frame; a busy file keeps the write for later tries.
+bool Store(const Slot& slot, int value, int& pending, const char* key, bool (*merge)(int, int)) {
+    const Stored outcome = StoreOnce(slot, value, StoreRetry::kFrameWaitMs);
+    if (outcome != Stored::Busy) return outcome == Stored::Yes;
+    if (!StoreRetry::IsPending(key) || merge(value, pending)) pending = value;
+    const std::string what = std::string("the ") + key + " " + std::to_string(pending);
+    StoreRetry::Keep(key, what, [&slot, &pending](int waitMs) { return AsOutcome(StoreOnce(slot, pending, waitMs)); });
+    return false;
+}
 
 }  // namespace
 
@@ -217,10 +230,39 @@ bool ScoreDbManager::CreateDataBase() {
     return false;
 }
 
-bool ScoreDbManager::GetHighestScore(int& score) { return ReadValue(kHighestScore, score) == Read::Found; }
+bool ScoreDbManager::GetHighestScore(int& score) {
+    const bool cached = g_hasReadBest && g_readGeneration == StoreRetry::Generation();
+    // While the best waits for a busy file, the file is not asked on every
+    // frame: the retries probe it, and the answer is known.
+    if (StoreRetry::IsPending(kBestKey) && cached) {
+        score = g_pendingBest > g_readBest ? g_pendingBest : g_readBest;
+        return true;
+    }
+    int read = score;
+    bool gotValue = false;
+    Read outcome = ReadValue(kHighestScore, read, &gotValue);
+    if (outcome == Read::Found && gotValue) {
+        g_hasReadBest = true;
+        g_readBest = read;
+        g_readGeneration = StoreRetry::Generation();
+    }
+    if (outcome == Read::Busy && cached) {
+        read = g_readBest;
+        outcome = Read::Found;
+    }
+    // A best still waiting for the file is the player's best all the same.
+    if (StoreRetry::IsPending(kBestKey) && (outcome != Read::Found || g_pendingBest > read)) {
+        read = g_pendingBest;
+        outcome = Read::Found;
+    }
+    if (outcome == Read::Found) score = read;
+    return outcome == Read::Found;
+}
 
 bool ScoreDbManager::GetIndexOfBg(int& index) { return ReadValue(kIndexOfBg, index) == Read::Found; }
 
-bool ScoreDbManager::UpdateHighestScore(int score) { return Store(kHighestScore, score); }
+bool ScoreDbManager::UpdateHighestScore(int score) {
+    return Store(kHighestScore, score, g_pendingBest, kBestKey, Higher);
+}
 
-bool ScoreDbManager::UpdateIndexOfBg(int index) { return Store(kIndexOfBg, index); }
+bool ScoreDbManager::UpdateIndexOfBg(int index) { return Store(kIndexOfBg, index, g_pendingIndex, kIndexKey, Always); }

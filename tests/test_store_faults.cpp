@@ -15,6 +15,7 @@
 #include "DbTestSupport.h"
 #include "OspHost.h"
 #include "ScoreDbManager.h"
+#include "StoreRetry.h"
 #include "TestSupport.h"
 
 namespace {
@@ -52,8 +53,25 @@ void ExpectReadsOnly() {
     EXPECT_FALSE(ScoreDbManager::CreateDataBase());
 }
 
+// A store held by another process answers with the best it read last, and
+// an offer waits for the file (and shows meanwhile) instead of being lost.
+void ExpectBusyStoreWaits() {
+    int best = 7, index = 7;
+    EXPECT_TRUE(ScoreDbManager::GetHighestScore(best));
+    EXPECT_EQ(best, 450) << "the best read before the lock";
+    EXPECT_FALSE(ScoreDbManager::GetIndexOfBg(index));
+    EXPECT_EQ(index, 7);
+    EXPECT_FALSE(ScoreDbManager::UpdateHighestScore(900));
+    EXPECT_TRUE(StoreRetry::IsPending(StoreRetry::kBestScoreKey));
+    EXPECT_TRUE(ScoreDbManager::GetHighestScore(best));
+    EXPECT_EQ(best, 900) << "the waiting best shows";
+    EXPECT_FALSE(ScoreDbManager::UpdateIndexOfBg(3));
+    EXPECT_FALSE(ScoreDbManager::CreateDataBase());
+}
+
 class StoreFaultTest : public ::testing::TestWithParam<DbFault> {
 protected:
+    void TearDown() override { StoreRetry::Forget(); }
     std::string HostFile() const { return m_home.Dir().File("Tarvik.Db"); }
     std::string Folder() const { return m_home.Dir().Path(); }
 
@@ -70,10 +88,19 @@ TEST_P(StoreFaultTest, AnUnusableFileRefusesEverythingAndKeepsItsBytes) {
     ASSERT_TRUE(ScoreDbManager::GetHighestScore(shown));
     ASSERT_EQ(shown, 450);
     const bool readable = DbFaultNeedsUnprivileged(GetParam());
-    if (!RunUnderFault(GetParam(), Folder(), HostFile(), readable ? ExpectReadsOnly : ExpectEveryOperationRefused)) {
+    const bool busy = GetParam() == DbFault::Locked;
+    if (!RunUnderFault(GetParam(), Folder(), HostFile(),
+                       busy ? ExpectBusyStoreWaits : readable ? ExpectReadsOnly : ExpectEveryOperationRefused)) {
         GTEST_SKIP() << "cannot drop root, so nothing is read-only";
     }
     if (GetParam() == DbFault::Garbage) return;
+    if (busy) {
+        // Once the lock goes, what waited goes in.
+        EXPECT_TRUE(StoreRetry::FinishPending());
+        ExpectStillStored(ScoreDbManager::GetHighestScore, 900);
+        ExpectStillStored(ScoreDbManager::GetIndexOfBg, 3);
+        return;
+    }
     // Once the fault is lifted the player's values are all still there.
     ExpectStillStored(ScoreDbManager::GetHighestScore, 450);
     ExpectStillStored(ScoreDbManager::GetIndexOfBg, 2);

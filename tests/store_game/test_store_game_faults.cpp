@@ -13,6 +13,7 @@
 #include "OspHost.h"
 #include "OspSystem.h"
 #include "ScoreDbManager.h"
+#include "StoreRetry.h"
 
 namespace {
 
@@ -20,6 +21,10 @@ using namespace tarvik_test;
 
 class BrokenStoreGame : public GameFixture {
 protected:
+    void TearDown() override {
+        StoreRetry::Forget();
+        GameFixture::TearDown();
+    }
     std::string HostFile() const { return m_home.Dir().File("Tarvik.Db"); }
 
     // Starts a new game object, plays it until the clock runs out with
@@ -54,6 +59,13 @@ TEST_P(GameOnBrokenStoreTest, TheGamePlaysOnWithItsDefaultsAndTheFileKeepsItsByt
     });
     if (!ran) GTEST_SKIP() << "cannot drop root, so nothing is read-only";
     if (GetParam() == DbFault::Garbage) return;
+    if (GetParam() == DbFault::Locked) {
+        // The best offered at time-up waited for the file and goes in now.
+        EXPECT_TRUE(StoreRetry::FinishPending());
+        ExpectStillStored(ScoreDbManager::GetHighestScore, 900);
+        ExpectStillStored(ScoreDbManager::GetIndexOfBg, 2);
+        return;
+    }
     ExpectStillStored(ScoreDbManager::GetHighestScore, 450);
     ExpectStillStored(ScoreDbManager::GetIndexOfBg, 2);
 }
