@@ -20,6 +20,7 @@
 #include "HostRunner.h"
 #include "OspHost.h"
 #include "OspLog.h"
+#include "RunFiles.h"
 #include "SettingsDb.h"
 #include "Stats.h"
 #include "StatsScreen.h"
@@ -124,6 +125,8 @@ int main(int argc, char* argv[]) {
         Osp::Log::Say("tarvik", "no data folder, so nothing is kept: %s (set TARVIK_HOME or use --home)",
                       Osp::Host::GetHomeFolderProblem().c_str());
     }
+    // Before any command or run: no output may destroy what is read or kept.
+    if (!CheckRunFiles(line, error)) return Usage(error);
     if (line.stats) return PrintStats(line.json);
     if (!line.exportWhich.empty()) return ExportReplay(line.exportWhich, line.exportFile);
     if (!line.verify.empty()) return VerifyReplay(line.verify);
@@ -196,9 +199,6 @@ int main(int argc, char* argv[]) {
     }
     if (!line.record.empty()) config.recordComments.push_back("seed " + std::to_string(gameSeed.value));
 
-    if (!Osp::Host::CheckOutputs({{"--trace", line.trace}, {"--screenshot", line.screenshot}, {"--record", line.record}},
-                                 line.input, error))
-        return Usage(error);
 
     TraceWriter trace;
     if (!line.trace.empty() && !trace.Open(line.trace)) return kExitFailure;
