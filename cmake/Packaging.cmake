@@ -7,7 +7,7 @@
 # Promises: one application id for the desktop file, the metainfo and the
 # icons; every installed file is byte-for-byte the same in two builds.
 set(TARVIK_APP_ID org.tarvik.Tarvik)
-set(TARVIK_DIST_DIR ${CMAKE_SOURCE_DIR}/dist)
+set(TARVIK_DIST_DIR ${PROJECT_SOURCE_DIR}/dist)
 set(TARVIK_ICON_SIZES 16 32 48 64 128 256 512)
 
 install(FILES ${TARVIK_DIST_DIR}/${TARVIK_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -33,7 +33,7 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${TARVIK_DOC_
 # The machine-readable copyright file: its header, then LICENSE's zlib text
 # (between the copyright line and the note on what it covers) indented as a
 # Debian control field, blank lines as " .".
-file(READ ${CMAKE_SOURCE_DIR}/LICENSE licence)
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
 file(READ ${TARVIK_DIST_DIR}/copyright.in copyright)
 string(REGEX REPLACE "^[^\n]*\n\n" "" licence "${licence}")
 string(REGEX REPLACE "\n\nThis licence covers.*" "" licence "${licence}")

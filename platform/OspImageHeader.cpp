@@ -67,21 +67,24 @@ bool SkipSubBlocks(std::FILE* f) {
 
 // The decoder allocates each frame from its image descriptor, not from the
 // logical screen: every descriptor's size (and its reach from the screen's
-// corner) must be within the limits. The largest one is reported.
+// corner) must be within the limits; the largest is reported. Only a file
+// laid out as the format says passes: a decoder that meets a stray byte
+// between blocks, or a frame whose data it cannot read, looks further on for
+// another descriptor, which a walk that stopped there would not have seen.
 bool GifFramesSize(std::FILE* f, unsigned char packed, long long& width, long long& height) {
     if (std::fseek(f, 13, SEEK_SET) != 0) return false;
     if (packed & 0x80 && std::fseek(f, 3L << ((packed & 7) + 1), SEEK_CUR) != 0) return false;
     bool anyFrame = false;
     for (;;) {
         const int block = std::fgetc(f);
-        if (block == 0x3B || (block == EOF && anyFrame)) return anyFrame;  // the trailer (or a cut after a frame)
-        if (block == 0x21) {  // an extension: its label, then sub-blocks
-            if (std::fgetc(f) == EOF || !SkipSubBlocks(f)) return anyFrame;
+        if (block == 0x3B) return anyFrame;  // the trailer
+        if (block == 0x21) {                 // an extension: its label, then sub-blocks
+            if (std::fgetc(f) == EOF || !SkipSubBlocks(f)) return false;
             continue;
         }
-        if (block != 0x2C) return anyFrame;
+        if (block != 0x2C) return false;
         unsigned char d[9];
-        if (std::fread(d, 1, 9, f) != 9) return anyFrame;
+        if (std::fread(d, 1, 9, f) != 9) return false;
         const long long right = Little16(d) + (long long)Little16(d + 4);
         const long long bottom = Little16(d + 2) + (long long)Little16(d + 6);
         const long long w = Little16(d + 4), h = Little16(d + 6);
@@ -91,8 +94,9 @@ bool GifFramesSize(std::FILE* f, unsigned char packed, long long& width, long lo
         if (w * h > width * height) width = w, height = h;
         anyFrame = true;
         if (width > kMaxImageSide || height > kMaxImageSide) return true;
-        if (d[8] & 0x80 && std::fseek(f, 3L << ((d[8] & 7) + 1), SEEK_CUR) != 0) return anyFrame;
-        if (std::fgetc(f) == EOF || !SkipSubBlocks(f)) return anyFrame;  // LZW code size, the data
+        if (d[8] & 0x80 && std::fseek(f, 3L << ((d[8] & 7) + 1), SEEK_CUR) != 0) return false;
+        const int codeSize = std::fgetc(f);  // LZW: 2 .. 8 bits a pixel
+        if (codeSize < 2 || codeSize > 8 || !SkipSubBlocks(f)) return false;
     }
 }
 
