@@ -31,8 +31,8 @@ void Keep(const std::string& key, const std::string& what, std::function<Outcome
     }
     if (g_pending.empty()) g_lastTry = std::chrono::steady_clock::now();
     g_pending.push_back({key, what, std::move(write)});
-    Osp::Log::SayOnce("busy " + key, "db", "the file is busy (another copy of the game holds it): %s waits and is "
-                      "tried again", what.c_str());
+    Osp::Log::SayOnce("busy " + key, "db", "the file is busy (another copy of the game holds it), so this waits "
+                      "and is tried again: %s", what.c_str());
 }
 
 bool IsPending(const std::string& key) {
