@@ -225,7 +225,8 @@ History (every finished game is kept in the data folder, the last 1000 and
 the best one always):
   --stats [--json]   print the statistics of the kept games (JSON with --json)
   --daily            play today's challenge: a seed from the UTC date, the
-                     same spots for everyone that day
+                     same spots for everyone that day (only its first game;
+                     DAILY and the date show while it is played)
   --replay WHICH     watch a game in a window, at its real pace (space
                      pauses, Esc ends it); WHICH is best, last, a game's
                      number or a replay FILE
@@ -233,7 +234,9 @@ the best one always):
                      write a kept game (best, last or its number) to FILE as
                      a replay: a header and the input script
   --verify FILE      replay FILE headless, print the score it reaches; exit 0
-                     only when it matches the claim, 1 when anything differs
+                     only when it matches the claim, its digest, a version it
+                     replays and (daily) the day's seed; 1 names the check
+                     that failed, 2 an invalid file or impossible claim
   Tab on the play screen before the first shot opens the statistics screen
   (Tab, Esc or a click closes it; its DAILY GAME button starts the challenge).
 

@@ -87,6 +87,7 @@ long long Shown(long long count) { return std::min(std::max(count, 0LL), kShownL
 Stats StatsFromSummary(const HistorySummary& h, int) {
     Stats s;
     s.games = h.games;
+    s.exactGames = h.exactGames;
     s.best = h.best;
     s.bestId = h.bestId;
     s.shots = h.shots;
@@ -122,6 +123,7 @@ Stats ComputeStats(const std::vector<HistoryGame>& games, const std::vector<Hist
             h.best = g.score;
             h.bestId = g.id;
         }
+        if (g.tally >= kTallyFromEvents) ++h.exactGames;
         h.shots += g.shots;
         h.baskets += g.baskets;
         h.cleans += g.cleans;
@@ -171,6 +173,9 @@ std::string StatsTable(const Stats& s) {
         return std::string(text.size() < width ? width - text.size() : 0, ' ') + text;
     };
     row("games played", count(s.games));
+    if (s.exactGames < s.games)
+        row("exact figures", count(s.exactGames) + " of " + count(s.games) +
+                                 " games (older rows guessed some: maybe too low)");
     row("best", std::to_string(s.best));
     row("average of the last 10", Fixed(s.averageLast10, 1));
     row("accuracy (baskets/shots)",
@@ -206,6 +211,7 @@ std::string StatsJson(const Stats& s) {
         return out + "]";
     };
     std::string out = "{\"games\":" + std::to_string(Shown(s.games));
+    out += ",\"games_with_exact_figures\":" + std::to_string(Shown(s.exactGames));
     out += ",\"best\":" + std::to_string(s.best);
     out += ",\"average_last_10\":" + Fixed(s.averageLast10, 2);
     out += ",\"shots\":" + std::to_string(Shown(s.shots));

@@ -30,28 +30,40 @@ const wchar_t* const kCreateInput =
     L"kind INTEGER, x INTEGER, y INTEGER, PRIMARY KEY (gameId, seq))";
 const wchar_t* const kInsertGame =
     L"INSERT INTO History(dayUtc, timeUtc, seed, court, score, shots, baskets, cleans, longestRun, topMultiplier, "
-    L"version, daily, frames) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    L"version, daily, frames, tally) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 const wchar_t* const kLastId = L"SELECT last_insert_rowid()";
 const wchar_t* const kInsertSpot = L"INSERT INTO HistorySpot(gameId, spot, shots, baskets) VALUES (?, ?, ?, ?)";
 const wchar_t* const kInsertEvent = L"INSERT INTO HistoryInput(gameId, seq, frame, kind, x, y) VALUES (?, ?, ?, ?, ?, ?)";
 const wchar_t* const kSelectGames =
     L"SELECT keyId, dayUtc, timeUtc, seed, court, score, shots, baskets, cleans, longestRun, topMultiplier, version, "
-    L"daily, frames FROM History ORDER BY keyId";
+    L"daily, frames, tally FROM History ORDER BY keyId";
 const wchar_t* const kSelectGame =
     L"SELECT keyId, dayUtc, timeUtc, seed, court, score, shots, baskets, cleans, longestRun, topMultiplier, version, "
-    L"daily, frames FROM History WHERE keyId = ?";
+    L"daily, frames, tally FROM History WHERE keyId = ?";
 const wchar_t* const kSelectSpots =
-    L"SELECT spot, sum(shots), sum(baskets) FROM HistorySpot GROUP BY spot ORDER BY spot";
+    L"SELECT spot, sum(shots), sum(baskets) FROM HistorySpot WHERE gameId IN (SELECT keyId FROM History WHERE "
+    L"tally >= ?) GROUP BY spot ORDER BY spot";
+// The tally column came after the table: rows of earlier versions take the
+// default, which marks their figures as guessed.
+const wchar_t* const kProbeTally = L"SELECT count(*) FROM pragma_table_info('History') WHERE name = 'tally'";
+const wchar_t* const kAddTally = L"ALTER TABLE History ADD COLUMN tally INTEGER NOT NULL DEFAULT 0";
 const wchar_t* const kSelectEvents = L"SELECT frame, kind, x, y FROM HistoryInput WHERE gameId = ? ORDER BY seq";
 const wchar_t* const kSelectNewestGames =
     L"SELECT keyId, dayUtc, timeUtc, seed, court, score, shots, baskets, cleans, longestRun, topMultiplier, version, "
-    L"daily, frames FROM History ORDER BY keyId DESC LIMIT ?";
+    L"daily, frames, tally FROM History ORDER BY keyId DESC LIMIT ?";
 
 
 // Opens the file with the history tables, which a file of an older version
-// gains here, and their totals.
+// gains here, with its History table migrated in place, and their totals.
 bool Open(Database& db) {
-    return OpenStoreFile(db, {kCreateHistory, kCreateSpots, kCreateInput}) && SetUpHistoryTotals(db);
+    if (!OpenStoreFile(db, {kCreateHistory, kCreateSpots, kCreateInput})) return false;
+    DbEnumerator* probe = db.QueryN(kProbeTally);
+    int columns = 0;
+    const bool read = probe && !IsFailed(probe->MoveNext()) && !IsFailed(probe->GetIntAt(0, columns));
+    delete probe;
+    if (!read) return false;
+    // The totals' triggers read the tally column, so they come after it.
+    return (columns == 1 || !IsFailed(db.ExecuteSql(kAddTally, true))) && SetUpHistoryTotals(db);
 }
 
 // For the readers: a store that cannot be written (read-only) still shows
@@ -74,7 +86,7 @@ bool ReadInts(const DbEnumerator& rows, int* values, int count) {
     return true;
 }
 
-constexpr int kGameColumns = 14;
+constexpr int kGameColumns = 15;
 
 HistoryGame GameFrom(const int* v) {
     HistoryGame g;
@@ -92,6 +104,7 @@ HistoryGame GameFrom(const int* v) {
     g.version = v[11];
     g.daily = v[12];
     g.frames = v[13];
+    g.tally = v[14];
     return g;
 }
 
@@ -102,8 +115,8 @@ bool InsertGame(Database& db, HistoryGame& game) {
     const int values[] = {game.dayUtc,  game.timeUtc, static_cast<int>(game.seed), game.court,
                           game.score,   game.shots,   game.baskets,                game.cleans,
                           game.longestRun, game.topMultiplier, game.version,      game.daily,
-                          game.frames};
-    for (int i = 0; i < 13; ++i) insert->BindInt(i, values[i]);
+                          game.frames, game.tally};
+    for (int i = 0; i < 14; ++i) insert->BindInt(i, values[i]);
     const bool ran = Run(db, *insert);
     delete insert;
     if (!ran) return false;
@@ -207,19 +220,25 @@ bool HistoryDb::GetGames(std::vector<HistoryGame>& games) {
     return true;
 }
 
-bool HistoryDb::GetSpots(std::vector<HistorySpot>& spots) {
+bool HistoryDb::GetSpots(std::vector<HistorySpot>& spots) { return GetSpots(spots, kTallyGuessed); }
+
+bool HistoryDb::GetSpots(std::vector<HistorySpot>& spots, int minTally) {
     spots.clear();
     Database writable, readOnly;
     Database* opened = OpenToRead(writable, readOnly);
     if (!opened) return false;
     Database& db = *opened;
-    DbEnumerator* rows = db.QueryN(kSelectSpots);
-    if (!rows) return !IsFailed(db.GetLastResult());
+    DbStatement* select = db.CreateStatementN(kSelectSpots);
+    if (!select) return false;
+    select->BindInt(0, minTally);
+    DbEnumerator* rows = db.ExecuteStatementN(*select);
+    const bool failed = !rows && IsFailed(db.GetLastResult());
     int v[3];
-    while (!IsFailed(rows->MoveNext()))
+    while (rows && !IsFailed(rows->MoveNext()))
         if (ReadInts(*rows, v, 3)) spots.push_back({v[0], v[1], v[2]});
     delete rows;
-    return true;
+    delete select;
+    return !failed;
 }
 
 bool HistoryDb::GetSummary(int newestCount, int todayUtc, int (*previousDay)(int), HistorySummary& summary) {

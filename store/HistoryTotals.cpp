@@ -18,6 +18,8 @@ namespace {
 // A column's value when it is a whole number in int range, else 0.
 #define TARVIK_COUNTED(col) \
     L"(CASE WHEN typeof(" col L") = 'integer' AND " col L" BETWEEN -2147483648 AND 2147483647 THEN " col L" ELSE 0 END)"
+// 1 for a game whose figures were counted from its events.
+#define TARVIK_EXACT(tally) L"(CASE WHEN " tally L" >= 1 THEN 1 ELSE 0 END)"
 #define TARVIK_WHOLE(col) L"typeof(" col L") = 'integer' AND " col L" BETWEEN -2147483648 AND 2147483647"
 
 const wchar_t* const kSchemaReady =
@@ -27,25 +29,27 @@ const wchar_t* const kSchemaReady =
 constexpr int kSchemaObjects = 9;
 const wchar_t* const kCreateTotals =
     L"CREATE TABLE IF NOT EXISTS HistoryTotals ( id INTEGER PRIMARY KEY, games INTEGER, shots INTEGER, "
-    L"baskets INTEGER, cleans INTEGER)";
+    L"baskets INTEGER, cleans INTEGER, exact INTEGER)";
 const wchar_t* const kCreateSpotTotals =
     L"CREATE TABLE IF NOT EXISTS HistorySpotTotals ( spot INTEGER PRIMARY KEY, shots INTEGER, baskets INTEGER)";
 const wchar_t* const kTotalsCount = L"SELECT count(*) FROM HistoryTotals";
 // Sums an older file's rows once, when its totals are made.
 const wchar_t* const kFillTotals =
-    L"INSERT INTO HistoryTotals(id, games, shots, baskets, cleans) SELECT 1, count(*), "
+    L"INSERT INTO HistoryTotals(id, games, shots, baskets, cleans, exact) SELECT 1, count(*), "
     L"coalesce(sum(" TARVIK_COUNTED(L"shots") L"), 0), coalesce(sum(" TARVIK_COUNTED(L"baskets") L"), 0), "
-    L"coalesce(sum(" TARVIK_COUNTED(L"cleans") L"), 0) FROM History";
+    L"coalesce(sum(" TARVIK_COUNTED(L"cleans") L"), 0), coalesce(sum(" TARVIK_EXACT(L"tally") L"), 0) FROM History";
 const wchar_t* const kFillSpotTotals =
     L"INSERT INTO HistorySpotTotals(spot, shots, baskets) SELECT spot, sum(" TARVIK_COUNTED(L"shots") L"), sum("
     TARVIK_COUNTED(L"baskets") L") FROM HistorySpot GROUP BY spot";
 const wchar_t* const kTriggers[] = {
     L"CREATE TRIGGER IF NOT EXISTS HistoryTotalsAdd AFTER INSERT ON History BEGIN UPDATE HistoryTotals SET "
     L"games = games + 1, shots = shots + " TARVIK_COUNTED(L"NEW.shots") L", baskets = baskets + "
-    TARVIK_COUNTED(L"NEW.baskets") L", cleans = cleans + " TARVIK_COUNTED(L"NEW.cleans") L"; END",
+    TARVIK_COUNTED(L"NEW.baskets") L", cleans = cleans + " TARVIK_COUNTED(L"NEW.cleans") L", exact = exact + "
+    TARVIK_EXACT(L"NEW.tally") L"; END",
     L"CREATE TRIGGER IF NOT EXISTS HistoryTotalsDrop AFTER DELETE ON History BEGIN UPDATE HistoryTotals SET "
     L"games = games - 1, shots = shots - " TARVIK_COUNTED(L"OLD.shots") L", baskets = baskets - "
-    TARVIK_COUNTED(L"OLD.baskets") L", cleans = cleans - " TARVIK_COUNTED(L"OLD.cleans") L"; END",
+    TARVIK_COUNTED(L"OLD.baskets") L", cleans = cleans - " TARVIK_COUNTED(L"OLD.cleans") L", exact = exact - "
+    TARVIK_EXACT(L"OLD.tally") L"; END",
     L"CREATE TRIGGER IF NOT EXISTS HistorySpotTotalsAdd AFTER INSERT ON HistorySpot BEGIN "
     L"INSERT OR IGNORE INTO HistorySpotTotals(spot, shots, baskets) VALUES (NEW.spot, 0, 0); "
     L"UPDATE HistorySpotTotals SET shots = shots + " TARVIK_COUNTED(L"NEW.shots") L", baskets = baskets + "
@@ -60,10 +64,11 @@ const wchar_t* const kTriggers[] = {
     L"CREATE INDEX IF NOT EXISTS HistoryByRun ON History(longestRun)",
 };
 
-const wchar_t* const kReadTotals = L"SELECT games, shots, baskets, cleans FROM HistoryTotals WHERE id = 1";
+const wchar_t* const kReadTotals = L"SELECT games, shots, baskets, cleans, exact FROM HistoryTotals WHERE id = 1";
 const wchar_t* const kSumTotals =
     L"SELECT count(*), coalesce(sum(" TARVIK_COUNTED(L"shots") L"), 0), coalesce(sum(" TARVIK_COUNTED(L"baskets")
-    L"), 0), coalesce(sum(" TARVIK_COUNTED(L"cleans") L"), 0) FROM History";
+    L"), 0), coalesce(sum(" TARVIK_COUNTED(L"cleans") L"), 0), coalesce(sum(" TARVIK_EXACT(L"tally") L"), 0) "
+    L"FROM History";
 const wchar_t* const kReadSpotTotals = L"SELECT spot, shots, baskets FROM HistorySpotTotals ORDER BY spot";
 const wchar_t* const kSumSpots =
     L"SELECT spot, sum(" TARVIK_COUNTED(L"shots") L"), sum(" TARVIK_COUNTED(L"baskets")
@@ -89,7 +94,9 @@ const wchar_t* const kPruneGame[] = {
 #undef TARVIK_BEST_GAME
 #undef TARVIK_COUNTED
 #undef TARVIK_WHOLE
+#undef TARVIK_EXACT
 static_assert(HistoryDb::kKeptGames == 1000 && kPruneBatch == 100, "the prune statement keeps 1000, drops 100");
+static_assert(kTallyFromEvents == 1, "the totals count a tally of 1 or more as exact");
 
 bool CountOf(Database& db, const wchar_t* sql, long long& count) {
     DbEnumerator* rows = db.QueryN(sql);
@@ -136,7 +143,7 @@ bool ReadHistoryTotals(Database& db, int todayUtc, int (*previousDay)(int), Hist
     const bool kept = CountOf(db, kSchemaReady, objects) && objects == kSchemaObjects;
     DbEnumerator* rows = db.QueryN(kept ? kReadTotals : kSumTotals);
     bool read = rows && !IsFailed(rows->MoveNext()) && ReadSum(*rows, 0, s.games) && ReadSum(*rows, 1, s.shots) &&
-                ReadSum(*rows, 2, s.baskets) && ReadSum(*rows, 3, s.cleans);
+                ReadSum(*rows, 2, s.baskets) && ReadSum(*rows, 3, s.cleans) && ReadSum(*rows, 4, s.exactGames);
     delete rows;
     if (!read) return false;
 

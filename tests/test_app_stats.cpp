@@ -28,11 +28,13 @@ HistoryGame Game(int score, int daily, int shots = 10, int baskets = 4) {
     g.longestRun = score % 7;
     g.daily = daily;
     g.frames = 2700;
+    g.tally = daily % 2 ? kTallyGuessed : kTallyFromEvents;  // some of each where there are dailies
     return g;
 }
 
 void ExpectSameStats(const Stats& a, const Stats& b) {
     EXPECT_EQ(a.games, b.games);
+    EXPECT_EQ(a.exactGames, b.exactGames);
     EXPECT_EQ(a.best, b.best);
     EXPECT_EQ(a.bestId, b.bestId);
     EXPECT_DOUBLE_EQ(a.averageLast10, b.averageLast10);
