@@ -29,24 +29,24 @@ constexpr int kVolumeCeiling = 90;        // the highest volume that may still g
 // The player states in which a volume can be set (every opened player).
 constexpr int kLowestReadyState = 2;
 constexpr int kHighestReadyState = 6;
-static_assert(SETTINGS_VOLUME_COUNT == SOUND_EFFECT_COUNT, "one stored volume per player");
 
 // The player's volumes of an earlier run, given to the players before the
 // first sound. The silent rule runs again after them, so a phone that is
 // silent still starts muted.
 void RestoreVolumes(AudioPlay& audio) {
-    int volumes[SETTINGS_VOLUME_COUNT];
+    NamedVolume volumes[SOUND_EFFECT_COUNT];
+    for (int i = 0; i < SOUND_EFFECT_COUNT; ++i) volumes[i].effect = SOUND_EFFECTS[i].role;
     if (!audio.m_bOpened || !SettingsDb::GetVolumes(volumes)) return;
     for (int i = 0; i < SOUND_EFFECT_COUNT; ++i) {
-        *SOUND_EFFECTS[i].volume = volumes[i];
-        (audio.*SOUND_EFFECTS[i].player)->SetVolume(volumes[i]);
+        *SOUND_EFFECTS[i].volume = volumes[i].value;
+        (audio.*SOUND_EFFECTS[i].player)->SetVolume(volumes[i].value);
     }
     audio.CheckIFSetSilent();
 }
 
 void StoreVolumes() {
-    int volumes[SETTINGS_VOLUME_COUNT];
-    for (int i = 0; i < SOUND_EFFECT_COUNT; ++i) volumes[i] = *SOUND_EFFECTS[i].volume;
+    NamedVolume volumes[SOUND_EFFECT_COUNT];
+    for (int i = 0; i < SOUND_EFFECT_COUNT; ++i) volumes[i] = {SOUND_EFFECTS[i].role, *SOUND_EFFECTS[i].volume};
     SettingsDb::StoreVolumes(volumes);
 }
 
