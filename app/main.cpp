@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CommandLine.h"
 #include "Commands.h"
@@ -84,6 +85,16 @@ private:
     std::string m_path;
 };
 
+// Output to a closed or full standard output is a failure, not a success
+// that printed nothing.
+int FlushStdout(int status) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        Osp::Log::Say("tarvik", "cannot write to the standard output: %s", std::strerror(errno));
+        return status == 0 ? kExitFailure : status;
+    }
+    return status;
+}
+
 int Usage(const std::string& message) {
     Osp::Log::Say("tarvik", "%s (see tarvik --help)", message.c_str());
     return kExitUsage;
@@ -99,11 +110,11 @@ int main(int argc, char* argv[]) {
     if (!ParseCommandLine(argc, argv, line, error)) return Usage(error);
     if (line.help) {
         std::fputs(CommandLineHelp().c_str(), stdout);
-        return 0;
+        return FlushStdout(0);
     }
     if (line.version) {
-        std::fputs("tarvik " TARVIK_VERSION "\n", stdout);
-        return 0;
+        std::fputs(CommandLineVersion(TARVIK_VERSION).c_str(), stdout);
+        return FlushStdout(0);
     }
 
     if (!line.resFolder.empty()) {
@@ -125,9 +136,9 @@ int main(int argc, char* argv[]) {
         Osp::Log::Say("tarvik", "no data folder, so nothing is kept: %s (set TARVIK_HOME or use --home)",
                       SDL_GetError());
     }
-    if (line.stats) return PrintStats(line.json);
-    if (!line.exportWhich.empty()) return ExportReplay(line.exportWhich, line.exportFile);
-    if (!line.verify.empty()) return VerifyReplay(line.verify);
+    if (line.stats) return FlushStdout(PrintStats(line.json));
+    if (!line.exportWhich.empty()) return FlushStdout(ExportReplay(line.exportWhich, line.exportFile));
+    if (!line.verify.empty()) return FlushStdout(VerifyReplay(line.verify));
 
     ScratchHome scratch;
     const char* homeEnv = std::getenv("TARVIK_HOME");
@@ -197,9 +208,9 @@ int main(int argc, char* argv[]) {
     }
     if (!line.record.empty()) config.recordComments.push_back("seed " + std::to_string(gameSeed.value));
 
-    if (!Osp::Host::CheckOutputs({{"--trace", line.trace}, {"--screenshot", line.screenshot}, {"--record", line.record}},
-                                 line.input, error))
-        return Usage(error);
+    std::vector<Osp::Host::NamedOutput> outputs;
+    for (const NamedPath& p : CommandLineFiles(line, FileRole::Output)) outputs.push_back({p.option, p.path});
+    if (!Osp::Host::CheckOutputs(outputs, line.input, error)) return Usage(error);
 
     TraceWriter trace;
     if (!line.trace.empty() && !trace.Open(line.trace)) return kExitFailure;

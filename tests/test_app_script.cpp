@@ -3,11 +3,14 @@
 // mistake is told as.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "CommandLine.h"
+#include "HostInputMap.h"
 #include "HostScript.h"
 
 namespace {
@@ -211,6 +214,82 @@ TEST(CommandLine, HelpListsEveryOption) {
         SCOPED_TRACE(option);
         EXPECT_NE(help.find(option), std::string::npos);
     }
+}
+
+// The help's layout that other tools read: the sections Options:, Keys:,
+// Files: and Exit status:, each entry "  NAME  description" with further
+// lines indented by six or more; every option of the table and every key
+// binding is an entry, and nothing else is.
+TEST(CommandLine, TheHelpListsEveryOptionAndKeyAsAnEntryOfItsSection) {
+    std::map<std::string, std::vector<std::string>> sections;
+    std::istringstream in(CommandLineHelp());
+    std::string line, section;
+    const std::regex entry("^  (\\S(?:.*?\\S)?)  +\\S.*$");
+    const std::regex continuation("^ {6,}\\S.*$");
+    while (std::getline(in, line)) {
+        if (line.empty()) {
+            section.clear();
+            continue;
+        }
+        if (line == "Options:" || line == "Keys:" || line == "Files:" || line == "Exit status:") {
+            EXPECT_EQ(sections.count(line), 0u) << "a second " << line;
+            section = line;
+            sections[section];
+            continue;
+        }
+        EXPECT_LE(line.size(), 80u) << line;
+        if (section.empty()) continue;
+        std::smatch m;
+        if (std::regex_match(line, continuation)) {
+            EXPECT_FALSE(sections[section].empty()) << "a continuation before the first entry: " << line;
+        } else if (std::regex_match(line, m, entry)) {
+            sections[section].push_back(m[1]);
+        } else {
+            ADD_FAILURE() << section << " has a line that is neither an entry nor a continuation: '" << line << "'";
+        }
+    }
+    std::vector<std::string> options;
+    std::size_t count = 0;
+    const CommandLineOption* table = CommandLineOptions(count);
+    for (std::size_t i = 0; i < count; ++i)
+        options.push_back(std::string(table[i].name) + (table[i].argument ? std::string(" ") + table[i].argument : ""));
+    EXPECT_EQ(sections["Options:"], options);
+    std::vector<std::string> keys;
+    const Osp::Host::KeyBinding* bindings = Osp::Host::KeyTable(count);
+    for (std::size_t i = 0; i < count; ++i) keys.push_back(bindings[i].name);
+    EXPECT_EQ(sections["Keys:"], keys);
+    EXPECT_FALSE(sections["Files:"].empty());
+    for (const std::string& code : sections["Exit status:"])
+        EXPECT_TRUE(std::regex_match(code, std::regex("[0-9]+"))) << code;
+    EXPECT_EQ(sections["Exit status:"].size() >= 3 ? sections["Exit status:"][2] : "", "2");
+}
+
+// Every option is found by its own name, and the files a line names come
+// back by role: the outputs the run must check, the inputs it reads.
+TEST(CommandLine, EachOptionsValueLandsInItsFieldAndFilesComeBackByRole) {
+    CommandLine line;
+    std::string error;
+    ASSERT_TRUE(ParseArgs({"--headless", "--trace", "t", "--screenshot", "s", "--frame-log", "f", "--input", "i",
+                           "--res", "r", "--home", "h", "--", },
+                          line, error))
+        << error;
+    auto names = [](const std::vector<NamedPath>& files) {
+        std::string out;
+        for (const NamedPath& f : files) out += f.option + "=" + f.path + " ";
+        return out;
+    };
+    EXPECT_EQ(names(CommandLineFiles(line, FileRole::Output)), "--trace=t --screenshot=s --frame-log=f ");
+    EXPECT_EQ(names(CommandLineFiles(line, FileRole::Input)), "--input=i --res=r ");
+    EXPECT_EQ(names(CommandLineFiles(line, FileRole::None)), "--home=h ");
+
+    CommandLine exported;
+    ASSERT_TRUE(ParseArgs({"--export-replay", "best", "out.replay"}, exported, error)) << error;
+    EXPECT_EQ(names(CommandLineFiles(exported, FileRole::Output)), "--export-replay=out.replay ")
+        << "the pair's file is the output, not the game it names";
+
+    CommandLine ended;
+    EXPECT_FALSE(ParseArgs({"--headless", "--", "--frames", "3"}, ended, error));
+    EXPECT_EQ(error, "unexpected argument '--frames'") << "-- ends the options";
 }
 
 }  // namespace
