@@ -167,6 +167,11 @@ public:
     std::int32_t m_nBackgroundIndex;
     bool m_bWasInBackground;
     AudioPlay m_audio;
+    // The best score the time-up screen shows, read from the store once on
+    // the screen's first frame rather than on each of them: nothing stores
+    // a new best while it shows. Cleared on every frame of another screen.
+    bool m_bTimeUpBestRead = false;
+    std::int32_t m_nTimeUpBest = 0;
 
 private:
     bool InitWithSeed(unsigned int seed);
