@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "AudioPlay.h"
 #include "CommandLine.h"
 #include "Commands.h"
 #include "Form1.h"
@@ -165,9 +166,7 @@ int main(int argc, char* argv[]) {
     config.screenshotPath = line.screenshot;
     config.recordPath = line.record;
     config.silentChanged = [](bool silent) { SettingsDb::StoreSilent(silent); };
-    config.soundVolume = []() {
-        return pForm1 ? (pForm1->m_game.m_audio.*SOUND_EFFECTS[0].player)->GetVolume() : -1;
-    };
+    config.soundVolume = &EffectsVolume;
     gameAutoplay = line.autoplay;
     config.frameLogPath = line.frameLog;
     config.scaleGiven = Osp::Host::ParseScaleMode(line.scale, config.scale);
