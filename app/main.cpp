@@ -17,6 +17,7 @@
 #include "AudioPlay.h"
 #include "CommandLine.h"
 #include "Commands.h"
+#include "DailyGame.h"
 #include "Form1.h"
 #include "HistoryRecorder.h"
 #include "HostOutputs.h"
@@ -172,10 +173,13 @@ int main(int argc, char* argv[]) {
     config.scaleGiven = Osp::Host::ParseScaleMode(line.scale, config.scale);
 
     Osp::Host::Script script;
+    int inputDay = 0;  // the day a "# daily-day" line of the script names
     if (!line.input.empty()) {
-        if (!Osp::Host::LoadScript(line.input, script, error))
+        std::string text;
+        if (!Osp::Host::LoadScript(line.input, script, error, &text))
             return Usage("script " + Osp::Host::QuoteOutside(line.input) + ": " + error);
         config.script = script.events;
+        inputDay = DailyGame::DayInScript(text);
     }
 
     // A replay plays its own script, where nothing of the player's is read
@@ -187,6 +191,9 @@ int main(int argc, char* argv[]) {
         replayHome = std::make_unique<PrivateHome>(replay.court);
         if (!replayHome->Ready()) return kExitFailure;
         config.script = replay.events;
+        // It ends with its game, and plays its script alone.
+        config.frames = replay.frames + kReplayMarginFrames;
+        gameNoDemo = true;
         StatsScreen::SetReplayMark(true);
     }
     int dailyDay = 0;
@@ -196,6 +203,7 @@ int main(int argc, char* argv[]) {
     } else if (line.daily) {
         dailyDay = UtcDay(std::time(nullptr));
         gameSeed = {true, DailySeed(dailyDay)};
+        DailyGame::ExpectDailyGame(dailyDay);
     } else if (line.hasSeed) {
         gameSeed = {true, line.seed};
     } else if (script.hasSeed) {
@@ -205,7 +213,10 @@ int main(int argc, char* argv[]) {
         // would start elsewhere; it comes from the clock as the game's own would.
         gameSeed = {true, static_cast<unsigned int>(std::time(nullptr))};
     }
+    // A DAILY GAME click plays the run's day: the script's, or today's, which a record keeps.
+    DailyGame::SetRunDay(inputDay ? inputDay : UtcDay(std::time(nullptr)));
     if (!line.record.empty()) config.recordComments.push_back("seed " + std::to_string(gameSeed.value));
+    if (!line.record.empty()) config.recordComments.push_back(DailyGame::DayNote(DailyGame::RunDay()));
 
     std::vector<Osp::Host::NamedOutput> outputs;
     for (const NamedPath& p : CommandLineFiles(line, FileRole::Output)) outputs.push_back({p.option, p.path});

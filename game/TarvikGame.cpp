@@ -135,6 +135,7 @@ bool TarvikGame::Game_Init(unsigned int seed) { return InitWithSeed(seed); }
 
 bool TarvikGame::InitWithSeed(unsigned int seed) {
     std::srand(seed);
+    m_uSeed = seed;
 
     m_pBallBitmap = LoadRequired(L"ball.png");
     for (const CourtSlot& court : COURT_SLOTS) this->*court.bitmap = LoadRequired(court.file);
@@ -190,6 +191,13 @@ void TarvikGame::DrawStartSpot() {
     m_ballStart.x = static_cast<float>(x);
     m_ballStart.y = static_cast<float>(y);
     m_ballStart.userInt[BALL_POINTS] = points;
+    m_ballStart.userInt[BALL_SPOT] = r;
+}
+
+void TarvikGame::Reseed(unsigned int seed) {
+    std::srand(seed);
+    m_uSeed = seed;
+    GoToGameMain();
 }
 
 void TarvikGame::GoToGameMain() {
@@ -216,4 +224,5 @@ void TarvikGame::GoToGameMain() {
     m_ballList.RemoveAll(true);
     DrawStartSpot();
     m_ballStart.userFloat[BALL_MASS] = BALL_WEIGHT;
+    if (m_pEvents) m_pEvents->OnGameStarted(m_uSeed, m_nBackgroundIndex);
 }

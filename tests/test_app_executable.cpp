@@ -838,7 +838,8 @@ TEST_F(Executable, AWindowRunRemembersItsSizeAndNamesItsSeedInTheRecord) {
     EXPECT_EQ(ReadFile(m_home.File("window-size.txt")), "800 480 integer\n")
         << "the first window, at scale 2 on the dummy driver's 1024 x 768 screen, is remembered";
     const std::vector<std::string> lines = Lines(ReadFile(record));
-    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].rfind("# daily-day ", 0), 0u) << "the day a DAILY GAME click would play: " << lines[1];
     long long seed = -1;
     ASSERT_EQ(lines[0].rfind("# seed ", 0), 0u) << lines[0];
     ASSERT_TRUE(Osp::Host::ParseDecimal(lines[0].substr(7), 0, 4294967295LL, seed)) << lines[0];
