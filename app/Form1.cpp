@@ -7,6 +7,8 @@
 #include "DailyGame.h"
 #include "FirstHint.h"
 #include "GameEventsFanOut.h"
+#include "GameView.h"
+#include "HistoryRecorder.h"
 #include "ScoreDbManager.h"
 #include "SettingsDb.h"
 #include "StatsScreen.h"
@@ -106,22 +108,26 @@ result Form1::OnDraw() {
     // does not run this frame at all.
     if (!canvas) return E_SUCCESS;
     pDestCanvas = canvas;
-    if (m_bShowFirstHint && m_game.m_nShotCount > 0) m_bShowFirstHint = false;
-    if (m_bShowFirstHint && m_game.m_nGameState == GAME_STATE_PLAY) {
+    const GameView view(m_game);
+    if (m_bShowFirstHint && view.ShotCount() > 0) m_bShowFirstHint = false;
+    if (m_bShowFirstHint && view.InPlay()) {
         // The aim curve lies over everything, the hint included: the game's
         // frame is drawn without it, then the hint, then the curve. The
         // flag is back before anything else reads it; with no shot made the
         // clock is not running, so the frame cannot end the game.
-        const bool aiming = m_game.m_bAiming;
+        const bool aiming = view.Aiming();
         m_game.m_bAiming = false;
         m_game.Game_Main();
         m_game.m_bAiming = aiming;
-        DrawFirstHint(*canvas, int(m_game.m_ballStart.x), int(m_game.m_ballStart.y));
+        const GameBall waiting = view.Waiting();
+        DrawFirstHint(*canvas, int(waiting.x), int(waiting.y));
         if (aiming) m_game.DrawCurve();
     } else {
         m_game.Game_Main();
     }
     m_attract.DrawMarks(*canvas);
+    if (m_attract.BotPlaying())
+        if (HistoryRecorder* history = HistoryRecorder::Active()) history->NoteBotPlaying();
     DailyGame::DrawLabel(m_game, *canvas);
     StatsScreen::Draw(m_game, *canvas);
     delete canvas;

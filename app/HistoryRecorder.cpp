@@ -2,7 +2,6 @@
 // HistoryRecorder.cpp: watching the run and writing finished games.
 #include "HistoryRecorder.h"
 
-#include "Form1.h"
 #include "OspLog.h"
 #include "Stats.h"
 
@@ -74,9 +73,6 @@ void HistoryRecorder::OnInputDelivered(const Osp::Host::InputEvent& event) {
 
 void HistoryRecorder::OnFrameDrawn(int frame) {
     if (m_next) m_next->OnFrameDrawn(frame);
-    // The demo bot plays through the game's handlers, past the input this
-    // records: a game it had a hand in has no replay and is no player's.
-    if (pForm1 && pForm1->m_attract.BotPlaying()) m_botInGame = true;
     if (!m_timeUpPending) return;
     m_timeUpPending = false;
     Write(frame);

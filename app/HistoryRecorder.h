@@ -32,6 +32,10 @@ public:
 
     // Off: games are watched but not written (a demo, a replay).
     void SetEnabled(bool enabled) { m_enabled = enabled; }
+    // The demo bot played in this frame: it plays through the game's
+    // handlers, past the input this records, so a game it had a hand in has
+    // no replay and is no player's. Told by the form that runs the bot.
+    void NoteBotPlaying() { m_botInGame = true; }
     // The game was just reseeded with seed and restarted, in the handling of
     // the event being delivered; that event and all before it leave the
     // replay, and the next game is the challenge of dailyDay (0: none).
