@@ -55,6 +55,13 @@ void StoreVolumes() {
     SettingsDb::StoreVolumes(volumes);
 }
 
+// What the history recorder asks of the live form; it reaches the form only
+// through these, so no include leads back here.
+bool BotPlaying() { return pForm1 && pForm1->m_attract.BotPlaying(); }
+void ReseedGame(unsigned seed) {
+    if (pForm1) pForm1->m_game.Reseed(seed);
+}
+
 }  // namespace
 
 Form1::Form1() : m_pButtonOk(nullptr), m_pTimer(nullptr), m_bShowFirstHint(false) {}
@@ -83,6 +90,7 @@ result Form1::OnInitializing() {
     AddTouchEventListener(*this);
     AddKeyEventListener(*this);
     // Before the game starts, so that its first game-started event is heard.
+    HistoryRecorder::SetFormHooks({&BotPlaying, &ReseedGame});
     m_game.SetEvents(&AppGameEvents());
     AppGameEvents().Add(&DailyGame::Listener());
     if (gameSeed.given)
@@ -126,8 +134,6 @@ result Form1::OnDraw() {
         m_game.Game_Main();
     }
     m_attract.DrawMarks(*canvas);
-    if (m_attract.BotPlaying())
-        if (HistoryRecorder* history = HistoryRecorder::Active()) history->NoteBotPlaying();
     DailyGame::DrawLabel(m_game, *canvas);
     StatsScreen::Draw(m_game, *canvas);
     delete canvas;
