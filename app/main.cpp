@@ -12,7 +12,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "AudioPlay.h"
 #include "CommandLine.h"
 #include "Commands.h"
 #include "DailyGame.h"
@@ -22,9 +24,11 @@
 #include "HostRunner.h"
 #include "OspHost.h"
 #include "OspLog.h"
+#include "RunFiles.h"
 #include "SettingsDb.h"
 #include "Stats.h"
 #include "StatsScreen.h"
+#include "StoreRetry.h"
 #include "Tarvik2Entry.h"
 #include "TraceWriter.h"
 
@@ -85,6 +89,16 @@ private:
     std::string m_path;
 };
 
+// Output to a closed or full standard output is a failure, not a success
+// that printed nothing.
+int FlushStdout(int status) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        Osp::Log::Say("tarvik", "cannot write to the standard output: %s", std::strerror(errno));
+        return status == 0 ? kExitFailure : status;
+    }
+    return status;
+}
+
 int Usage(const std::string& message) {
     Osp::Log::Say("tarvik", "%s (see tarvik --help)", message.c_str());
     return kExitUsage;
@@ -100,11 +114,11 @@ int main(int argc, char* argv[]) {
     if (!ParseCommandLine(argc, argv, line, error)) return Usage(error);
     if (line.help) {
         std::fputs(CommandLineHelp().c_str(), stdout);
-        return 0;
+        return FlushStdout(0);
     }
     if (line.version) {
-        std::fputs("tarvik " TARVIK_VERSION "\n", stdout);
-        return 0;
+        std::fputs(CommandLineVersion(TARVIK_VERSION).c_str(), stdout);
+        return FlushStdout(0);
     }
 
     if (!line.resFolder.empty()) {
@@ -121,14 +135,15 @@ int main(int argc, char* argv[]) {
                          (ec ? ec.message() : std::string(std::strerror(ENOTDIR))));
         Osp::Host::SetHomeFolder(line.homeFolder);
     } else if (Osp::Host::GetHomeFolder().empty()) {
-        // The game still plays; it only cannot keep the best score. SDL says
-        // why: HOME unset, or a folder it could not make.
+        // The game still plays; it only cannot keep the best score.
         Osp::Log::Say("tarvik", "no data folder, so nothing is kept: %s (set TARVIK_HOME or use --home)",
-                      SDL_GetError());
+                      Osp::Host::GetHomeFolderProblem().c_str());
     }
-    if (line.stats) return PrintStats(line.json);
-    if (!line.exportWhich.empty()) return ExportReplay(line.exportWhich, line.exportFile);
-    if (!line.verify.empty()) return VerifyReplay(line.verify);
+    // Before any command or run: no output may destroy what is read or kept.
+    if (!CheckRunFiles(line, error)) return Usage(error);
+    if (line.stats) return FlushStdout(PrintStats(line.json));
+    if (!line.exportWhich.empty()) return FlushStdout(ExportReplay(line.exportWhich, line.exportFile));
+    if (!line.verify.empty()) return FlushStdout(VerifyReplay(line.verify));
 
     ScratchHome scratch;
     const char* homeEnv = std::getenv("TARVIK_HOME");
@@ -155,9 +170,7 @@ int main(int argc, char* argv[]) {
     config.screenshotPath = line.screenshot;
     config.recordPath = line.record;
     config.silentChanged = [](bool silent) { SettingsDb::StoreSilent(silent); };
-    config.soundVolume = []() {
-        return pForm1 ? (pForm1->m_game.m_audio.*SOUND_EFFECTS[0].player)->GetVolume() : -1;
-    };
+    config.soundVolume = &EffectsVolume;
     gameAutoplay = line.autoplay;
     config.frameLogPath = line.frameLog;
     config.scaleGiven = Osp::Host::ParseScaleMode(line.scale, config.scale);
@@ -208,9 +221,6 @@ int main(int argc, char* argv[]) {
     if (!line.record.empty()) config.recordComments.push_back("seed " + std::to_string(gameSeed.value));
     if (!line.record.empty()) config.recordComments.push_back(DailyGame::DayNote(DailyGame::RunDay()));
 
-    if (!Osp::Host::CheckOutputs({{"--trace", line.trace}, {"--screenshot", line.screenshot}, {"--record", line.record}},
-                                 line.input, error))
-        return Usage(error);
 
     TraceWriter trace;
     if (!line.trace.empty() && !trace.Open(line.trace)) return kExitFailure;
@@ -222,6 +232,9 @@ int main(int argc, char* argv[]) {
 
     Osp::Host::ConfigureRun(config);
     int status = OspMain(argc, argv);
+    // A best (or a game) that found the file busy is tried until the end;
+    // one that never got in fails a headless run, whose caller must know.
+    if (!StoreRetry::FinishPending() && status == 0 && line.headless) status = kExitFailure;
     Osp::Host::SetFrameObserver(nullptr);
     HistoryRecorder::SetActive(nullptr);
     if (!trace.Close() && status == 0) status = kExitFailure;
