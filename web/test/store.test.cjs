@@ -48,16 +48,20 @@ function nativeScript() {
   return lines.join('\n') + '\n';
 }
 
-// The kept values of a data folder's database, read with Python's sqlite3.
+// The kept values of a data folder's database, read with Python's sqlite3:
+// every table of settings and scores whole, and of the history what does not
+// depend on when the game was played (its frame numbers and times do).
 function kept(dbFile) {
   const py = `
 import json, sqlite3, sys
 c = sqlite3.connect(sys.argv[1])
 q = lambda s: [list(r) for r in c.execute(s)]
-print(json.dumps({"best": q("select value from Score where type = 1"),
-                  "court": q("select value from Score where type = 2"),
-                  "settings": q("select name, value from Settings order by name"),
-                  "history": q("select seed, court, score, shots, baskets, cleans from History order by keyId")}))`;
+out = {}
+for (name,) in c.execute("select name from sqlite_master where type = 'table' order by name"):
+    if not name.startswith("History") and not name.startswith("sqlite_"):
+        out[name] = sorted(q('select * from "%s"' % name), key=repr)
+out["History"] = q("select seed, court, score, shots, baskets, cleans from History order by keyId")
+print(json.dumps(out, sort_keys=True))`;
   return JSON.parse(execFileSync('python3', ['-c', py, dbFile], { encoding: 'utf8' }));
 }
 
@@ -101,7 +105,8 @@ h.run([
     fs.mkdirSync(nativeHome);
     h.nativeTrace(scriptFile, ['--home', nativeHome, '--frames', '2900']);
     const expected = kept(path.join(nativeHome, 'Tarvik.Db'));
-    if (!expected.best.length || expected.best[0][0] <= 0) throw new Error('the native run scored nothing: ' + JSON.stringify(expected));
+    if (!expected.History.length || expected.History[0][2] <= 0 || Object.keys(expected).length < 3)
+      throw new Error('the native run kept no scoring game and settings: ' + JSON.stringify(expected));
 
     server = await h.serve({ '/': site });
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tarvik-profile-'));
