@@ -6,6 +6,9 @@
 // The game runs underneath unchanged: before the first shot it only waits.
 #pragma once
 
+#include <vector>
+
+#include "HistoryDb.h"
 #include "OspGraphics.h"
 #include "OspUi.h"
 #include "Stats.h"
@@ -27,8 +30,19 @@ bool Touch(TarvikGame& game, Osp::Ui::TouchStatus status, int x, int y);
 void Draw(const TarvikGame& game, Osp::Graphics::Canvas& canvas);
 void SetReplayMark(bool on);
 
-// The screen's picture of given figures, for tests and the screenshots.
-void DrawFigures(const Stats& stats, const TarvikGame& game, Osp::Graphics::Canvas& canvas);
+// A kept game as the screen lists it: its number (what --replay N and
+// --export-replay take) and its score.
+struct LastGame {
+    int id;
+    int score;
+};
+// The newest `count` games of the history (oldest first), newest first.
+std::vector<LastGame> LastGames(const std::vector<HistoryGame>& games, std::size_t count);
+
+// The screen's picture of given figures, for tests and the screenshots. It
+// covers the whole canvas with opaque pixels.
+void DrawFigures(const Stats& stats, const std::vector<LastGame>& last, const TarvikGame& game,
+                 Osp::Graphics::Canvas& canvas);
 
 // The DAILY button's area.
 constexpr int kDailyLeft = 284, kDailyTop = 204, kDailyWidth = 104, kDailyHeight = 26;
