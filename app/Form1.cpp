@@ -3,6 +3,7 @@
 // volume keys.
 #include "Form1.h"
 
+#include "AimCue.h"
 #include "AudioPlay.h"
 #include "FirstHint.h"
 #include "ScoreDbManager.h"
@@ -52,7 +53,7 @@ void StoreVolumes() {
 
 }  // namespace
 
-Form1::Form1() : m_pButtonOk(nullptr), m_pTimer(nullptr), m_bShowFirstHint(false) {}
+Form1::Form1() : m_pButtonOk(nullptr), m_pTimer(nullptr) {}
 
 Form1::~Form1() {
     if (m_pTimer) {
@@ -84,7 +85,7 @@ result Form1::OnInitializing() {
     RestoreVolumes(m_game.m_audio);
     // A best score exists once a first game has ended: then the player knows how to shoot.
     int best = 0;
-    m_bShowFirstHint = !ScoreDbManager::GetHighestScore(best);
+    m_firstHint.Arm(!ScoreDbManager::GetHighestScore(best) && !StatsScreen::IsReplay());
     m_attract.SetAutoplay(gameAutoplay);
     m_pTimer = new Osp::Base::Runtime::Timer();
     m_pTimer->Construct(*this);
@@ -100,8 +101,11 @@ result Form1::OnDraw() {
     // does not run this frame at all.
     if (!canvas) return E_SUCCESS;
     pDestCanvas = canvas;
-    if (m_bShowFirstHint && m_game.m_nShotCount > 0) m_bShowFirstHint = false;
-    if (m_bShowFirstHint && m_game.m_nGameState == GAME_STATE_PLAY) {
+    // NARROW: until the game's shot events reach the form, the player's first
+    // shot is a shot made while the bot is not playing.
+    if (m_firstHint.Armed() && m_game.m_nShotCount > 0 && !m_attract.BotPlaying()) m_firstHint.PlayerShot();
+    if (m_firstHint.Armed() && m_game.m_nGameState == GAME_STATE_PLAY && !m_attract.BotPlaying() &&
+        !StatsScreen::IsOpen()) {
         // The aim curve lies over everything, the hint included: the game's
         // frame is drawn without it, then the hint, then the curve. The
         // flag is back before anything else reads it; with no shot made the
@@ -110,11 +114,12 @@ result Form1::OnDraw() {
         m_game.m_bAiming = false;
         m_game.Game_Main();
         m_game.m_bAiming = aiming;
-        DrawFirstHint(*canvas, int(m_game.m_ballStart.x), int(m_game.m_ballStart.y));
+        m_firstHint.Draw(*canvas, m_game, aiming);
         if (aiming) m_game.DrawCurve();
     } else {
         m_game.Game_Main();
     }
+    DrawNoLaunchCue(*canvas, m_game);
     m_attract.DrawMarks(*canvas);
     StatsScreen::Draw(m_game, *canvas);
     delete canvas;

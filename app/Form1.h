@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Attract.h"
+#include "FirstHint.h"
 #include "OspRuntime.h"
 #include "OspUi.h"
 #include "TarvikGame.h"
@@ -67,9 +68,9 @@ public:
     TarvikGame m_game;
     Attract m_attract;
     Osp::Base::Runtime::Timer* m_pTimer;     // created by OnInitializing
-    // The first-play hint shows: no best score was stored when the form
-    // started, and no ball has been launched since.
-    bool m_bShowFirstHint;
+    // The first-play hint: armed when no best score was stored when the form
+    // started (and not in a replay), until the player's own first shot.
+    FirstHint m_firstHint;
 };
 
 // The live form, set by its OnInitializing and cleared by its destructor.

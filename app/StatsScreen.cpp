@@ -188,6 +188,7 @@ bool Touch(TarvikGame& game, Osp::Ui::TouchStatus status, int x, int y) {
 }
 
 void SetReplayMark(bool on) { g_replayMark = on; }
+bool IsReplay() { return g_replayMark; }
 
 std::vector<LastGame> LastGames(const std::vector<HistoryGame>& games, std::size_t count) {
     std::vector<LastGame> last;

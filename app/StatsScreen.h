@@ -29,6 +29,8 @@ bool Touch(TarvikGame& game, Osp::Ui::TouchStatus status, int x, int y);
 // Draws the screen (when open) and the REPLAY mark (when set) over the frame.
 void Draw(const TarvikGame& game, Osp::Graphics::Canvas& canvas);
 void SetReplayMark(bool on);
+// Whether this run is a replay (its mark is set).
+bool IsReplay();
 
 // A kept game as the screen lists it: its number (what --replay N and
 // --export-replay take) and its score.
