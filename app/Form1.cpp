@@ -6,6 +6,7 @@
 #include "AimCue.h"
 #include "AudioPlay.h"
 #include "FirstHint.h"
+#include "GameEventsFanOut.h"
 #include "ScoreDbManager.h"
 #include "SettingsDb.h"
 #include "StatsScreen.h"
@@ -21,6 +22,7 @@ using Osp::Ui::TouchEventInfo;
 Form1* pForm1 = nullptr;
 GameSeed gameSeed;
 bool gameAutoplay = false;
+bool gameNoDemo = false;
 
 namespace {
 
@@ -78,6 +80,8 @@ result Form1::OnInitializing() {
     }
     AddTouchEventListener(*this);
     AddKeyEventListener(*this);
+    // Before the game starts, so that its first game-started event is heard.
+    m_game.SetEvents(&AppGameEvents());
     if (gameSeed.given)
         m_game.Game_Init(gameSeed.value);
     else
@@ -134,7 +138,7 @@ void Form1::OnTimerExpired(Osp::Base::Runtime::Timer& timer) {
     // The bot thinks here, between frames, and its touches come before the
     // frame as a player's would.
     // A player reading the statistics is not idle: no demo starts under them.
-    if (!StatsScreen::IsOpen()) m_attract.BeforeFrame(m_game);
+    if (!StatsScreen::IsOpen() && !gameNoDemo) m_attract.BeforeFrame(m_game);
     RequestRedraw(true);
 }
 

@@ -20,7 +20,27 @@ HistoryRecorder* HistoryRecorder::Active() { return g_active; }
 void HistoryRecorder::SetActive(HistoryRecorder* recorder) { g_active = recorder; }
 
 HistoryRecorder::HistoryRecorder(unsigned seed, int dailyDay, Osp::Host::IFrameObserver* next)
-    : m_next(next), m_seed(seed), m_dailyDay(dailyDay) {}
+    : m_next(next), m_seed(seed), m_dailyDay(dailyDay) {
+    AppGameEvents().Add(this);
+}
+
+HistoryRecorder::~HistoryRecorder() {
+    AppGameEvents().Remove(this);
+    if (g_active == this) g_active = nullptr;
+}
+
+void HistoryRecorder::OnGameStarted(unsigned seed, int court) {
+    m_tally.OnGameStarted(seed, court);
+    m_started = std::time(nullptr);
+    m_botInGame = false;
+    m_timeUpPending = false;
+}
+
+void HistoryRecorder::OnTimeUp(int score) {
+    const bool counting = m_tally.InGame();
+    m_tally.OnTimeUp(score);
+    m_timeUpPending = counting;
+}
 
 void HistoryRecorder::Restarted(unsigned seed, int dailyDay) {
     m_seed = seed;
@@ -29,7 +49,6 @@ void HistoryRecorder::Restarted(unsigned seed, int dailyDay) {
     const Osp::Host::Runner* runner = Osp::Host::Runner::Current();
     m_base = runner ? runner->NextFrame() : 1;
     m_dropDelivering = true;
-    m_tally.Reset();
 }
 
 void HistoryRecorder::OnFrameStarting(int frame) {
@@ -49,16 +68,12 @@ void HistoryRecorder::OnInputDelivered(const Osp::Host::InputEvent& event) {
 
 void HistoryRecorder::OnFrameDrawn(int frame) {
     if (m_next) m_next->OnFrameDrawn(frame);
-    if (!pForm1) return;
-    const GameTally::Seen seen = m_tally.Observe(pForm1->m_game);
-    if (seen == GameTally::Seen::Started) {
-        m_started = std::time(nullptr);
-        m_botInGame = false;
-    }
     // The demo bot plays through the game's handlers, past the input this
     // records: a game it had a hand in has no replay and is no player's.
-    if (pForm1->m_attract.BotPlaying()) m_botInGame = true;
-    if (seen == GameTally::Seen::TimeUp) Write(frame);
+    if (pForm1 && pForm1->m_attract.BotPlaying()) m_botInGame = true;
+    if (!m_timeUpPending) return;
+    m_timeUpPending = false;
+    Write(frame);
 }
 
 void HistoryRecorder::Write(int frame) {
@@ -71,7 +86,7 @@ void HistoryRecorder::Write(int frame) {
     game.dayUtc = UtcDay(m_started);
     game.timeUtc = UtcTimeOfDay(m_started);
     game.seed = m_seed;
-    game.court = pForm1->m_game.m_nBackgroundIndex;
+    game.court = m_tally.Court();
     game.score = m_tally.Score();
     game.shots = m_tally.Shots();
     game.baskets = m_tally.Baskets();
@@ -79,6 +94,7 @@ void HistoryRecorder::Write(int frame) {
     game.longestRun = m_tally.LongestRun();
     game.topMultiplier = m_tally.TopMultiplier();
     game.version = ProgramVersion();
+    game.tally = kTallyFromEvents;
     game.daily = daily;
     game.frames = replayFrame;
     std::vector<HistoryEvent> replay;

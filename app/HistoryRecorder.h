@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: Zlib
 // HistoryRecorder.h: keeps every finished game in the player's history. It
-// watches the run from outside the game: the input events that reach the
-// application (its replay) and the game's state after each frame (its
-// figures, see GameTally.h); at time-up it writes the game in one go. It
-// passes every call on to the next observer (the trace), which thus sees the
-// run exactly as without it.
+// listens to the run: the input events that reach the application (its
+// replay) and the game's own events (its figures, see GameTally.h); after
+// the frame of the time-up it writes the game in one go. It passes every
+// frame call on to the next observer (the trace), which thus sees the run
+// exactly as without it. It joins the application's game events for its
+// lifetime.
 //
 // A game's replay starts where the run's random numbers start: with the
 // run's seed at its first frame, so a later game of the same run replays the
@@ -15,15 +16,19 @@
 #include <ctime>
 #include <vector>
 
+#include "GameEventsFanOut.h"
 #include "GameTally.h"
 #include "HistoryDb.h"
 #include "HostRunner.h"
 
-class HistoryRecorder : public Osp::Host::IFrameObserver {
+class HistoryRecorder : public Osp::Host::IFrameObserver, public GameEvents {
 public:
     // seed: the run's seed; dailyDay: the day (yyyymmdd) when the run's
     // first game is that day's challenge, else 0. next may be null.
     HistoryRecorder(unsigned seed, int dailyDay, Osp::Host::IFrameObserver* next);
+    ~HistoryRecorder() override;
+    HistoryRecorder(const HistoryRecorder&) = delete;
+    HistoryRecorder& operator=(const HistoryRecorder&) = delete;
 
     // Off: games are watched but not written (a demo, a replay).
     void SetEnabled(bool enabled) { m_enabled = enabled; }
@@ -35,6 +40,14 @@ public:
     void OnFrameStarting(int frame) override;
     void OnFrameDrawn(int frame) override;
     void OnInputDelivered(const Osp::Host::InputEvent& event) override;
+
+    void OnGameStarted(unsigned seed, int court) override;
+    void OnShot(const GameShot& shot) override { m_tally.OnShot(shot); }
+    void OnBasket(const GameBasket& basket) override { m_tally.OnBasket(basket); }
+    void OnTimeUp(int score) override;
+
+    // The figures of the game in progress or just ended.
+    const GameTally& Tally() const { return m_tally; }
 
     // The recorder of the run in progress, or null.
     static HistoryRecorder* Active();
@@ -53,6 +66,7 @@ private:
     int m_base = 1;  // the run's frame that is frame 1 of the replay
     bool m_dropDelivering = false;
     bool m_botInGame = false;
+    bool m_timeUpPending = false;  // written after the frame that ran out
     std::time_t m_started = 0;
     std::vector<Osp::Host::InputEvent> m_events;
     GameTally m_tally;

@@ -2,18 +2,25 @@
 // Replay.cpp: writing and reading replay files.
 #include "Replay.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
 
 #include "Stats.h"
+#include "TarvikGame.h"
 
 namespace {
 
 using Osp::Host::InputEvent;
 using Osp::Host::InputKind;
 
-const char* const kMagic = "# tarvik replay 1";
+const char* const kMagic = "# tarvik replay 2";
+const char* const kMagicFormat1 = "# tarvik replay 1";
+// The frame period of the game, ms (Form1's), and a game's most passes per shot.
+constexpr int kFramePeriodMs = 34;
+constexpr int kMostPassesPerShot = 4;
+constexpr long long kCleanBonusMs = 8000;
 // The header keys, each required once; the seed is the script's own line.
 const char* const kKeys[] = {"version", "date", "court", "daily", "frames", "score", "digest"};
 
@@ -38,9 +45,41 @@ std::string VersionText(int version) {
     return text;
 }
 
+int VersionNumber(const std::string& text) {
+    int parts[3] = {0, 0, 0};
+    int count = 0;
+    std::size_t at = 0;
+    while (count < 3) {
+        std::size_t dot = text.find('.', at);
+        const std::string part = text.substr(at, dot == std::string::npos ? std::string::npos : dot - at);
+        if (!Number(part, 0, 99, parts[count])) return -1;
+        ++count;
+        if (dot == std::string::npos) break;
+        at = dot + 1;
+    }
+    if (count < 2 || text.find('.', at) != std::string::npos) return -1;
+    return parts[0] * 10000 + parts[1] * 100 + parts[2];
+}
+
+int LatestPossibleTimeUp(const std::vector<InputEvent>& events) {
+    long long lastFrame = 0, releases = 0;
+    for (const InputEvent& e : events) {
+        lastFrame = std::max<long long>(lastFrame, e.frame);
+        if (e.kind == InputKind::Release) ++releases;
+    }
+    // No release, no shot: the clock never starts and the time never runs out.
+    if (releases == 0) return 0;
+    const long long playMs = GAME_LENGTH_MS + releases * kMostPassesPerShot * kCleanBonusMs;
+    const long long latest = lastFrame + playMs / kFramePeriodMs + 2;
+    return static_cast<int>(std::min<long long>(latest, Osp::Host::kMaxScriptFrame));
+}
+
 std::string ReplayDigest(const Replay& r) {
     std::string text = "seed " + std::to_string(r.seed) + "\ncourt " + std::to_string(r.court) + "\nframes " +
                        std::to_string(r.frames) + "\n";
+    if (r.format >= 2)
+        text += "version " + r.version + "\ndate " + r.date + "\ndaily " + std::to_string(r.daily) + "\nscore " +
+                std::to_string(r.score) + "\n";
     for (const InputEvent& e : r.events) text += Osp::Host::FormatInputEvent(e) + "\n";
     unsigned long long hash = 14695981039346656037ull;
     for (unsigned char c : text) {
@@ -67,7 +106,9 @@ std::string FormatReplay(const Replay& r) {
 bool ParseReplay(const std::string& text, Replay& replay, bool& digestOk, std::string& error) {
     std::istringstream in(text);
     std::string line;
-    if (!std::getline(in, line) || (line != kMagic && line != std::string(kMagic) + "\r")) {
+    if (std::getline(in, line) && !line.empty() && line.back() == '\r') line.pop_back();
+    const int format = line == kMagic ? 2 : line == kMagicFormat1 ? 1 : 0;
+    if (format == 0) {
         error = "line 1: not a Tarvik replay (expected '" + std::string(kMagic) + "')";
         return false;
     }
@@ -100,6 +141,7 @@ bool ParseReplay(const std::string& text, Replay& replay, bool& digestOk, std::s
             return false;
         }
     Replay r;
+    r.format = format;
     r.version = header["version"];
     r.date = header["date"];
     if (r.version.size() > 16 || r.date.size() > 32) {
@@ -132,6 +174,14 @@ bool ParseReplay(const std::string& text, Replay& replay, bool& digestOk, std::s
     if (!parsed.events.empty() && parsed.events.back().frame > r.frames) {
         error = "an event comes at frame " + std::to_string(parsed.events.back().frame) + ", after the time-up at frame " +
                 std::to_string(r.frames);
+        return false;
+    }
+    const int latest = LatestPossibleTimeUp(parsed.events);
+    if (r.frames > latest) {
+        error = latest == 0 ? "the script shoots no ball, so its time never runs out; it cannot end at frame " +
+                                  std::to_string(r.frames)
+                            : "no game of this script can last until frame " + std::to_string(r.frames) +
+                                  " (at most " + std::to_string(latest) + ")";
         return false;
     }
     r.seed = parsed.seed;

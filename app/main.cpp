@@ -176,6 +176,9 @@ int main(int argc, char* argv[]) {
         replayHome = std::make_unique<PrivateHome>(replay.court);
         if (!replayHome->Ready()) return kExitFailure;
         config.script = replay.events;
+        // It ends with its game, and plays its script alone.
+        config.frames = replay.frames + kReplayMarginFrames;
+        gameNoDemo = true;
         StatsScreen::SetReplayMark(true);
     }
     int dailyDay = 0;

@@ -28,18 +28,23 @@ const wchar_t* const kCreateInput =
     L"kind INTEGER, x INTEGER, y INTEGER, PRIMARY KEY (gameId, seq))";
 const wchar_t* const kInsertGame =
     L"INSERT INTO History(dayUtc, timeUtc, seed, court, score, shots, baskets, cleans, longestRun, topMultiplier, "
-    L"version, daily, frames) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    L"version, daily, frames, tally) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 const wchar_t* const kLastId = L"SELECT last_insert_rowid()";
 const wchar_t* const kInsertSpot = L"INSERT INTO HistorySpot(gameId, spot, shots, baskets) VALUES (?, ?, ?, ?)";
 const wchar_t* const kInsertEvent = L"INSERT INTO HistoryInput(gameId, seq, frame, kind, x, y) VALUES (?, ?, ?, ?, ?, ?)";
 const wchar_t* const kSelectGames =
     L"SELECT keyId, dayUtc, timeUtc, seed, court, score, shots, baskets, cleans, longestRun, topMultiplier, version, "
-    L"daily, frames FROM History ORDER BY keyId";
+    L"daily, frames, tally FROM History ORDER BY keyId";
 const wchar_t* const kSelectGame =
     L"SELECT keyId, dayUtc, timeUtc, seed, court, score, shots, baskets, cleans, longestRun, topMultiplier, version, "
-    L"daily, frames FROM History WHERE keyId = ?";
+    L"daily, frames, tally FROM History WHERE keyId = ?";
 const wchar_t* const kSelectSpots =
-    L"SELECT spot, sum(shots), sum(baskets) FROM HistorySpot GROUP BY spot ORDER BY spot";
+    L"SELECT spot, sum(shots), sum(baskets) FROM HistorySpot WHERE gameId IN (SELECT keyId FROM History WHERE "
+    L"tally >= ?) GROUP BY spot ORDER BY spot";
+// The tally column came after the table: rows of earlier versions take the
+// default, which marks their figures as guessed.
+const wchar_t* const kProbeTally = L"SELECT tally FROM History LIMIT 0";
+const wchar_t* const kAddTally = L"ALTER TABLE History ADD COLUMN tally INTEGER NOT NULL DEFAULT 0";
 const wchar_t* const kSelectEvents = L"SELECT frame, kind, x, y FROM HistoryInput WHERE gameId = ? ORDER BY seq";
 // The games that stay: the newest kKeptGames and the best one (the earliest
 // of equal bests, the one that set the record).
@@ -53,8 +58,14 @@ const wchar_t* const kPruneGames = L"DELETE FROM History WHERE keyId IN " TARVIK
 static_assert(HistoryDb::kKeptGames == 1000, "the prune statements keep 1000 games");
 
 // Opens the file with the history tables, which a file of an older version
-// gains here.
-bool Open(Database& db) { return OpenStoreFile(db, {kCreateHistory, kCreateSpots, kCreateInput}); }
+// gains here, with its History table migrated in place.
+bool Open(Database& db) {
+    if (!OpenStoreFile(db, {kCreateHistory, kCreateSpots, kCreateInput})) return false;
+    DbStatement* probe = db.CreateStatementN(kProbeTally);
+    const bool hasTally = probe != nullptr;
+    delete probe;
+    return hasTally || !IsFailed(db.ExecuteSql(kAddTally, true));
+}
 
 // Runs a statement whose rows are not wanted; true when it ran.
 bool Run(Database& db, DbStatement& statement) {
@@ -68,7 +79,7 @@ bool ReadInts(const DbEnumerator& rows, int* values, int count) {
     return true;
 }
 
-constexpr int kGameColumns = 14;
+constexpr int kGameColumns = 15;
 
 HistoryGame GameFrom(const int* v) {
     HistoryGame g;
@@ -86,6 +97,7 @@ HistoryGame GameFrom(const int* v) {
     g.version = v[11];
     g.daily = v[12];
     g.frames = v[13];
+    g.tally = v[14];
     return g;
 }
 
@@ -96,8 +108,8 @@ bool InsertGame(Database& db, HistoryGame& game) {
     const int values[] = {game.dayUtc,  game.timeUtc, static_cast<int>(game.seed), game.court,
                           game.score,   game.shots,   game.baskets,                game.cleans,
                           game.longestRun, game.topMultiplier, game.version,      game.daily,
-                          game.frames};
-    for (int i = 0; i < 13; ++i) insert->BindInt(i, values[i]);
+                          game.frames, game.tally};
+    for (int i = 0; i < 14; ++i) insert->BindInt(i, values[i]);
     const bool ran = Run(db, *insert);
     delete insert;
     if (!ran) return false;
@@ -166,17 +178,23 @@ bool HistoryDb::GetGames(std::vector<HistoryGame>& games) {
     return true;
 }
 
-bool HistoryDb::GetSpots(std::vector<HistorySpot>& spots) {
+bool HistoryDb::GetSpots(std::vector<HistorySpot>& spots) { return GetSpots(spots, kTallyGuessed); }
+
+bool HistoryDb::GetSpots(std::vector<HistorySpot>& spots, int minTally) {
     spots.clear();
     Database db;
     if (!Open(db)) return false;
-    DbEnumerator* rows = db.QueryN(kSelectSpots);
-    if (!rows) return !IsFailed(db.GetLastResult());
+    DbStatement* select = db.CreateStatementN(kSelectSpots);
+    if (!select) return false;
+    select->BindInt(0, minTally);
+    DbEnumerator* rows = db.ExecuteStatementN(*select);
+    const bool failed = !rows && IsFailed(db.GetLastResult());
     int v[3];
-    while (!IsFailed(rows->MoveNext()))
+    while (rows && !IsFailed(rows->MoveNext()))
         if (ReadInts(*rows, v, 3)) spots.push_back({v[0], v[1], v[2]});
     delete rows;
-    return true;
+    delete select;
+    return !failed;
 }
 
 bool HistoryDb::GetReplay(int id, HistoryGame& game, std::vector<HistoryEvent>& replay) {

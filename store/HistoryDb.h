@@ -11,6 +11,14 @@
 
 #include <vector>
 
+// How a kept game's figures were counted (the History row's tally column).
+// Rows kept before the column existed read as kTallyGuessed: their score,
+// shots and frames are exact, but their baskets, clean baskets, longest run,
+// per-spot baskets and top multiplier were guessed from the score and may
+// be low (and the top multiplier was the highest badge shown).
+constexpr int kTallyGuessed = 0;
+constexpr int kTallyFromEvents = 1;  // counted from the game's own events: exact
+
 // The figures of one finished game.
 struct HistoryGame {
     int id = 0;           // row key, given by the store
@@ -27,6 +35,7 @@ struct HistoryGame {
     int version = 0;      // the program's version, major * 10000 + minor * 100 + patch
     int daily = 0;        // the day (yyyymmdd) of the daily challenge it played, or 0
     int frames = 0;       // the frame of its replay at which the time ran out
+    int tally = kTallyGuessed;  // kTallyGuessed or kTallyFromEvents
 };
 
 // Shots and baskets from one start spot (0 .. 6 three-point, 7 .. 18 two-point).
@@ -63,6 +72,8 @@ public:
     // Shots and baskets per spot over every kept game, one entry per spot
     // that saw a shot.
     static bool GetSpots(std::vector<HistorySpot>& spots);
+    // As GetSpots, over the games whose tally is at least minTally only.
+    static bool GetSpots(std::vector<HistorySpot>& spots, int minTally);
     // The replay of game id, in delivery order; false when there is no such game.
     static bool GetReplay(int id, HistoryGame& game, std::vector<HistoryEvent>& replay);
 };
