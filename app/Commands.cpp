@@ -13,6 +13,7 @@
 #include "GameTally.h"
 #include "HistoryRecorder.h"
 #include "HistoryDb.h"
+#include "HostOutputs.h"
 #include "HostRunner.h"
 #include "OspHost.h"
 #include "OspIoFile.h"
