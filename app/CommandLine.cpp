@@ -22,6 +22,7 @@ constexpr Option kOptions[] = {
     {"--input", Kind::Text},      {"--record", Kind::Text},     {"--screenshot", Kind::Text},
     {"--trace", Kind::Text},      {"--res", Kind::Text},        {"--home", Kind::Text},
     {"--autoplay", Kind::Flag},
+    {"--cues", Kind::Flag},
     {"--version", Kind::Flag},
     {"--stats", Kind::Flag},      {"--json", Kind::Flag},       {"--daily", Kind::Flag},
     {"--replay", Kind::Text},     {"--verify", Kind::Text},     {"--export-replay", Kind::Pair},
@@ -104,6 +105,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
             else if (name == "--version") parsed.version = true;
             else if (name == "--headless") parsed.headless = true;
             else if (name == "--autoplay") parsed.autoplay = true;
+            else if (name == "--cues") parsed.cues = true;
             else if (name == "--stats") parsed.stats = true;
             else if (name == "--json") parsed.json = true;
             else if (name == "--daily") parsed.daily = true;
@@ -197,6 +199,8 @@ Options:
   --input FILE       headless: replay the input script FILE (format below)
   --autoplay         headless: the demo bot plays the game from the first frame,
                      as a player would (not with --input)
+  --cues             headless: draw the reward cues ("+points" at the hoop,
+                     "NEW BEST!"), which a window always shows
   --record FILE      window: write the player's touches and keys to FILE as a
                      script that --headless --input FILE replays
   --screenshot FILE  when the run ends, write the last frame drawn as a PNG

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Aim.h"
+#include "Attract.h"
 #include "Layout.h"
 
 using Osp::Graphics::Canvas;
@@ -98,6 +99,10 @@ void DrawGhostCurve(Canvas& canvas, const TarvikGame& game, int ballX, int ballY
     }
     if (const Osp::Graphics::Bitmap* cross = game.m_pTargetBitmap)
         canvas.DrawBitmap(Point(int(qx) - cross->GetWidth() / 2, int(qy) - cross->GetHeight() / 2), *cross);
+}
+
+void FirstHint::OnShot(const GameShot&) {
+    if (!m_attract || !m_attract->BotPlaying()) PlayerShot();
 }
 
 Rectangle FirstHint::PlateBox() {

@@ -10,12 +10,19 @@
 
 #include <vector>
 
+#include "GameEvents.h"
 #include "OspGraphics.h"
 #include "TarvikGame.h"
 #include "ShotSearch.h"
 
-class FirstHint {
+class Attract;
+
+class FirstHint : public GameEvents {
 public:
+    // A shot while the bot plays (a demo, autoplay) is not the player's.
+    void SetBotCheck(const Attract* attract) { m_attract = attract; }
+    void OnShot(const GameShot& shot) override;
+
     // One loop of the gesture, in frames: appear, press, drag, hold, let go.
     static constexpr int kLoopFrames = 96;
 
@@ -45,6 +52,7 @@ public:
     static Osp::Graphics::Rectangle PlateBox();
 
 private:
+    const Attract* m_attract = nullptr;
     bool m_armed = false;
     int m_frame = 0;
     Gesture m_gesture;

@@ -6,6 +6,7 @@
 #include "AimCue.h"
 #include "AudioPlay.h"
 #include "FirstHint.h"
+#include "ScreenDress.h"
 #include "GameEventsFanOut.h"
 #include "ScoreDbManager.h"
 #include "SettingsDb.h"
@@ -22,6 +23,7 @@ using Osp::Ui::TouchEventInfo;
 Form1* pForm1 = nullptr;
 GameSeed gameSeed;
 bool gameAutoplay = false;
+bool gameRewardCues = true;
 bool gameNoDemo = false;
 
 namespace {
@@ -63,6 +65,8 @@ Form1::~Form1() {
         delete m_pTimer;
         m_pTimer = nullptr;
     }
+    AppGameEvents().Remove(&m_rewardCues);
+    AppGameEvents().Remove(&m_firstHint);
     if (pForm1 == this) pForm1 = nullptr;
 }
 
@@ -81,6 +85,9 @@ result Form1::OnInitializing() {
     AddTouchEventListener(*this);
     AddKeyEventListener(*this);
     // Before the game starts, so that its first game-started event is heard.
+    AppGameEvents().Add(&m_rewardCues);
+    AppGameEvents().Add(&m_firstHint);
+    m_firstHint.SetBotCheck(&m_attract);
     m_game.SetEvents(&AppGameEvents());
     if (gameSeed.given)
         m_game.Game_Init(gameSeed.value);
@@ -105,9 +112,7 @@ result Form1::OnDraw() {
     // does not run this frame at all.
     if (!canvas) return E_SUCCESS;
     pDestCanvas = canvas;
-    // NARROW: until the game's shot events reach the form, the player's first
-    // shot is a shot made while the bot is not playing.
-    if (m_firstHint.Armed() && m_game.m_nShotCount > 0 && !m_attract.BotPlaying()) m_firstHint.PlayerShot();
+    ScreenDress::Before(m_game);
     if (m_firstHint.Armed() && m_game.m_nGameState == GAME_STATE_PLAY && !m_attract.BotPlaying() &&
         !StatsScreen::IsOpen()) {
         // The aim curve lies over everything, the hint included: the game's
@@ -123,7 +128,9 @@ result Form1::OnDraw() {
     } else {
         m_game.Game_Main();
     }
+    ScreenDress::After(m_game, *canvas);
     DrawNoLaunchCue(*canvas, m_game);
+    if (gameRewardCues && !m_attract.InDemo()) m_rewardCues.Draw(*canvas, m_game);
     m_attract.DrawMarks(*canvas);
     StatsScreen::Draw(m_game, *canvas);
     delete canvas;

@@ -7,6 +7,7 @@
 
 #include "Attract.h"
 #include "FirstHint.h"
+#include "RewardCues.h"
 #include "OspRuntime.h"
 #include "OspUi.h"
 #include "TarvikGame.h"
@@ -71,6 +72,7 @@ public:
     // The first-play hint: armed when no best score was stored when the form
     // started (and not in a replay), until the player's own first shot.
     FirstHint m_firstHint;
+    RewardCues m_rewardCues;
 };
 
 // The live form, set by its OnInitializing and cleared by its destructor.
@@ -87,6 +89,10 @@ extern GameSeed gameSeed;
 // Whether the bot plays the game from its first frame (--autoplay). Set
 // before the application starts.
 extern bool gameAutoplay;
+// Whether the form draws the reward cues ("+points", "NEW BEST!"): always in
+// a window; headless only when asked (--cues), so that screenshots show the
+// game alone. Set before the application starts.
+extern bool gameRewardCues;
 // Whether the demo is kept from starting (a replay or its check plays its
 // script alone). Set before the application starts.
 extern bool gameNoDemo;

@@ -158,6 +158,7 @@ int main(int argc, char* argv[]) {
         return pForm1 ? (pForm1->m_game.m_audio.*SOUND_EFFECTS[0].player)->GetVolume() : -1;
     };
     gameAutoplay = line.autoplay;
+    gameRewardCues = !line.headless || line.cues;
     config.frameLogPath = line.frameLog;
     config.scaleGiven = Osp::Host::ParseScaleMode(line.scale, config.scale);
 
