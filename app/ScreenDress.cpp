@@ -20,7 +20,7 @@ constexpr int kThumbWidth = 160, kThumbHeight = 80;
 // Each thumbnail sits above its check box, centred on it where the row
 // allows; the rows end above the check boxes (y 102 and 220) and BACK (214).
 constexpr int kRowTop[2] = {20, 126};
-constexpr int kThumbLeft[COURT_COUNT] = {24, 216, 53, 216};
+constexpr int kThumbLeft[COURT_COUNT] = {24, 216, 50, 216};
 constexpr int kTitleFontSize = 16;
 const Color kScreen(14, 16, 28);
 const Color kTitle(0xFF, 0xE0, 0x40);
