@@ -178,6 +178,7 @@ void Form1::OnKeyPressed(const Control&, KeyCode keyCode) {
     AudioPlay& audio = m_game.m_audio;
     audio.CheckIFSlientAudio();
     if (StatsScreen::Key(m_game, keyCode)) return;
+    if (ScreenDress::Key(m_game, keyCode)) return;
 
     for (const SoundEffect& effect : SOUND_EFFECTS) {
         const Osp::Media::Player* player = audio.*effect.player;

@@ -4,6 +4,7 @@
 #include "ScreenDress.h"
 
 #include "Layout.h"
+#include "StatsScreen.h"
 #include "spritelib.h"
 
 using Osp::Graphics::Canvas;
@@ -15,6 +16,7 @@ namespace ScreenDress {
 namespace {
 
 bool g_hidWaitingBall = false;
+bool g_settingsShown = false;
 
 constexpr int kThumbWidth = 160, kThumbHeight = 80;
 // Each thumbnail sits above its check box, centred on it where the row
@@ -47,6 +49,18 @@ Rectangle SettingsTitleBox(Canvas& canvas) {
     return Rectangle((SCREEN_WIDTH - w) / 2, 2, w, kRowTop[0] - 4);
 }
 
+bool Key(TarvikGame& game, Osp::Ui::KeyCode key) {
+    if (key != Osp::Ui::KEY_OK || game.m_nGameState < GAME_STATE_SETTINGS || !game.m_pBackBitmap) return false;
+    const int x = BACK_BUTTON.x + game.m_pBackBitmap->GetWidth() / 2;
+    const int y = BACK_BUTTON.y + game.m_pBackBitmap->GetHeight() / 2;
+    game.TouchPressed(x, y);
+    game.TouchReleased(x, y);
+    g_settingsShown = false;
+    return true;
+}
+
+bool EscapeIsOk() { return StatsScreen::IsOpen() || g_settingsShown; }
+
 void Before(TarvikGame& game) {
     g_hidWaitingBall = game.m_nGameState == GAME_STATE_TIME_UP && (game.m_ballStart.flags & BOB_FLAG_VISIBLE);
     if (g_hidWaitingBall) game.m_ballStart.flags &= ~BOB_FLAG_VISIBLE;
@@ -55,7 +69,8 @@ void Before(TarvikGame& game) {
 void After(TarvikGame& game, Canvas& canvas) {
     if (g_hidWaitingBall) game.m_ballStart.flags |= BOB_FLAG_VISIBLE;
     g_hidWaitingBall = false;
-    if (game.m_nGameState < GAME_STATE_SETTINGS) return;
+    g_settingsShown = game.m_nGameState >= GAME_STATE_SETTINGS;
+    if (!g_settingsShown) return;
 
     const Color before = canvas.GetForegroundColor();
     canvas.FillRectangle(kScreen, Rectangle(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT));

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "OspGraphics.h"
+#include "OspUi.h"
 #include "TarvikGame.h"
 
 namespace ScreenDress {
@@ -20,6 +21,14 @@ namespace ScreenDress {
 // settings screen's dress. Always called in pairs.
 void Before(TarvikGame& game);
 void After(TarvikGame& game, Osp::Graphics::Canvas& canvas);
+
+// The OK key (Esc in a window) on the settings screen: BACK, tapped through
+// the game's own touch handlers, so it saves and starts a game exactly as a
+// tap does. True when the key was taken.
+bool Key(TarvikGame& game, Osp::Ui::KeyCode key);
+// For the window host: whether Esc is the OK key now (the statistics screen
+// is open, or the last frame showed the settings screen).
+bool EscapeIsOk();
 
 // The settings screen's pieces as the dress draws them, for layout checks.
 Osp::Graphics::Rectangle SettingsThumbnail(int court);

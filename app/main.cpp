@@ -21,6 +21,7 @@
 #include "HostRunner.h"
 #include "OspHost.h"
 #include "OspLog.h"
+#include "ScreenDress.h"
 #include "SettingsDb.h"
 #include "Stats.h"
 #include "StatsScreen.h"
@@ -211,7 +212,7 @@ int main(int argc, char* argv[]) {
     history.SetEnabled(line.replay.empty());
     HistoryRecorder::SetActive(&history);
     Osp::Host::SetFrameObserver(&history);
-    Osp::Host::SetEscapeAsOkKey(&StatsScreen::IsOpen);
+    Osp::Host::SetEscapeAsOkKey(&ScreenDress::EscapeIsOk);
 
     Osp::Host::ConfigureRun(config);
     int status = OspMain(argc, argv);

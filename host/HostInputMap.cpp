@@ -81,6 +81,18 @@ void InputRoute::Touched(Runner& runner, const HostInput& in) {
         Choose(runner, m_overlay.Menu().Pointer(in.input, in.at));
         return;
     }
+    // A click ends a pause by key, and the rest of that click (its moves and
+    // its release, which would shoot) goes nowhere.
+    if (m_pausedByKey && in.input == InputKind::Press && !m_minimized && !m_unfocused) {
+        m_pausedByKey = false;
+        m_swallowClick = true;
+        UpdateBackground(runner);
+        return;
+    }
+    if (m_swallowClick) {
+        if (in.input == InputKind::Release) m_swallowClick = false;
+        return;
+    }
     // A new touch starts only in the foreground; one that is held goes on
     // to its release (the runner drops it while in the background).
     if (m_background && in.input == InputKind::Press) return;

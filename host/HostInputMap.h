@@ -112,6 +112,7 @@ private:
     std::function<int()> m_soundVolume;
     bool m_background = false;
     bool m_pausedByKey = false;
+    bool m_swallowClick = false;  // the click that ended a pause by key is still down
     bool m_minimized = false;
     bool m_unfocused = false;
     bool m_droppedTouch = false;
