@@ -60,10 +60,19 @@ void Frame(Canvas& canvas, int left, int top, int width, int height, const Color
     canvas.DrawLine(Point(r, top), Point(r, b));
 }
 
+std::vector<ScreenBox>* g_boxes = nullptr;  // set while DrawFigures lists its pieces
+
+void Box(const std::string& name, int left, int top, int width, int height) {
+    if (g_boxes) g_boxes->push_back(ScreenBox{name, Rectangle(left, top, width, height)});
+}
+
 void Text(Canvas& canvas, int x, int y, const std::string& text, const Color& color, int size = 12) {
     Osp::Graphics::Font font;
     font.Construct(3, size);
     canvas.SetFont(font);
+    if (font.GetFace())
+        Box("text '" + text + "'", x, y, canvas.GetTextWidth(Osp::Base::String(text.c_str())),
+            font.GetFace()->GetLineHeight());
     canvas.SetForegroundColor(color);
     canvas.DrawText(Point(x, y), Osp::Base::String(text.c_str()));
 }
@@ -90,6 +99,7 @@ void DrawChart(const Stats& s, Canvas& canvas) {
     Text(canvas, kChartLeft, kChartBottom - kChartHeight - 16, "last 30 games", kDim);
     int top = 1;
     for (int v : s.last30) top = std::max(top, v);
+    Box("chart", kChartLeft, kChartBottom - kChartHeight + 1, 30 * kBarStep, kChartHeight + 1);
     canvas.SetForegroundColor(kDim);
     canvas.DrawLine(Point(kChartLeft, kChartBottom + 1), Point(kChartLeft + 30 * kBarStep, kChartBottom + 1));
     for (std::size_t i = 0; i < s.last30.size(); ++i) {
@@ -104,6 +114,7 @@ void DrawSpots(const Stats& s, const TarvikGame& game, Canvas& canvas) {
     if (game.m_pBackgroundBitmap)
         canvas.DrawBitmap(Rectangle(kCourtLeft, kCourtTop, kCourtWidth, kCourtHeight), *game.m_pBackgroundBitmap);
     Frame(canvas, kCourtLeft - 1, kCourtTop - 1, kCourtWidth + 2, kCourtHeight + 2, kDim);
+    Box("court", kCourtLeft - 1, kCourtTop - 1, kCourtWidth + 2, kCourtHeight + 2);
     for (int i = 0; i < kStartSpotCount; ++i) {
         const int* spot = i < BALL_POSES3_COUNT ? BallPoses3[i] : BallPoses2[i - BALL_POSES3_COUNT];
         const int x = kCourtLeft + spot[0] * kCourtWidth / 400;
@@ -120,6 +131,7 @@ void DrawSpots(const Stats& s, const TarvikGame& game, Canvas& canvas) {
     int x = kCourtLeft;
     for (const auto& key : keys) {
         Fill(canvas, x, kLegendTop + 2, 7, 7, key.color);
+        Box(std::string("swatch ") + key.label, x, kLegendTop + 2, 7, 7);
         Text(canvas, x + 10, kLegendTop, key.label, kDim);
         x += 10 + TextWidth(canvas, key.label) + 8;
     }
@@ -197,7 +209,9 @@ std::vector<LastGame> LastGames(const std::vector<HistoryGame>& games, std::size
     return last;
 }
 
-void DrawFigures(const Stats& s, const std::vector<LastGame>& last, const TarvikGame& game, Canvas& canvas) {
+void DrawFigures(const Stats& s, const std::vector<LastGame>& last, const TarvikGame& game, Canvas& canvas,
+                 std::vector<ScreenBox>* boxes) {
+    g_boxes = boxes;
     Fill(canvas, 0, 0, 400, 240, kPanel);
     Text(canvas, 10, 4, "STATISTICS", kBest, 16);
     const std::string rows[][2] = {
@@ -220,10 +234,14 @@ void DrawFigures(const Stats& s, const std::vector<LastGame>& last, const Tarvik
     DrawSpots(s, game, canvas);
     Fill(canvas, kDailyLeft, kDailyTop, kDailyWidth, kDailyHeight, Color(40, 90, 40));
     Frame(canvas, kDailyLeft, kDailyTop, kDailyWidth, kDailyHeight, kBest);
+    Box("DAILY button", kDailyLeft, kDailyTop, kDailyWidth, kDailyHeight);
+    g_boxes = nullptr;  // the button's label is inside it
     Text(canvas, kDailyLeft + 12, kDailyTop + 6, "DAILY GAME", kText);
+    g_boxes = boxes;
     DrawLastGames(last, canvas);
     const char* const back = "Tab, Esc or a click: back";
     Text(canvas, 394 - TextWidth(canvas, back), 8, back, kDim);
+    g_boxes = nullptr;
 }
 
 void Draw(const TarvikGame& game, Canvas& canvas) {

@@ -6,6 +6,7 @@
 // The game runs underneath unchanged: before the first shot it only waits.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "HistoryDb.h"
@@ -41,10 +42,18 @@ struct LastGame {
 // The newest `count` games of the history (oldest first), newest first.
 std::vector<LastGame> LastGames(const std::vector<HistoryGame>& games, std::size_t count);
 
+// A piece of the screen and the box it takes, for layout checks.
+struct ScreenBox {
+    std::string name;
+    Osp::Graphics::Rectangle box;
+};
+
 // The screen's picture of given figures, for tests and the screenshots. It
-// covers the whole canvas with opaque pixels.
+// covers the whole canvas with opaque pixels. With `boxes`, every text, the
+// chart, the court, the legend's swatches and the DAILY button are listed
+// there (the button's own label, inside it, is not).
 void DrawFigures(const Stats& stats, const std::vector<LastGame>& last, const TarvikGame& game,
-                 Osp::Graphics::Canvas& canvas);
+                 Osp::Graphics::Canvas& canvas, std::vector<ScreenBox>* boxes = nullptr);
 
 // The DAILY button's area.
 constexpr int kDailyLeft = 284, kDailyTop = 204, kDailyWidth = 104, kDailyHeight = 26;
