@@ -53,7 +53,10 @@ const Color kPointerEdge(0, 0, 0, 0xC0);
 // from a short pull to a long one, every kStep pixels.
 constexpr int kStep = 5;
 constexpr int kNearest = 15;
-constexpr int kFarthest = 90;
+constexpr int kFarthest = 170;
+// A drag counts the scoring drags within this many grid steps of it: a hand
+// copying the pointer lands near it, not on it.
+constexpr int kAround = 1;
 
 void Disc(Canvas& canvas, int cx, int cy, int r, const Color& color) {
     for (int dy = -r; dy <= r; ++dy) {
@@ -126,8 +129,8 @@ const FirstHint::Gesture& FirstHint::GestureFor(const TarvikGame& game) {
         for (int j = 0; j < kCells; ++j) {
             if (!scores[i][j]) continue;
             int around = 0;
-            for (int di = -1; di <= 1; ++di)
-                for (int dj = -1; dj <= 1; ++dj) {
+            for (int di = -kAround; di <= kAround; ++di)
+                for (int dj = -kAround; dj <= kAround; ++dj) {
                     const int a = i + di, b = j + dj;
                     around += a >= 0 && a < kCells && b >= 0 && b < kCells && scores[a][b];
                 }
