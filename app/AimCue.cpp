@@ -4,6 +4,7 @@
 #include "AimCue.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "Aim.h"
 #include "Layout.h"
@@ -41,13 +42,43 @@ bool AimLaunchesNothing(const TarvikGame& game) {
                 .hasApex;
 }
 
-Rectangle NoLaunchCueBox(Canvas& canvas, int ballX, int ballY) {
+namespace {
+
+bool Inside(const Rectangle& r, int x, int y) { return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height; }
+
+// Whether the line from the ball to the finger crosses the box (sampled
+// every pixel along its longer axis, the line's own 2-pixel width included).
+bool Crosses(const Rectangle& box, int x0, int y0, int x1, int y1) {
+    const Rectangle wide(box.x - 1, box.y - 1, box.width + 2, box.height + 2);
+    const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+    for (int i = 0; i <= steps; ++i) {
+        const int x = x0 + (steps ? (x1 - x0) * i / steps : 0), y = y0 + (steps ? (y1 - y0) * i / steps : 0);
+        if (Inside(wide, x, y)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+Rectangle NoLaunchCueBox(Canvas& canvas, int ballX, int ballY, int dragX, int dragY) {
     SetCueFont(canvas);
     const int w = canvas.GetTextWidth(Osp::Base::String(kCueText)) + 2 * kPadding;
     const int h = 12 + 2 * kPadding;
-    const int x = std::clamp(ballX - w / 2, 0, SCREEN_WIDTH - w);
-    const int y = ballY - kGap - h >= 0 ? ballY - kGap - h : ballY + kGap;
-    return Rectangle(x, y, w, h);
+    const auto onScreen = [&](int x, int y) {
+        return Rectangle(std::clamp(x, 0, SCREEN_WIDTH - w), std::clamp(y, 0, SCREEN_HEIGHT - h), w, h);
+    };
+    // Above, below, to the left, to the right: the first that the line does
+    // not cross (the ball itself stays clear in each).
+    const Rectangle places[] = {
+        onScreen(ballX - w / 2, ballY - kGap - h),
+        onScreen(ballX - w / 2, ballY + kGap),
+        onScreen(ballX - kGap - w, ballY - h / 2),
+        onScreen(ballX + kGap, ballY - h / 2),
+    };
+    for (const Rectangle& r : places)
+        if (!Crosses(r, ballX, ballY, dragX, dragY) && !Inside(Rectangle(r.x - 10, r.y - 10, r.width + 20, r.height + 20), ballX, ballY))
+            return r;
+    return places[0];
 }
 
 bool DrawNoLaunchCue(Canvas& canvas, const TarvikGame& game) {
@@ -58,7 +89,8 @@ bool DrawNoLaunchCue(Canvas& canvas, const TarvikGame& game) {
     canvas.SetLineWidth(2);
     canvas.DrawLine(Point(bx, by), Point(game.m_ballStart.userInt[BALL_DRAG_X], game.m_ballStart.userInt[BALL_DRAG_Y]));
     if (SetCueFont(canvas)) {
-        const Rectangle box = NoLaunchCueBox(canvas, bx, by);
+        const Rectangle box = NoLaunchCueBox(canvas, bx, by, game.m_ballStart.userInt[BALL_DRAG_X],
+                                             game.m_ballStart.userInt[BALL_DRAG_Y]);
         canvas.FillRectangle(kPlate, box);
         canvas.SetForegroundColor(kInk);
         canvas.DrawText(Point(box.x + kPadding, box.y + kPadding), Osp::Base::String(kCueText));

@@ -16,5 +16,6 @@ bool AimLaunchesNothing(const TarvikGame& game);
 // canvas's colour as it found it. Returns whether it drew.
 bool DrawNoLaunchCue(Osp::Graphics::Canvas& canvas, const TarvikGame& game);
 
-// The cue's text box for a ball centred at (ballX, ballY), for layout checks.
-Osp::Graphics::Rectangle NoLaunchCueBox(Osp::Graphics::Canvas& canvas, int ballX, int ballY);
+// The cue's text box for a ball centred at (ballX, ballY) and the finger at
+// (dragX, dragY): beside the ball where the line to the finger does not run.
+Osp::Graphics::Rectangle NoLaunchCueBox(Osp::Graphics::Canvas& canvas, int ballX, int ballY, int dragX, int dragY);

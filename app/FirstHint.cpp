@@ -46,6 +46,7 @@ constexpr int kHoldEnd = 76;
 const Color kPlate(0, 0, 0, 0xB0);
 const Color kInk(0xFF, 0xE0, 0x40);
 const Color kGhost(0xFF, 0xE0, 0x40, 0xC0);
+const Color kGhostBall(0xF0, 0x80, 0x30, 0x80);
 const Color kPointer(0xFF, 0xFF, 0xFF, 0xD0);
 const Color kPointerEdge(0, 0, 0, 0xC0);
 
@@ -177,7 +178,10 @@ void FirstHint::Draw(Canvas& canvas, const TarvikGame& game, bool aiming) {
         } else {
             // Let go: the lob flies, one move a frame, as the real ball will.
             const std::size_t move = std::size_t(f - kHoldEnd);
-            if (move < m_path.size()) Ring(canvas, int(m_path[move].x), int(m_path[move].y), 9, kGhost);
+            if (move < m_path.size()) {
+                Disc(canvas, int(m_path[move].x), int(m_path[move].y), 9, kGhostBall);
+                Ring(canvas, int(m_path[move].x), int(m_path[move].y), 9, kGhost);
+            }
             Pointer(canvas, g.dragX, g.dragY, false);
         }
     }

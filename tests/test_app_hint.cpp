@@ -61,10 +61,16 @@ TEST_F(HintGesture, ADragThatLaunchesNothingGetsTheCueAndOneThatLaunchesGetsNone
         const std::uint32_t before = canvas.GetPixel(10, 10);
         EXPECT_EQ(DrawNoLaunchCue(canvas, *m_game), c.nothing);
         if (c.nothing) {
-            const Osp::Graphics::Rectangle box = NoLaunchCueBox(canvas, bx, by);
+            const int fx = bx + c.dx, fy = by + c.dy;
+            const Osp::Graphics::Rectangle box = NoLaunchCueBox(canvas, bx, by, fx, fy);
             const int r = 12;  // the waiting ball's box, with its 24-pixel image
             EXPECT_FALSE(box.x < bx + r && bx - r < box.x + box.width && box.y < by + r && by - r < box.y + box.height)
                 << "the words stay off the ball";
+            for (int i = 0; i <= 100; ++i) {
+                const int x = bx + (fx - bx) * i / 100, y = by + (fy - by) * i / 100;
+                EXPECT_FALSE(x >= box.x && x < box.x + box.width && y >= box.y && y < box.y + box.height)
+                    << "the words stay off the line to the finger at (" << x << ", " << y << ")";
+            }
         }
         EXPECT_EQ(canvas.GetPixel(10, 10), before);
     }
