@@ -5,9 +5,12 @@
 
 #include "AimCue.h"
 #include "AudioPlay.h"
+#include "DailyGame.h"
 #include "FirstHint.h"
 #include "ScreenDress.h"
 #include "GameEventsFanOut.h"
+#include "GameView.h"
+#include "HistoryRecorder.h"
 #include "ScoreDbManager.h"
 #include "SettingsDb.h"
 #include "StatsScreen.h"
@@ -34,24 +37,24 @@ constexpr int kVolumeCeiling = 90;        // the highest volume that may still g
 // The player states in which a volume can be set (every opened player).
 constexpr int kLowestReadyState = 2;
 constexpr int kHighestReadyState = 6;
-static_assert(SETTINGS_VOLUME_COUNT == SOUND_EFFECT_COUNT, "one stored volume per player");
 
 // The player's volumes of an earlier run, given to the players before the
 // first sound. The silent rule runs again after them, so a phone that is
 // silent still starts muted.
 void RestoreVolumes(AudioPlay& audio) {
-    int volumes[SETTINGS_VOLUME_COUNT];
+    NamedVolume volumes[SOUND_EFFECT_COUNT];
+    for (int i = 0; i < SOUND_EFFECT_COUNT; ++i) volumes[i].effect = SOUND_EFFECTS[i].role;
     if (!audio.m_bOpened || !SettingsDb::GetVolumes(volumes)) return;
     for (int i = 0; i < SOUND_EFFECT_COUNT; ++i) {
-        *SOUND_EFFECTS[i].volume = volumes[i];
-        (audio.*SOUND_EFFECTS[i].player)->SetVolume(volumes[i]);
+        *SOUND_EFFECTS[i].volume = volumes[i].value;
+        (audio.*SOUND_EFFECTS[i].player)->SetVolume(volumes[i].value);
     }
     audio.CheckIFSetSilent();
 }
 
 void StoreVolumes() {
-    int volumes[SETTINGS_VOLUME_COUNT];
-    for (int i = 0; i < SOUND_EFFECT_COUNT; ++i) volumes[i] = *SOUND_EFFECTS[i].volume;
+    NamedVolume volumes[SOUND_EFFECT_COUNT];
+    for (int i = 0; i < SOUND_EFFECT_COUNT; ++i) volumes[i] = {SOUND_EFFECTS[i].role, *SOUND_EFFECTS[i].volume};
     SettingsDb::StoreVolumes(volumes);
 }
 
@@ -89,6 +92,7 @@ result Form1::OnInitializing() {
     AppGameEvents().Add(&m_firstHint);
     m_firstHint.SetBotCheck(&m_attract);
     m_game.SetEvents(&AppGameEvents());
+    AppGameEvents().Add(&DailyGame::Listener());
     if (gameSeed.given)
         m_game.Game_Init(gameSeed.value);
     else
@@ -132,6 +136,9 @@ result Form1::OnDraw() {
     DrawNoLaunchCue(*canvas, m_game);
     if (gameRewardCues && !m_attract.InDemo()) m_rewardCues.Draw(*canvas, m_game);
     m_attract.DrawMarks(*canvas);
+    if (m_attract.BotPlaying())
+        if (HistoryRecorder* history = HistoryRecorder::Active()) history->NoteBotPlaying();
+    DailyGame::DrawLabel(m_game, *canvas);
     StatsScreen::Draw(m_game, *canvas);
     delete canvas;
     pDestCanvas = nullptr;

@@ -2,7 +2,6 @@
 // HistoryRecorder.cpp: watching the run and writing finished games.
 #include "HistoryRecorder.h"
 
-#include "Form1.h"
 #include "OspLog.h"
 #include "Stats.h"
 
@@ -31,6 +30,10 @@ HistoryRecorder::~HistoryRecorder() {
 
 void HistoryRecorder::OnGameStarted(unsigned seed, int court) {
     m_tally.OnGameStarted(seed, court);
+    // Only the game that starts from the day's seed is the challenge: the
+    // next one (play again, a demo's, the one after a demo) is not.
+    m_gameDaily = m_dailyDay;
+    m_dailyDay = 0;
     m_started = std::time(nullptr);
     m_botInGame = false;
     m_timeUpPending = false;
@@ -44,7 +47,9 @@ void HistoryRecorder::OnTimeUp(int score) {
 
 void HistoryRecorder::Restarted(unsigned seed, int dailyDay) {
     m_seed = seed;
-    m_dailyDay = dailyDay;
+    // The game it restarted has started already.
+    m_gameDaily = dailyDay;
+    m_dailyDay = 0;
     m_events.clear();
     const Osp::Host::Runner* runner = Osp::Host::Runner::Current();
     m_base = runner ? runner->NextFrame() : 1;
@@ -68,9 +73,6 @@ void HistoryRecorder::OnInputDelivered(const Osp::Host::InputEvent& event) {
 
 void HistoryRecorder::OnFrameDrawn(int frame) {
     if (m_next) m_next->OnFrameDrawn(frame);
-    // The demo bot plays through the game's handlers, past the input this
-    // records: a game it had a hand in has no replay and is no player's.
-    if (pForm1 && pForm1->m_attract.BotPlaying()) m_botInGame = true;
     if (!m_timeUpPending) return;
     m_timeUpPending = false;
     Write(frame);
@@ -78,9 +80,8 @@ void HistoryRecorder::OnFrameDrawn(int frame) {
 
 void HistoryRecorder::Write(int frame) {
     const int replayFrame = frame - m_base + 1;
-    const int daily = m_dailyDay;
-    // Only the game that started from the day's seed is the challenge.
-    m_dailyDay = 0;
+    const int daily = m_gameDaily;
+    m_gameDaily = 0;
     if (!m_enabled || m_botInGame) return;
     HistoryGame game;
     game.dayUtc = UtcDay(m_started);

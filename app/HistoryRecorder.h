@@ -32,6 +32,10 @@ public:
 
     // Off: games are watched but not written (a demo, a replay).
     void SetEnabled(bool enabled) { m_enabled = enabled; }
+    // The demo bot played in this frame: it plays through the game's
+    // handlers, past the input this records, so a game it had a hand in has
+    // no replay and is no player's. Told by the form that runs the bot.
+    void NoteBotPlaying() { m_botInGame = true; }
     // The game was just reseeded with seed and restarted, in the handling of
     // the event being delivered; that event and all before it leave the
     // replay, and the next game is the challenge of dailyDay (0: none).
@@ -62,7 +66,8 @@ private:
     Osp::Host::IFrameObserver* m_next;
     bool m_enabled = true;
     unsigned m_seed;
-    int m_dailyDay;
+    int m_dailyDay;       // the day of the next game to start, if it is that day's challenge
+    int m_gameDaily = 0;  // the day of the game in play, if it is a challenge
     int m_base = 1;  // the run's frame that is frame 1 of the replay
     bool m_dropDelivering = false;
     bool m_botInGame = false;

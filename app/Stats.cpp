@@ -90,6 +90,7 @@ Stats ComputeStats(const std::vector<HistoryGame>& games, const std::vector<Hist
             s.best = g.score;
             s.bestId = g.id;
         }
+        if (g.tally >= kTallyFromEvents) ++s.exactGames;
         s.shots += g.shots;
         s.baskets += g.baskets;
         s.cleans += g.cleans;
@@ -137,6 +138,9 @@ std::string StatsTable(const Stats& s) {
         out += line;
     };
     row("games played", std::to_string(s.games));
+    if (s.exactGames < s.games)
+        row("exact figures", std::to_string(s.exactGames) + " of " + std::to_string(s.games) +
+                                 " games (older rows guessed some: maybe too low)");
     row("best", std::to_string(s.best));
     row("average of the last 10", Fixed(s.averageLast10, 1));
     row("accuracy (baskets/shots)", Fixed(s.accuracy * 100.0, 1) + "% (" + std::to_string(s.baskets) + "/" +
@@ -167,6 +171,7 @@ std::string StatsJson(const Stats& s) {
         return out + "]";
     };
     std::string out = "{\"games\":" + std::to_string(s.games);
+    out += ",\"games_with_exact_figures\":" + std::to_string(s.exactGames);
     out += ",\"best\":" + std::to_string(s.best);
     out += ",\"average_last_10\":" + Fixed(s.averageLast10, 2);
     out += ",\"shots\":" + std::to_string(s.shots);

@@ -12,6 +12,11 @@
 
 struct Stats {
     int games = 0;
+    // Games whose baskets, clean baskets, streak, spot baskets and top
+    // multiplier were counted from the game's events; the others were kept
+    // by an earlier version, which guessed them from the score (too low at
+    // times), and their share of those figures is not exact.
+    int exactGames = 0;
     int best = 0;
     int bestId = 0;            // the game that set the best (0: none)
     double averageLast10 = 0;  // of the last ten games' scores (fewer when fewer)

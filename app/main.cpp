@@ -12,9 +12,12 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "AudioPlay.h"
 #include "CommandLine.h"
 #include "Commands.h"
+#include "DailyGame.h"
 #include "Form1.h"
 #include "HistoryRecorder.h"
 #include "HostOutputs.h"
@@ -85,6 +88,16 @@ private:
     std::string m_path;
 };
 
+// Output to a closed or full standard output is a failure, not a success
+// that printed nothing.
+int FlushStdout(int status) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        Osp::Log::Say("tarvik", "cannot write to the standard output: %s", std::strerror(errno));
+        return status == 0 ? kExitFailure : status;
+    }
+    return status;
+}
+
 int Usage(const std::string& message) {
     Osp::Log::Say("tarvik", "%s (see tarvik --help)", message.c_str());
     return kExitUsage;
@@ -100,11 +113,11 @@ int main(int argc, char* argv[]) {
     if (!ParseCommandLine(argc, argv, line, error)) return Usage(error);
     if (line.help) {
         std::fputs(CommandLineHelp().c_str(), stdout);
-        return 0;
+        return FlushStdout(0);
     }
     if (line.version) {
-        std::fputs("tarvik " TARVIK_VERSION "\n", stdout);
-        return 0;
+        std::fputs(CommandLineVersion(TARVIK_VERSION).c_str(), stdout);
+        return FlushStdout(0);
     }
 
     if (!line.resFolder.empty()) {
@@ -126,9 +139,9 @@ int main(int argc, char* argv[]) {
         Osp::Log::Say("tarvik", "no data folder, so nothing is kept: %s (set TARVIK_HOME or use --home)",
                       SDL_GetError());
     }
-    if (line.stats) return PrintStats(line.json);
-    if (!line.exportWhich.empty()) return ExportReplay(line.exportWhich, line.exportFile);
-    if (!line.verify.empty()) return VerifyReplay(line.verify);
+    if (line.stats) return FlushStdout(PrintStats(line.json));
+    if (!line.exportWhich.empty()) return FlushStdout(ExportReplay(line.exportWhich, line.exportFile));
+    if (!line.verify.empty()) return FlushStdout(VerifyReplay(line.verify));
 
     ScratchHome scratch;
     const char* homeEnv = std::getenv("TARVIK_HOME");
@@ -155,19 +168,20 @@ int main(int argc, char* argv[]) {
     config.screenshotPath = line.screenshot;
     config.recordPath = line.record;
     config.silentChanged = [](bool silent) { SettingsDb::StoreSilent(silent); };
-    config.soundVolume = []() {
-        return pForm1 ? (pForm1->m_game.m_audio.*SOUND_EFFECTS[0].player)->GetVolume() : -1;
-    };
+    config.soundVolume = &EffectsVolume;
     gameAutoplay = line.autoplay;
     gameRewardCues = !line.headless || line.cues;
     config.frameLogPath = line.frameLog;
     config.scaleGiven = Osp::Host::ParseScaleMode(line.scale, config.scale);
 
     Osp::Host::Script script;
+    int inputDay = 0;  // the day a "# daily-day" line of the script names
     if (!line.input.empty()) {
-        if (!Osp::Host::LoadScript(line.input, script, error))
+        std::string text;
+        if (!Osp::Host::LoadScript(line.input, script, error, &text))
             return Usage("script " + Osp::Host::QuoteOutside(line.input) + ": " + error);
         config.script = script.events;
+        inputDay = DailyGame::DayInScript(text);
     }
 
     // A replay plays its own script, where nothing of the player's is read
@@ -191,6 +205,7 @@ int main(int argc, char* argv[]) {
     } else if (line.daily) {
         dailyDay = UtcDay(std::time(nullptr));
         gameSeed = {true, DailySeed(dailyDay)};
+        DailyGame::ExpectDailyGame(dailyDay);
     } else if (line.hasSeed) {
         gameSeed = {true, line.seed};
     } else if (script.hasSeed) {
@@ -200,11 +215,14 @@ int main(int argc, char* argv[]) {
         // would start elsewhere; it comes from the clock as the game's own would.
         gameSeed = {true, static_cast<unsigned int>(std::time(nullptr))};
     }
+    // A DAILY GAME click plays the run's day: the script's, or today's, which a record keeps.
+    DailyGame::SetRunDay(inputDay ? inputDay : UtcDay(std::time(nullptr)));
     if (!line.record.empty()) config.recordComments.push_back("seed " + std::to_string(gameSeed.value));
+    if (!line.record.empty()) config.recordComments.push_back(DailyGame::DayNote(DailyGame::RunDay()));
 
-    if (!Osp::Host::CheckOutputs({{"--trace", line.trace}, {"--screenshot", line.screenshot}, {"--record", line.record}},
-                                 line.input, error))
-        return Usage(error);
+    std::vector<Osp::Host::NamedOutput> outputs;
+    for (const NamedPath& p : CommandLineFiles(line, FileRole::Output)) outputs.push_back({p.option, p.path});
+    if (!Osp::Host::CheckOutputs(outputs, line.input, error)) return Usage(error);
 
     TraceWriter trace;
     if (!line.trace.empty() && !trace.Open(line.trace)) return kExitFailure;

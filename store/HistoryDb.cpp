@@ -43,7 +43,7 @@ const wchar_t* const kSelectSpots =
     L"tally >= ?) GROUP BY spot ORDER BY spot";
 // The tally column came after the table: rows of earlier versions take the
 // default, which marks their figures as guessed.
-const wchar_t* const kProbeTally = L"SELECT tally FROM History LIMIT 0";
+const wchar_t* const kProbeTally = L"SELECT count(*) FROM pragma_table_info('History') WHERE name = 'tally'";
 const wchar_t* const kAddTally = L"ALTER TABLE History ADD COLUMN tally INTEGER NOT NULL DEFAULT 0";
 const wchar_t* const kSelectEvents = L"SELECT frame, kind, x, y FROM HistoryInput WHERE gameId = ? ORDER BY seq";
 // The games that stay: the newest kKeptGames and the best one (the earliest
@@ -61,10 +61,12 @@ static_assert(HistoryDb::kKeptGames == 1000, "the prune statements keep 1000 gam
 // gains here, with its History table migrated in place.
 bool Open(Database& db) {
     if (!OpenStoreFile(db, {kCreateHistory, kCreateSpots, kCreateInput})) return false;
-    DbStatement* probe = db.CreateStatementN(kProbeTally);
-    const bool hasTally = probe != nullptr;
+    DbEnumerator* probe = db.QueryN(kProbeTally);
+    int columns = 0;
+    const bool read = probe && !IsFailed(probe->MoveNext()) && !IsFailed(probe->GetIntAt(0, columns));
     delete probe;
-    return hasTally || !IsFailed(db.ExecuteSql(kAddTally, true));
+    if (!read) return false;
+    return columns == 1 || !IsFailed(db.ExecuteSql(kAddTally, true));
 }
 
 // Runs a statement whose rows are not wanted; true when it ran.

@@ -25,7 +25,7 @@ struct HistoryGame {
     int dayUtc = 0;       // the day it started, UTC, as yyyymmdd
     int timeUtc = 0;      // the time of day it started, UTC, as hhmmss
     unsigned seed = 0;    // the seed its replay starts from
-    int court = 0;        // background index 0 .. 3
+    int court = 0;        // background index, 0 .. COURT_COUNT - 1
     int score = 0;
     int shots = 0;
     int baskets = 0;

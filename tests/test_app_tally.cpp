@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <set>
@@ -103,6 +104,7 @@ private:
 // where the waiting ball stood before the ball appeared.
 struct DirectCount {
     int baskets = 0, cleans = 0, topMultiplier = 1;
+    int multiBallBaskets = 0;  // with another ball's box on the lower gate point
     std::map<int, int> spotOfSerial;
     std::set<int> scoredSerials;
     std::map<int, int> scoredSlot;  // serial -> its scored slot after the last frame
@@ -119,6 +121,13 @@ struct DirectCount {
             const int scored = ball.userInt[BALL_SCORED];
             slots[serial] = scored;
             if (scored && !scoredSlot[serial] && inPlay) {
+                for (int j = 0; j < game.m_ballList.GetCount(); ++j) {
+                    const BOB& other = *static_cast<const BOB*>(game.m_ballList.GetAt(j));
+                    if (&other != &ball && BoxCovers(BoxOf(other), GATE_LOWER_X, GATE_LOWER_Y)) {
+                        ++multiBallBaskets;
+                        break;
+                    }
+                }
                 ++frameBaskets;
                 framePoints += ball.userInt[BALL_POINTS];
                 if (!ball.userInt[BALL_TOUCHED]) ++cleans;
@@ -300,6 +309,47 @@ TEST_F(TallyTest, MultiBallFramesAreCountedBallByBall) {
             EXPECT_EQ(spots[i].baskets, c.spots[i].baskets);
         }
     }
+}
+
+// Games of the batch: TARVIK_TALLY_GAMES sets another number (the figures
+// in the closing note of the events work came from 120).
+int BatchGames() {
+    const char* env = std::getenv("TARVIK_TALLY_GAMES");
+    const int n = env ? std::atoi(env) : 0;
+    return n > 0 ? n : 12;
+}
+
+TEST_F(TallyTest, OverABatchOfFastGamesTheTallyAgreesWithTheBalls) {
+    int games = 0, multiBallBaskets = 0, totalBaskets = 0;
+    for (int g = 0; g < BatchGames(); ++g) {
+        SCOPED_TRACE("shooter seed " + std::to_string(1000 + g));
+        Osp::Host::UseVirtualClock(1000);
+        TarvikGame game;
+        game.SetEvents(&m_fanOut);
+        ASSERT_TRUE(game.Game_Init(kSeed + g));
+        DirectCount count;
+        PlayGame(game, 1000 + g, 40 + g % 40, &count);
+        game.SetEvents(nullptr);
+        ASSERT_TRUE(m_tally.Finished());
+        ++games;
+        totalBaskets += count.baskets;
+        EXPECT_EQ(m_tally.Score(), game.m_nScore);
+        EXPECT_EQ(m_tally.Baskets(), count.baskets);
+        EXPECT_EQ(m_tally.Cleans(), count.cleans);
+        EXPECT_EQ(m_tally.LongestRun(), count.LongestRun());
+        EXPECT_GE(m_tally.TopMultiplier(), count.topMultiplier);
+        const std::map<int, int> direct = count.SpotBaskets();
+        int spotShots = 0;
+        for (const HistorySpot& spot : m_tally.Spots()) {
+            spotShots += spot.shots;
+            EXPECT_EQ(spot.baskets, direct.count(spot.spot) ? direct.at(spot.spot) : 0) << "spot " << spot.spot;
+        }
+        EXPECT_EQ(spotShots, m_tally.Shots());
+        EXPECT_EQ(m_tally.Shots(), game.m_nShotCount);
+        multiBallBaskets += count.multiBallBaskets;
+    }
+    EXPECT_GT(totalBaskets, games * 10) << "the batch scores";
+    EXPECT_GT(multiBallBaskets, 0) << "the batch has baskets with other balls in the gate";
 }
 
 }  // namespace

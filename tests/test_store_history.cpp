@@ -110,6 +110,59 @@ TEST(HistoryStore, AGameComesBackAsItWentIn) {
     EXPECT_FALSE(HistoryDb::GetReplay(in.id + 100, out, events)) << "no such game";
 }
 
+// A History table as the first version made it, with one game in it: the
+// row reads on, marked as guessed, and gains the column in place; a game
+// written now is marked exact, and the spot sums can leave the old out.
+TEST(HistoryStore, RowsOfTheFirstVersionReadOnMarkedAsGuessed) {
+    ScopedHome home;
+    const std::string file = home.Dir().File("Tarvik.Db");
+    ASSERT_TRUE(ScoreDbManager::UpdateHighestScore(300));
+    {
+        RawDb raw(file);
+        ASSERT_TRUE(raw.Exec(
+            "CREATE TABLE History ( keyId INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, dayUtc INTEGER, timeUtc "
+            "INTEGER, seed INTEGER, court INTEGER, score INTEGER, shots INTEGER, baskets INTEGER, cleans INTEGER, "
+            "longestRun INTEGER, topMultiplier INTEGER, version INTEGER, daily INTEGER, frames INTEGER)"));
+        ASSERT_TRUE(raw.Exec("INSERT INTO History(dayUtc, timeUtc, seed, court, score, shots, baskets, cleans, "
+                             "longestRun, topMultiplier, version, daily, frames) VALUES (20250101, 120000, 7, 1, 300, "
+                             "12, 5, 1, 2, 2, 10000, 0, 2800)"));
+        ASSERT_TRUE(raw.Exec("CREATE TABLE HistorySpot ( gameId INTEGER NOT NULL, spot INTEGER NOT NULL, shots "
+                             "INTEGER, baskets INTEGER, PRIMARY KEY (gameId, spot))"));
+        ASSERT_TRUE(raw.Exec("INSERT INTO HistorySpot VALUES (1, 4, 12, 5)"));
+    }
+    std::vector<HistoryGame> games;
+    ASSERT_TRUE(HistoryDb::GetGames(games));
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_EQ(games[0].score, 300);
+    EXPECT_EQ(games[0].baskets, 5);
+    EXPECT_EQ(games[0].frames, 2800);
+    EXPECT_EQ(games[0].tally, kTallyGuessed);
+    {
+        RawDb raw(file);
+        EXPECT_EQ(raw.QueryInt("SELECT tally FROM History WHERE keyId = 1"), kTallyGuessed) << "migrated in place";
+    }
+
+    HistoryGame now = Game(450);
+    now.tally = kTallyFromEvents;
+    ASSERT_TRUE(HistoryDb::AddGame(now, {{4, 3, 2}}, {}));
+    ASSERT_TRUE(HistoryDb::GetGames(games));
+    ASSERT_EQ(games.size(), 2u);
+    EXPECT_EQ(games[0].tally, kTallyGuessed);
+    EXPECT_EQ(games[1].tally, kTallyFromEvents);
+    std::vector<HistorySpot> all, exact;
+    ASSERT_TRUE(HistoryDb::GetSpots(all));
+    ASSERT_TRUE(HistoryDb::GetSpots(exact, kTallyFromEvents));
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].shots, 15);
+    EXPECT_EQ(all[0].baskets, 7);
+    ASSERT_EQ(exact.size(), 1u);
+    EXPECT_EQ(exact[0].shots, 3);
+    EXPECT_EQ(exact[0].baskets, 2);
+    int best = 0;
+    EXPECT_TRUE(ScoreDbManager::GetHighestScore(best));
+    EXPECT_EQ(best, 300) << "the Score table is left as it was";
+}
+
 // The first game is the best; a thousand and five later ones push it out of
 // the newest thousand, yet it stays, with its replay; the oldest others go.
 TEST(HistoryStore, PruningKeepsTheNewestThousandAndTheBestGame) {
