@@ -16,6 +16,7 @@
 #include "Layout.h"
 #include "OspHost.h"
 #include "RewardCues.h"
+#include "ScoreDbManager.h"
 #include "ScreenDress.h"
 #include "StatsScreen.h"
 #include "TestSupport.h"
@@ -220,6 +221,33 @@ TEST_F(ScreensTest, StatisticsTextsChartCourtAndButtonStandApartAndThePanelHides
     Game().m_pBackgroundBitmap = Game().m_pBackground3Bitmap;
     const Picture second = Frame();
     EXPECT_TRUE(first == second) << "the play field shows through the statistics screen";
+}
+
+// Esc in a window is the OK key while the settings screen shows, and the OK
+// key there is BACK: the court chosen is saved and a game starts, as a tap on
+// BACK does.
+TEST_F(ScreensTest, TheOkKeyOnTheSettingsScreenIsBack) {
+    TarvikGame& g = Game();
+    const Osp::Graphics::Point gear(SETTINGS_BUTTON.x + 2, SETTINGS_BUTTON.y + 2);
+    m_form->DeliverTouch(Osp::Ui::TOUCH_PRESSED, gear);
+    m_form->DeliverTouch(Osp::Ui::TOUCH_RELEASED, gear);
+    ASSERT_EQ(g.m_nGameState, GAME_STATE_SETTINGS);
+    Frame();
+    EXPECT_TRUE(ScreenDress::EscapeIsOk()) << "Esc goes back rather than opening the pause menu";
+    const Osp::Graphics::Point third(COURT_SLOTS[2].checkBox.x + 2, COURT_SLOTS[2].checkBox.y + 2);
+    m_form->DeliverTouch(Osp::Ui::TOUCH_PRESSED, third);
+    m_form->DeliverTouch(Osp::Ui::TOUCH_RELEASED, third);
+    ASSERT_EQ(g.m_nBackgroundIndex, 2);
+    m_form->DeliverKey(true, Osp::Ui::KEY_OK);
+    EXPECT_EQ(g.m_nGameState, GAME_STATE_PLAY);
+    EXPECT_FALSE(ScreenDress::EscapeIsOk());
+    int stored = -1;
+    EXPECT_TRUE(ScoreDbManager::GetIndexOfBg(stored));
+    EXPECT_EQ(stored, 2) << "saved as BACK saves it";
+    Frame();
+    EXPECT_FALSE(ScreenDress::EscapeIsOk()) << "on the play screen Esc is Esc again";
+    m_form->DeliverKey(true, Osp::Ui::KEY_OK);
+    EXPECT_TRUE(StatsScreen::IsOpen()) << "on the play screen the OK key still opens the statistics";
 }
 
 }  // namespace
