@@ -82,7 +82,7 @@ void InputRoute::Touched(Runner& runner, const HostInput& in) {
     }
     // A click ends a pause by key, and the rest of that click (its moves and
     // its release, which would shoot) goes nowhere.
-    if (m_pausedByKey && in.input == InputKind::Press && !m_minimized && !m_unfocused) {
+    if (m_background && m_pausedByKey && in.input == InputKind::Press && AcceptsTouch()) {
         m_pausedByKey = false;
         m_swallowClick = true;
         UpdateBackground(runner);
