@@ -22,7 +22,7 @@ const KeyBinding kKeys[] = {
     {"Down, -", {K::Down, K::Minus, K::KeypadMinus, K::VolumeDown}, A::SideKey, InputKind::KeyDown,
      "sound volume down (also the keypad's - and the volume-down key)"},
     {"M", {K::M}, A::Silent, InputKind::Press, "silent switch on / off; a crossed-out speaker shows while it is on"},
-    {"P, space", {K::P, K::Space}, A::Pause, InputKind::Press, "pause / resume"},
+    {"P, space", {K::P, K::Space}, A::Pause, InputKind::Press, "pause / resume (a click resumes too)"},
     {"Tab", {K::Tab}, A::SideKey, InputKind::KeyOk,
      "the phone's OK key: opens the statistics screen before the first shot (Tab, Esc or a click closes it; "
      "its DAILY GAME button starts the challenge)"},
@@ -30,7 +30,7 @@ const KeyBinding kKeys[] = {
     {"F10", {K::F10}, A::Scale, InputKind::Press, "scaling: integer or fill (also --scale)"},
     {"Esc", {K::Escape}, A::Escape, InputKind::Press,
      "pause menu: Resume / Quit (Up / Down and Enter, or the mouse; Esc again resumes, Q quits); closes the "
-     "statistics screen; ends a replay"},
+     "statistics screen; goes back from the settings screen; ends a replay"},
 };
 
 }  // namespace
