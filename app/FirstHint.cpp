@@ -29,6 +29,7 @@ const wchar_t* const kLines[] = {
     L"The cross marks the top of the ball's flight",
 };
 constexpr int kFontSize = 12;
+constexpr double kPi = 3.14159265358979323846;
 constexpr int kPadding = 3;
 constexpr int kLineHeight = 12;
 constexpr int kPlateHeight = 2 * kLineHeight + 2 * kPadding;
@@ -71,7 +72,7 @@ void Ring(Canvas& canvas, int cx, int cy, int r, const Color& color) {
     canvas.SetForegroundColor(color);
     canvas.SetLineWidth(1);
     for (int i = 0; i < kSides; ++i) {
-        const double a0 = 2 * M_PI * i / kSides, a1 = 2 * M_PI * (i + 1) / kSides;
+        const double a0 = 2 * kPi * i / kSides, a1 = 2 * kPi * (i + 1) / kSides;
         canvas.DrawLine(Point(cx + int(std::lround(r * std::cos(a0))), cy + int(std::lround(r * std::sin(a0)))),
                         Point(cx + int(std::lround(r * std::cos(a1))), cy + int(std::lround(r * std::sin(a1)))));
     }
