@@ -61,7 +61,9 @@ const CommandLineOption kOptions[] = {
     Flag("--silent", &CL::silent, "start with the silent switch on; so does TARVIK_SILENT=1"),
     Flag("--stats", &CL::stats, "print the statistics of the kept games (a table, or JSON with --json)"),
     Flag("--json", &CL::json, "with --stats: print JSON"),
-    Flag("--daily", &CL::daily, "play today's challenge: a seed from the UTC date, the same spots for everyone that day"),
+    Flag("--daily", &CL::daily,
+         "play today's challenge: a seed from the UTC date, the same spots for everyone that day (only its first "
+         "game; DAILY and the date show while it is played)"),
     Text("--replay", "WHICH", &CL::replay, FileRole::Input,
          "watch a game in a window, at its real pace (space pauses, Esc ends it); WHICH is best, last, a game's "
          "number or a replay FILE"),
@@ -69,8 +71,9 @@ const CommandLineOption kOptions[] = {
      nullptr, nullptr, FileRole::Output,
      "write a kept game (best, last or its number) to FILE as a replay: a header and the input script"},
     Text("--verify", "FILE", &CL::verify, FileRole::Input,
-         "replay FILE headless, print the score it reaches; exit 0 only when it matches the claim, 1 when anything "
-         "differs"),
+         "replay FILE headless, print the score it reaches; exit 0 only when it matches the claim, its digest, a "
+         "version it replays and (daily) the day's seed; 1 names the check that failed, 2 an invalid file or "
+         "impossible claim"),
     Flag("--help", &CL::help, "show this help and exit (also -h)", "-h"),
     Flag("--version", &CL::version, "print the version, the copyright and the licence, and exit"),
 };
@@ -215,7 +218,7 @@ const char* const kExitStatus[][2] = {
     {"0", "the run ended normally (--verify: the replay reaches its claim)"},
     {"1", "the game could not run (no display, missing resources), an output or the standard output could not "
           "be written, or --verify found a difference"},
-    {"2", "a mistake on the command line or in the script"},
+    {"2", "a mistake on the command line or in the script (--verify: an invalid file or an impossible claim)"},
     {"130", "a headless run stopped by SIGINT (143: by SIGTERM), its outputs complete"},
 };
 
@@ -235,8 +238,12 @@ History:
 Demo:
   After 20 s (589 frames) on the play screen of a game nobody has shot in,
   with no touch or key, the game plays itself under a DEMO mark, headless
-  too. A touch or a volume key ends the demo and starts a fresh game; it
-  does nothing else. The demo writes no best score and no setting.
+  too: a shot every 1.2 to 2.5 s, at most two balls in the air. A demo game
+  runs to its time-up, shows it for 4 s, and a fresh demo game starts (so do
+  the games of --autoplay). A touch or a volume key ends the demo and starts
+  a fresh game; it does nothing else. The demo writes no best score and no
+  setting, and never starts in the day's challenge (--daily or DAILY GAME),
+  which waits on its spots.
 
 Seeds:
   --seed N is used when given; otherwise the '# seed N' line of the --input

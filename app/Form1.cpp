@@ -58,6 +58,13 @@ void StoreVolumes() {
     SettingsDb::StoreVolumes(volumes);
 }
 
+// What the history recorder asks of the live form; it reaches the form only
+// through these, so no include leads back here.
+bool BotPlaying() { return pForm1 && pForm1->m_attract.BotPlaying(); }
+void ReseedGame(unsigned seed) {
+    if (pForm1) pForm1->m_game.Reseed(seed);
+}
+
 }  // namespace
 
 Form1::Form1() : m_pButtonOk(nullptr), m_pTimer(nullptr) {}
@@ -91,6 +98,7 @@ result Form1::OnInitializing() {
     AppGameEvents().Add(&m_rewardCues);
     AppGameEvents().Add(&m_firstHint);
     m_firstHint.SetBotCheck(&m_attract);
+    HistoryRecorder::SetFormHooks({&BotPlaying, &ReseedGame});
     m_game.SetEvents(&AppGameEvents());
     AppGameEvents().Add(&DailyGame::Listener());
     if (gameSeed.given)
@@ -136,8 +144,6 @@ result Form1::OnDraw() {
     DrawNoLaunchCue(*canvas, m_game);
     if (gameRewardCues && !m_attract.InDemo()) m_rewardCues.Draw(*canvas, m_game);
     m_attract.DrawMarks(*canvas);
-    if (m_attract.BotPlaying())
-        if (HistoryRecorder* history = HistoryRecorder::Active()) history->NoteBotPlaying();
     DailyGame::DrawLabel(m_game, *canvas);
     StatsScreen::Draw(m_game, *canvas);
     delete canvas;

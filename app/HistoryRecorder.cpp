@@ -2,6 +2,8 @@
 // HistoryRecorder.cpp: watching the run and writing finished games.
 #include "HistoryRecorder.h"
 
+#include <cstdint>
+
 #include "OspLog.h"
 #include "Stats.h"
 
@@ -23,12 +25,21 @@ HistoryRecorder::HistoryRecorder(unsigned seed, int dailyDay, Osp::Host::IFrameO
     AppGameEvents().Add(this);
 }
 
+HistoryRecorder::FormHooks HistoryRecorder::s_form;
+
+void HistoryRecorder::SetFormHooks(const FormHooks& hooks) { s_form = hooks; }
+
+bool HistoryRecorder::BotPlaying() { return s_form.botPlaying && s_form.botPlaying(); }
+
 HistoryRecorder::~HistoryRecorder() {
     AppGameEvents().Remove(this);
     if (g_active == this) g_active = nullptr;
 }
 
 void HistoryRecorder::OnGameStarted(unsigned seed, int court) {
+    // The demo just ended (its bot had a hand in the last game and plays no
+    // more): see OnInputDelivered.
+    if (m_botInGame && !BotPlaying()) m_afterDemo = true;
     m_tally.OnGameStarted(seed, court);
     // Only the game that starts from the day's seed is the challenge: the
     // next one (play again, a demo's, the one after a demo) is not.
@@ -46,6 +57,11 @@ void HistoryRecorder::OnTimeUp(int score) {
 }
 
 void HistoryRecorder::Restarted(unsigned seed, int dailyDay) {
+    Rebase(seed, dailyDay);
+    m_dropDelivering = true;
+}
+
+void HistoryRecorder::Rebase(unsigned seed, int dailyDay) {
     m_seed = seed;
     // The game it restarted has started already.
     m_gameDaily = dailyDay;
@@ -53,7 +69,14 @@ void HistoryRecorder::Restarted(unsigned seed, int dailyDay) {
     m_events.clear();
     const Osp::Host::Runner* runner = Osp::Host::Runner::Current();
     m_base = runner ? runner->NextFrame() : 1;
-    m_dropDelivering = true;
+}
+
+unsigned SeedAfterDemo(unsigned seed, int frame) {
+    // FNV-1a of both: the same run at the same frame gets the same seed.
+    std::uint32_t hash = 2166136261u;
+    for (std::uint32_t v : {static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(frame)})
+        for (int i = 0; i < 4; ++i) hash = (hash ^ ((v >> (8 * i)) & 0xFFu)) * 16777619u;
+    return hash;
 }
 
 void HistoryRecorder::OnFrameStarting(int frame) {
@@ -62,6 +85,20 @@ void HistoryRecorder::OnFrameStarting(int frame) {
 
 void HistoryRecorder::OnInputDelivered(const Osp::Host::InputEvent& event) {
     if (m_next) m_next->OnInputDelivered(event);
+    if (m_afterDemo) {
+        // The input that ended the demo, and the rest of its gesture, which
+        // the demo swallows up to its release, leave the replay. Then the
+        // game starts over from a seed of its own, so that its replay needs
+        // no demo (a check never starts one) and a record, which holds the
+        // run's seed and this frame, replays it alike.
+        if (event.kind == Osp::Host::InputKind::Press || event.kind == Osp::Host::InputKind::Move) return;
+        m_afterDemo = false;
+        if (!s_form.reseed) return;
+        const unsigned seed = SeedAfterDemo(m_seed, event.frame);
+        s_form.reseed(seed);
+        Rebase(seed, 0);
+        return;
+    }
     if (m_dropDelivering) {
         m_dropDelivering = false;
         return;
@@ -73,6 +110,9 @@ void HistoryRecorder::OnInputDelivered(const Osp::Host::InputEvent& event) {
 
 void HistoryRecorder::OnFrameDrawn(int frame) {
     if (m_next) m_next->OnFrameDrawn(frame);
+    // The demo bot plays through the game's handlers, past the input this
+    // records: a game it had a hand in has no replay and is no player's.
+    if (BotPlaying()) m_botInGame = true;
     if (!m_timeUpPending) return;
     m_timeUpPending = false;
     Write(frame);

@@ -10,7 +10,9 @@
 // A game's replay starts where the run's random numbers start: with the
 // run's seed at its first frame, so a later game of the same run replays the
 // games before it too. A daily challenge started from the statistics screen
-// reseeds the game, and its replay starts there instead.
+// reseeds the game, and its replay starts there instead; so does the game
+// after a demo, which the recorder reseeds itself once the input that ended
+// the demo is through (see SeedAfterDemo), so that no replay needs a demo.
 #pragma once
 
 #include <ctime>
@@ -32,10 +34,6 @@ public:
 
     // Off: games are watched but not written (a demo, a replay).
     void SetEnabled(bool enabled) { m_enabled = enabled; }
-    // The demo bot played in this frame: it plays through the game's
-    // handlers, past the input this records, so a game it had a hand in has
-    // no replay and is no player's. Told by the form that runs the bot.
-    void NoteBotPlaying() { m_botInGame = true; }
     // The game was just reseeded with seed and restarted, in the handling of
     // the event being delivered; that event and all before it leave the
     // replay, and the next game is the challenge of dailyDay (0: none).
@@ -53,6 +51,17 @@ public:
     // The figures of the game in progress or just ended.
     const GameTally& Tally() const { return m_tally; }
 
+    // What the recorder asks of the form that runs the game and the demo,
+    // set by the form (so the recorder needs no way back to it): whether
+    // the demo bot is playing (it plays through the game's handlers, past
+    // the input recorded here, so a game it had a hand in has no replay),
+    // and the game's reseeding. Null members: no demo, no reseed.
+    struct FormHooks {
+        bool (*botPlaying)() = nullptr;
+        void (*reseed)(unsigned seed) = nullptr;
+    };
+    static void SetFormHooks(const FormHooks& hooks);
+
     // The recorder of the run in progress, or null.
     static HistoryRecorder* Active();
     static void SetActive(HistoryRecorder* recorder);
@@ -61,8 +70,12 @@ public:
     int LastWrite() const { return m_lastWrite; }
 
 private:
+    static bool BotPlaying();
     void Write(int frame);
+    // The replay starts anew at the next frame, from seed.
+    void Rebase(unsigned seed, int dailyDay);
 
+    static FormHooks s_form;
     Osp::Host::IFrameObserver* m_next;
     bool m_enabled = true;
     unsigned m_seed;
@@ -72,11 +85,16 @@ private:
     bool m_dropDelivering = false;
     bool m_botInGame = false;
     bool m_timeUpPending = false;  // written after the frame that ran out
+    bool m_afterDemo = false;      // the demo ended; its gesture is still being delivered
     std::time_t m_started = 0;
     std::vector<Osp::Host::InputEvent> m_events;
     GameTally m_tally;
     int m_lastWrite = 0;
 };
+
+// The seed the game after a demo starts from: a function of the run's seed
+// and the frame of the input that ended the demo.
+unsigned SeedAfterDemo(unsigned seed, int frame);
 
 // The program's version as kept in the history (major * 10000 + minor * 100 + patch).
 int ProgramVersion();

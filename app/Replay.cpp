@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "Form1.h"
 #include "Layout.h"  // COURT_COUNT
 #include "Stats.h"
 #include "TarvikGame.h"
@@ -18,10 +19,9 @@ using Osp::Host::InputKind;
 
 const char* const kMagic = "# tarvik replay 2";
 const char* const kMagicFormat1 = "# tarvik replay 1";
-// The frame period of the game, ms (Form1's), and a game's most passes per shot.
-constexpr int kFramePeriodMs = 34;
+// The most passes through the hoop counted for one shot: a ball can come
+// back through it, but four clean passes by one ball are far beyond play.
 constexpr int kMostPassesPerShot = 4;
-constexpr long long kCleanBonusMs = 8000;
 // The header keys, each required once; the seed is the script's own line.
 const char* const kKeys[] = {"version", "date", "court", "daily", "frames", "score", "digest"};
 
@@ -70,8 +70,8 @@ int LatestPossibleTimeUp(const std::vector<InputEvent>& events) {
     }
     // No release, no shot: the clock never starts and the time never runs out.
     if (releases == 0) return 0;
-    const long long playMs = GAME_LENGTH_MS + releases * kMostPassesPerShot * kCleanBonusMs;
-    const long long latest = lastFrame + playMs / kFramePeriodMs + 2;
+    const long long playMs = GAME_LENGTH_MS + releases * kMostPassesPerShot * CLEAN_BONUS_MS;
+    const long long latest = lastFrame + playMs / Form1::kFramePeriodMs + 2;
     return static_cast<int>(std::min<long long>(latest, Osp::Host::kMaxScriptFrame));
 }
 
@@ -91,7 +91,8 @@ std::string ReplayDigest(const Replay& r) {
 }
 
 std::string FormatReplay(const Replay& r) {
-    std::string out = std::string(kMagic) + "\n";
+    // A file of the first format is written only to test that it still reads.
+    std::string out = std::string(r.format == 1 ? kMagicFormat1 : kMagic) + "\n";
     out += "# version " + r.version + "\n";
     out += "# date " + r.date + "\n";
     out += "# court " + std::to_string(r.court) + "\n";

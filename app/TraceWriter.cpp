@@ -9,6 +9,7 @@
 #include "AudioPlay.h"
 #include "Form1.h"
 #include "GameEventsFanOut.h"
+#include "GameView.h"
 #include "OspLog.h"
 #include "OspMedia.h"
 #include "OspSystem.h"
@@ -151,35 +152,37 @@ std::string TraceWriter::SoundRole(const std::string& framePath) {
 
 std::string TraceWriter::FormatFrame(int frame, long long ticks, const TarvikGame& game,
                                      const std::vector<std::string>& sounds, const std::vector<std::string>& events) {
+    const GameView view(game);
     std::string out = "{\"frame\":" + std::to_string(frame);
     out += ",\"ticks\":" + std::to_string(ticks);
-    out += ",\"state\":" + std::to_string(int(game.m_nGameState));
-    out += ",\"score\":" + std::to_string(game.m_nScore);
-    out += ",\"elapsed\":" + std::to_string(game.m_llElapsed);
+    out += ",\"state\":" + std::to_string(view.State());
+    out += ",\"score\":" + std::to_string(view.Score());
+    out += ",\"elapsed\":" + std::to_string(view.ElapsedMs());
     out += ",\"clock_running\":";
-    AppendBool(out, game.m_bClockRunning);
+    AppendBool(out, view.ClockRunning());
     out += ",\"x2\":";
-    AppendBool(out, game.m_bX2Active);
+    AppendBool(out, view.X2());
     out += ",\"x3\":";
-    AppendBool(out, game.m_bX3Active);
+    AppendBool(out, view.X3());
+    const GameBall waiting = view.Waiting();
     out += ",\"waiting\":{\"x\":";
-    AppendFloat(out, game.m_ballStart.x);
+    AppendFloat(out, waiting.x);
     out += ",\"y\":";
-    AppendFloat(out, game.m_ballStart.y);
-    out += ",\"points\":" + std::to_string(game.m_ballStart.userInt[BALL_POINTS]) + "}";
+    AppendFloat(out, waiting.y);
+    out += ",\"points\":" + std::to_string(waiting.points) + "}";
     out += ",\"balls\":[";
-    for (int i = 0; i < game.m_ballList.GetCount(); ++i) {
-        const BOB* ball = static_cast<const BOB*>(game.m_ballList.GetAt(i));
+    for (int i = 0; i < view.BallCount(); ++i) {
+        const GameBall ball = view.BallAt(i);
         if (i > 0) out += ",";
         out += "{\"x\":";
-        AppendFloat(out, ball->x);
+        AppendFloat(out, ball.x);
         out += ",\"y\":";
-        AppendFloat(out, ball->y);
+        AppendFloat(out, ball.y);
         out += ",\"vx\":";
-        AppendFloat(out, ball->vx);
+        AppendFloat(out, ball.vx);
         out += ",\"vy\":";
-        AppendFloat(out, ball->vy);
-        out += ",\"serial\":" + std::to_string(ball->userInt[BALL_SERIAL]) + "}";
+        AppendFloat(out, ball.vy);
+        out += ",\"serial\":" + std::to_string(ball.serial) + "}";
     }
     out += "],\"sounds\":[";
     for (std::size_t i = 0; i < sounds.size(); ++i) {

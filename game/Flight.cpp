@@ -44,9 +44,6 @@ constexpr float kFieldLeft = 0.0f;
 constexpr float kFieldRight = static_cast<float>(SCREEN_WIDTH);
 constexpr float kFieldBottom = static_cast<float>(SCREEN_HEIGHT);
 
-// Milliseconds of play a clean basket gives back.
-constexpr long long kCleanBonusMs = 8000;
-
 // Truncation toward zero, as a plain cast, but saturating: a ball far above
 // the field (there is no ceiling) can be beyond the int range, where the
 // cast would be undefined.
@@ -196,8 +193,8 @@ void ScoreBasket(TarvikGame& game, BOB* ball) {
     }
     game.m_bShowClean = true;
     if (inPlay) {
-        game.m_llElapsed -= kCleanBonusMs;
-        if (game.m_pEvents) game.m_pEvents->OnClockBonus(kCleanBonusMs);
+        game.m_llElapsed -= CLEAN_BONUS_MS;
+        if (game.m_pEvents) game.m_pEvents->OnClockBonus(CLEAN_BONUS_MS);
     }
     game.m_audio.AudioPlayerPlay(game.m_audio.m_pPlayer3);
 }

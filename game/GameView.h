@@ -40,6 +40,15 @@ public:
     int Court() const { return m_game.m_nBackgroundIndex; }
     unsigned Seed() const { return m_game.m_uSeed; }
     bool Aiming() const { return m_game.m_bAiming; }
+    // The popups on screen.
+    bool ShowsWow() const { return m_game.m_bShowWow; }
+    bool ShowsYehaa() const { return m_game.m_bShowYehaa; }
+    bool ShowsClean() const { return m_game.m_bShowClean; }
+    // The ball image's size (every ball in flight has it), 0 before Game_Init.
+    int BallWidth() const { return m_game.m_pBallBitmap ? m_game.m_pBallBitmap->GetWidth() : 0; }
+    int BallHeight() const { return m_game.m_pBallBitmap ? m_game.m_pBallBitmap->GetHeight() : 0; }
+    // The court's image in use, owned by the game (null before Game_Init).
+    const Osp::Graphics::Bitmap* CourtImage() const { return m_game.m_pBackgroundBitmap; }
 
     GameBall Waiting() const {
         const BOB& b = m_game.m_ballStart;
@@ -66,6 +75,11 @@ public:
         out.touched = b.userInt[BALL_TOUCHED] != 0;
         return out;
     }
+
+    // A copy of a ball's whole sprite record, for code that flies it ahead
+    // (BallSteps.h) on a scratch game; its frame image stays the game's.
+    BOB BallRecord(int index) const { return *static_cast<const BOB*>(m_game.m_ballList.GetAt(index)); }
+    BOB WaitingRecord() const { return m_game.m_ballStart; }
 
 private:
     const TarvikGame& m_game;

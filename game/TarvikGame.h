@@ -44,6 +44,8 @@ constexpr int BALL_SPRITE_FLAGS = BOB_FLAG_SINGLE_FRAME | BOB_FLAG_VISIBLE | BOB
 
 // Milliseconds of play in a game, before the clean baskets' bonus time.
 constexpr long long GAME_LENGTH_MS = 90000;
+// Milliseconds of play a clean basket gives back.
+constexpr long long CLEAN_BONUS_MS = 8000;
 
 // Game states (m_nGameState).
 constexpr std::uint8_t GAME_STATE_PLAY = 1;

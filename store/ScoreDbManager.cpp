@@ -174,6 +174,12 @@ bool ScoreDbManager::GetHighestScore(int& score) { return ReadValue(kHighestScor
 
 bool ScoreDbManager::GetIndexOfBg(int& index) { return ReadValue(kIndexOfBg, index) == Read::Found; }
 
-bool ScoreDbManager::UpdateHighestScore(int score) { return Store(kHighestScore, score); }
+namespace {
+bool g_bestHeld = false;
+}
+
+void ScoreDbManager::HoldBestScore(bool held) { g_bestHeld = held; }
+
+bool ScoreDbManager::UpdateHighestScore(int score) { return g_bestHeld || Store(kHighestScore, score); }
 
 bool ScoreDbManager::UpdateIndexOfBg(int index) { return Store(kIndexOfBg, index); }

@@ -262,8 +262,10 @@ TEST_F(HistoryRun, ADailyClaimMustHoldAndTheCheckThatFailsIsNamed) {
     edited.replace(edited.find("# daily 0"), 9, "# daily " + std::to_string(kDay));
     Replay future = daily;
     future.version = "99.0";
-    std::string format1 = FormatReplay(daily);
-    format1.replace(format1.find("replay 2"), 8, "replay 1");
+    Replay format1 = daily;
+    format1.format = 1;
+    Replay plainFormat1 = plain;
+    plainFormat1.format = 1;
     const struct {
         const char* name;
         std::string file;
@@ -276,7 +278,9 @@ TEST_F(HistoryRun, ADailyClaimMustHoldAndTheCheckThatFailsIsNamed) {
         {"the daily line edited", write("edited.txt", edited), 1, "does not match its digest"},
         {"a version this program cannot replay", write("future.txt", FormatReplay(future)), 1,
          "version 99.0 is not one"},
-        {"a daily claim outside an old digest", write("format1.txt", format1), 1, "lies outside the digest"},
+        {"a daily claim outside an old digest", write("format1.txt", FormatReplay(format1)), 1,
+         "lies outside the digest"},
+        {"an ordinary game of the first format", write("plain1.txt", FormatReplay(plainFormat1)), 0, "verified: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -322,6 +326,19 @@ TEST_F(HistoryRun, AReplayCannotOutlastItsGame) {
         EXPECT_EQ(VerifyReplay(file), 2);
     }
 
+    // Idle for longer than the demo waits, then the same game: with no demo
+    // the check plays exactly the script, so the later game verifies.
+    Replay late = replay;
+    constexpr int kIdle = Attract::kIdleFrames + 200;
+    for (Osp::Host::InputEvent& e : late.events) e.frame += kIdle;
+    late.frames += kIdle;
+    const std::string lateFile = m_out.File("late.txt");
+    std::ofstream(lateFile, std::ios::binary) << FormatReplay(late);
+    testing::internal::CaptureStdout();
+    const int lateStatus = VerifyReplay(lateFile);
+    const std::string lateSaid = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(lateStatus, 0) << lateSaid;
+
     // Stopped by SIGTERM at the first shot.
     struct Interrupter : GameEvents {
         void OnShot(const GameShot&) override { raise(SIGTERM); }
@@ -362,6 +379,33 @@ TEST_F(HistoryRun, ADailyClickPlaysTheDayTheScriptNames) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(VerifyReplay(file), 0);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("daily 2025-01-01"), std::string::npos);
+}
+
+// The player waits, the demo plays, a click ends it and the player plays a
+// game: that game starts from a seed of its own, so its replay verifies
+// without the demo; and a run of the same script plays it alike.
+TEST_F(HistoryRun, TheGameAfterADemoReplaysWithoutIt) {
+    const int end = Attract::kIdleFrames + 100;  // the demo plays for 100 frames
+    const std::string script = "# seed 7\n" + std::to_string(end) + " press 300 100\n" + std::to_string(end + 1) +
+                               " release 300 100\n" + std::to_string(end + 10) + " press 60 60\n" +
+                               std::to_string(end + 11) + " release 60 60\n";
+    const std::string trace = RunGame(m_out, true, script.c_str(), end + 3000);
+    EXPECT_EQ(trace, RunGame(m_out, true, script.c_str(), end + 3000)) << "the same script, the same run";
+    std::vector<HistoryGame> games;
+    ASSERT_TRUE(HistoryDb::GetGames(games));
+    ASSERT_EQ(games.size(), 2u);
+    EXPECT_EQ(games[1].seed, SeedAfterDemo(7, end + 1));
+    EXPECT_EQ(games[1].shots, 1) << "the demo's shots are not the player's";
+    const std::string file = m_out.File("after-demo.txt");
+    ASSERT_EQ(ExportReplay("last", file), 0);
+    Replay replay;
+    std::string error;
+    ASSERT_TRUE(FindReplay(file, replay, error)) << error;
+    EXPECT_EQ(replay.events.size(), 2u) << "the gesture that ended the demo is not part of it";
+    testing::internal::CaptureStdout();
+    const int status = VerifyReplay(file);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 0) << said;
 }
 
 class DailyLabel : public tarvik_test::GameFixture {

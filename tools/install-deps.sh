@@ -13,6 +13,9 @@ packages=(
   xvfb xauth          # a display for the window tests on machines without one
   # The package and the files that describe the game, and their validators.
   dpkg-dev lintian appstream desktop-file-utils groff-base
+  devscripts          # hardening-check, run on the packaged executable
+  doxygen             # spritelib's API reference (make docs)
+  netpbm              # enlarges the software-centre screenshots (dist/make-screenshots.sh)
 )
 
 missing=()
