@@ -113,13 +113,11 @@ bool FindReplay(const std::string& which, Replay& replay, std::string& error) {
 }
 
 int PrintStats(bool json) {
-    std::vector<HistoryGame> games;
-    std::vector<HistorySpot> spots;
-    if (!HistoryDb::GetGames(games) || !HistoryDb::GetSpots(spots)) {
+    Stats stats;
+    if (!LoadStats(UtcDay(std::time(nullptr)), stats)) {
         Osp::Log::Say("tarvik", "the history cannot be read");
         return kExitDiffers;
     }
-    const Stats stats = ComputeStats(games, spots, UtcDay(std::time(nullptr)));
     std::fputs((json ? StatsJson(stats) : StatsTable(stats)).c_str(), stdout);
     return 0;
 }

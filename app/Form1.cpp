@@ -14,6 +14,7 @@
 #include "ScoreDbManager.h"
 #include "SettingsDb.h"
 #include "StatsScreen.h"
+#include "StoreNotice.h"
 #include "spritelib.h"
 
 using Osp::Base::E_SUCCESS;
@@ -146,6 +147,7 @@ result Form1::OnDraw() {
     m_attract.DrawMarks(*canvas);
     DailyGame::DrawLabel(m_game, *canvas);
     StatsScreen::Draw(m_game, *canvas);
+    StoreNotice::AfterFrame(*canvas);
     delete canvas;
     pDestCanvas = nullptr;
     return E_SUCCESS;

@@ -24,10 +24,12 @@
 #include "HostRunner.h"
 #include "OspHost.h"
 #include "OspLog.h"
+#include "RunFiles.h"
 #include "ScreenDress.h"
 #include "SettingsDb.h"
 #include "Stats.h"
 #include "StatsScreen.h"
+#include "StoreRetry.h"
 #include "Tarvik2Entry.h"
 #include "TraceWriter.h"
 
@@ -134,11 +136,12 @@ int main(int argc, char* argv[]) {
                          (ec ? ec.message() : std::string(std::strerror(ENOTDIR))));
         Osp::Host::SetHomeFolder(line.homeFolder);
     } else if (Osp::Host::GetHomeFolder().empty()) {
-        // The game still plays; it only cannot keep the best score. SDL says
-        // why: HOME unset, or a folder it could not make.
+        // The game still plays; it only cannot keep the best score.
         Osp::Log::Say("tarvik", "no data folder, so nothing is kept: %s (set TARVIK_HOME or use --home)",
-                      SDL_GetError());
+                      Osp::Host::GetHomeFolderProblem().c_str());
     }
+    // Before any command or run: no output may destroy what is read or kept.
+    if (!CheckRunFiles(line, error)) return Usage(error);
     if (line.stats) return FlushStdout(PrintStats(line.json));
     if (!line.exportWhich.empty()) return FlushStdout(ExportReplay(line.exportWhich, line.exportFile));
     if (!line.verify.empty()) return FlushStdout(VerifyReplay(line.verify));
@@ -220,9 +223,6 @@ int main(int argc, char* argv[]) {
     if (!line.record.empty()) config.recordComments.push_back("seed " + std::to_string(gameSeed.value));
     if (!line.record.empty()) config.recordComments.push_back(DailyGame::DayNote(DailyGame::RunDay()));
 
-    std::vector<Osp::Host::NamedOutput> outputs;
-    for (const NamedPath& p : CommandLineFiles(line, FileRole::Output)) outputs.push_back({p.option, p.path});
-    if (!Osp::Host::CheckOutputs(outputs, line.input, error)) return Usage(error);
 
     TraceWriter trace;
     if (!line.trace.empty() && !trace.Open(line.trace)) return kExitFailure;
@@ -234,6 +234,9 @@ int main(int argc, char* argv[]) {
 
     Osp::Host::ConfigureRun(config);
     int status = OspMain(argc, argv);
+    // A best (or a game) that found the file busy is tried until the end;
+    // one that never got in fails a headless run, whose caller must know.
+    if (!StoreRetry::FinishPending() && status == 0 && line.headless) status = kExitFailure;
     Osp::Host::SetFrameObserver(nullptr);
     HistoryRecorder::SetActive(nullptr);
     if (!trace.Close() && status == 0) status = kExitFailure;

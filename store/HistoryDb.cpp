@@ -6,8 +6,10 @@
 // before that game, and the Score table is never part of it.
 #include "HistoryDb.h"
 
+#include "HistoryTotals.h"
 #include "OspIo.h"
 #include "StoreFile.h"
+#include "StoreRetry.h"
 
 namespace {
 
@@ -46,19 +48,13 @@ const wchar_t* const kSelectSpots =
 const wchar_t* const kProbeTally = L"SELECT count(*) FROM pragma_table_info('History') WHERE name = 'tally'";
 const wchar_t* const kAddTally = L"ALTER TABLE History ADD COLUMN tally INTEGER NOT NULL DEFAULT 0";
 const wchar_t* const kSelectEvents = L"SELECT frame, kind, x, y FROM HistoryInput WHERE gameId = ? ORDER BY seq";
-// The games that stay: the newest kKeptGames and the best one (the earliest
-// of equal bests, the one that set the record).
-#define TARVIK_HISTORY_DROPPED                                                                         \
-    L"(SELECT keyId FROM History WHERE keyId NOT IN (SELECT keyId FROM History ORDER BY keyId DESC LIMIT " \
-    L"1000) AND keyId <> (SELECT keyId FROM History ORDER BY score DESC, keyId ASC LIMIT 1))"
-const wchar_t* const kPruneInput = L"DELETE FROM HistoryInput WHERE gameId IN " TARVIK_HISTORY_DROPPED;
-const wchar_t* const kPruneSpots = L"DELETE FROM HistorySpot WHERE gameId IN " TARVIK_HISTORY_DROPPED;
-const wchar_t* const kPruneGames = L"DELETE FROM History WHERE keyId IN " TARVIK_HISTORY_DROPPED;
-#undef TARVIK_HISTORY_DROPPED
-static_assert(HistoryDb::kKeptGames == 1000, "the prune statements keep 1000 games");
+const wchar_t* const kSelectNewestGames =
+    L"SELECT keyId, dayUtc, timeUtc, seed, court, score, shots, baskets, cleans, longestRun, topMultiplier, version, "
+    L"daily, frames, tally FROM History ORDER BY keyId DESC LIMIT ?";
+
 
 // Opens the file with the history tables, which a file of an older version
-// gains here, with its History table migrated in place.
+// gains here, with its History table migrated in place, and their totals.
 bool Open(Database& db) {
     if (!OpenStoreFile(db, {kCreateHistory, kCreateSpots, kCreateInput})) return false;
     DbEnumerator* probe = db.QueryN(kProbeTally);
@@ -66,7 +62,16 @@ bool Open(Database& db) {
     const bool read = probe && !IsFailed(probe->MoveNext()) && !IsFailed(probe->GetIntAt(0, columns));
     delete probe;
     if (!read) return false;
-    return columns == 1 || !IsFailed(db.ExecuteSql(kAddTally, true));
+    // The totals' triggers read the tally column, so they come after it.
+    return (columns == 1 || !IsFailed(db.ExecuteSql(kAddTally, true))) && SetUpHistoryTotals(db);
+}
+
+// For the readers: a store that cannot be written (read-only) still shows
+// its games, as they are.
+Database* OpenToRead(Database& db, Database& readOnly) {
+    if (Open(db)) return &db;
+    if (db.WasBusy() || !OpenStoreFileToRead(readOnly)) return nullptr;
+    return &readOnly;
 }
 
 // Runs a statement whose rows are not wanted; true when it ran.
@@ -138,9 +143,41 @@ bool InsertAll(Database& db, const wchar_t* sql, const std::vector<Item>& items,
 
 }  // namespace
 
+namespace {
+
+bool WriteGame(Database& db, HistoryGame& game, const std::vector<HistorySpot>& spots,
+               const std::vector<HistoryEvent>& replay);
+
+// One try at writing a game, waiting up to waitMs for another's lock.
+StoreRetry::Outcome AddGameOnce(HistoryGame& game, const std::vector<HistorySpot>& spots,
+                                const std::vector<HistoryEvent>& replay, int waitMs) {
+    Database db;
+    db.SetWaitLimit(waitMs);
+    const bool written = WriteGame(db, game, spots, replay);
+    return written ? StoreRetry::Outcome::Stored : db.WasBusy() ? StoreRetry::Outcome::Busy : StoreRetry::Outcome::Failed;
+}
+
+}  // namespace
+
 bool HistoryDb::AddGame(HistoryGame& game, const std::vector<HistorySpot>& spots,
                         const std::vector<HistoryEvent>& replay) {
-    Database db;
+    const StoreRetry::Outcome outcome = AddGameOnce(game, spots, replay, StoreRetry::kFrameWaitMs);
+    if (outcome != StoreRetry::Outcome::Busy) return outcome == StoreRetry::Outcome::Stored;
+    // Another copy holds the file: the game waits for it with its own copies
+    // of the rows, so the frame goes on at once.
+    static int s_waiting = 0;
+    HistoryGame copy = game;
+    copy.id = 0;
+    game.id = 0;
+    StoreRetry::Keep("game " + std::to_string(++s_waiting), "a finished game (score " + std::to_string(game.score) + ")",
+                     [copy, spots, replay](int waitMs) mutable { return AddGameOnce(copy, spots, replay, waitMs); });
+    return true;
+}
+
+namespace {
+
+bool WriteGame(Database& db, HistoryGame& game, const std::vector<HistorySpot>& spots,
+               const std::vector<HistoryEvent>& replay) {
     if (!Open(db)) return false;
     if (IsFailed(db.BeginTransaction())) return false;
     // Leaving before the commit lets the closing database roll it all back.
@@ -162,15 +199,18 @@ bool HistoryDb::AddGame(HistoryGame& game, const std::vector<HistorySpot>& spots
         s.BindInt(5, e.y);
     });
     if (!eventsIn) return false;
-    for (const wchar_t* prune : {kPruneInput, kPruneSpots, kPruneGames})
-        if (IsFailed(db.ExecuteSql(prune, true))) return false;
+    if (!PruneHistoryBatch(db)) return false;
     return !IsFailed(db.CommitTransaction());
 }
 
+}  // namespace
+
 bool HistoryDb::GetGames(std::vector<HistoryGame>& games) {
     games.clear();
-    Database db;
-    if (!Open(db)) return false;
+    Database writable, readOnly;
+    Database* opened = OpenToRead(writable, readOnly);
+    if (!opened) return false;
+    Database& db = *opened;
     DbEnumerator* rows = db.QueryN(kSelectGames);
     if (!rows) return !IsFailed(db.GetLastResult());
     int v[kGameColumns];
@@ -184,8 +224,10 @@ bool HistoryDb::GetSpots(std::vector<HistorySpot>& spots) { return GetSpots(spot
 
 bool HistoryDb::GetSpots(std::vector<HistorySpot>& spots, int minTally) {
     spots.clear();
-    Database db;
-    if (!Open(db)) return false;
+    Database writable, readOnly;
+    Database* opened = OpenToRead(writable, readOnly);
+    if (!opened) return false;
+    Database& db = *opened;
     DbStatement* select = db.CreateStatementN(kSelectSpots);
     if (!select) return false;
     select->BindInt(0, minTally);
@@ -199,10 +241,32 @@ bool HistoryDb::GetSpots(std::vector<HistorySpot>& spots, int minTally) {
     return !failed;
 }
 
+bool HistoryDb::GetSummary(int newestCount, int todayUtc, int (*previousDay)(int), HistorySummary& summary) {
+    summary = HistorySummary();
+    Database writable, readOnly;
+    Database* opened = OpenToRead(writable, readOnly);
+    if (!opened) return false;
+    Database& db = *opened;
+    if (!ReadHistoryTotals(db, todayUtc, previousDay, summary)) return false;
+    DbStatement* select = db.CreateStatementN(kSelectNewestGames);
+    if (!select) return false;
+    select->BindInt(0, newestCount);
+    DbEnumerator* rows = db.ExecuteStatementN(*select);
+    const bool failed = !rows && IsFailed(db.GetLastResult());
+    int v[kGameColumns];
+    while (rows && !IsFailed(rows->MoveNext()))
+        if (ReadInts(*rows, v, kGameColumns)) summary.newest.insert(summary.newest.begin(), GameFrom(v));
+    delete rows;
+    delete select;
+    return !failed;
+}
+
 bool HistoryDb::GetReplay(int id, HistoryGame& game, std::vector<HistoryEvent>& replay) {
     replay.clear();
-    Database db;
-    if (!Open(db)) return false;
+    Database writable, readOnly;
+    Database* opened = OpenToRead(writable, readOnly);
+    if (!opened) return false;
+    Database& db = *opened;
     DbStatement* select = db.CreateStatementN(kSelectGame);
     if (!select) return false;
     select->BindInt(0, id);

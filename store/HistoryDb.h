@@ -11,59 +11,20 @@
 
 #include <vector>
 
-// How a kept game's figures were counted (the History row's tally column).
-// Rows kept before the column existed read as kTallyGuessed: their score,
-// shots and frames are exact, but their baskets, clean baskets, longest run,
-// per-spot baskets and top multiplier were guessed from the score and may
-// be low (and the top multiplier was the highest badge shown).
-constexpr int kTallyGuessed = 0;
-constexpr int kTallyFromEvents = 1;  // counted from the game's own events: exact
-
-// The figures of one finished game.
-struct HistoryGame {
-    int id = 0;           // row key, given by the store
-    int dayUtc = 0;       // the day it started, UTC, as yyyymmdd
-    int timeUtc = 0;      // the time of day it started, UTC, as hhmmss
-    unsigned seed = 0;    // the seed its replay starts from
-    int court = 0;        // background index, 0 .. COURT_COUNT - 1
-    int score = 0;
-    int shots = 0;
-    int baskets = 0;
-    int cleans = 0;       // baskets that touched neither rim nor board
-    int longestRun = 0;   // most consecutive shots that each scored
-    int topMultiplier = 1;  // 1, 2 or 3
-    int version = 0;      // the program's version, major * 10000 + minor * 100 + patch
-    int daily = 0;        // the day (yyyymmdd) of the daily challenge it played, or 0
-    int frames = 0;       // the frame of its replay at which the time ran out
-    int tally = kTallyGuessed;  // kTallyGuessed or kTallyFromEvents
-};
-
-// Shots and baskets from one start spot (0 .. 6 three-point, 7 .. 18 two-point).
-struct HistorySpot {
-    int spot = 0;
-    int shots = 0;
-    int baskets = 0;
-};
-
-// One input event of a replay, as the host's script numbers it: the frame it
-// comes before, its kind (the script's event kinds in their declared order)
-// and, for touches, the point.
-struct HistoryEvent {
-    int frame = 1;
-    int kind = 0;
-    int x = 0;
-    int y = 0;
-};
+#include "HistoryRecords.h"
 
 class HistoryDb {
 public:
     // Games kept; older ones are pruned at every write, except the best one.
-    static constexpr int kKeptGames = 1000;
+    static constexpr int kKeptGames = kHistoryKeptGames;
 
     // Appends a game, its spots and its replay in one transaction, then
-    // prunes beyond kKeptGames (the best-scoring game always stays). False,
-    // with nothing written, when the store cannot be opened or the commit
-    // fails. On success game.id holds the new row key.
+    // prunes beyond kKeptGames (the best-scoring game always stays), at most
+    // a batch of games per write. False, with nothing written, when the
+    // store cannot be opened or the commit fails. On success game.id holds the new row key. A file held by
+    // another process is waited for only briefly: the game is then kept to
+    // be written on a later try (StoreRetry), and true comes back with
+    // game.id 0.
     static bool AddGame(HistoryGame& game, const std::vector<HistorySpot>& spots,
                         const std::vector<HistoryEvent>& replay);
     // Every kept game, oldest first. False when the store cannot be read
@@ -72,6 +33,11 @@ public:
     // Shots and baskets per spot over every kept game, one entry per spot
     // that saw a shot.
     static bool GetSpots(std::vector<HistorySpot>& spots);
+    // The summary of every kept game with the newest newestCount of them,
+    // for the UTC day todayUtc (previousDay gives the day before a day). On a
+    // history of any length it costs about as much as reading those games;
+    // a file of an older version has its sums made once, at its first use.
+    static bool GetSummary(int newestCount, int todayUtc, int (*previousDay)(int), HistorySummary& summary);
     // As GetSpots, over the games whose tally is at least minTally only.
     static bool GetSpots(std::vector<HistorySpot>& spots, int minTally);
     // The replay of game id, in delivery order; false when there is no such game.

@@ -12,6 +12,7 @@
 
 #include "OspIo.h"
 #include "StoreFile.h"
+#include "StoreRetry.h"
 
 namespace {
 
@@ -90,15 +91,30 @@ bool OpenForWork(Database& db) {
     return OpenStoreFile(db, {kCreateVolumesSql, kCreateSwitchesSql}) && MigrateOldTable(db);
 }
 
-// Runs the statements in one transaction; leaving without a commit lets the
-// closing database drop all of them.
-bool PutAll(const std::vector<std::string>& statements) {
-    Database db;
+// Runs the statements in one transaction, waiting up to waitMs for another's
+// lock; leaving without a commit lets the closing database drop all of them.
+bool PutOnce(Database& db, const std::vector<std::string>& statements, int waitMs) {
+    db.SetWaitLimit(waitMs);
     if (!OpenForWork(db)) return false;
     if (IsFailed(db.BeginTransaction())) return false;
     for (const std::string& sql : statements)
         if (IsFailed(db.ExecuteSql(Sql(sql), false))) return false;
     return !IsFailed(db.CommitTransaction());
+}
+
+// A volume key or the silent switch comes inside a frame: a file held by
+// another process is waited for only briefly, and the statements are kept
+// for a later try (a later change of the same setting replaces them).
+bool PutAll(const std::vector<std::string>& statements, const char* key) {
+    Database db;
+    if (PutOnce(db, statements, StoreRetry::kFrameWaitMs)) return true;
+    if (!db.WasBusy()) return false;
+    StoreRetry::Keep(key, std::string("the ") + key, [statements](int waitMs) {
+        Database retry;
+        if (PutOnce(retry, statements, waitMs)) return StoreRetry::Outcome::Stored;
+        return retry.WasBusy() ? StoreRetry::Outcome::Busy : StoreRetry::Outcome::Failed;
+    });
+    return true;
 }
 
 }  // namespace
@@ -134,7 +150,9 @@ bool SettingsDb::StoreVolumes(const NamedVolume* volumes, int count) {
         if (!PlainName(volumes[i].effect)) return false;
         statements.push_back(PutSql("Volumes", "effect", volumes[i].effect, volumes[i].value));
     }
-    return PutAll(statements);
+    return PutAll(statements, "volumes");
 }
 
-bool SettingsDb::StoreSilent(bool silent) { return PutAll({PutSql("Switches", "name", kSilentName, silent ? 1 : 0)}); }
+bool SettingsDb::StoreSilent(bool silent) {
+    return PutAll({PutSql("Switches", "name", kSilentName, silent ? 1 : 0)}, "silent switch");
+}

@@ -4,12 +4,15 @@
 // table, and a file of the earlier layout moved over in place.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <vector>
 
 #include "DbTestSupport.h"
 #include "OspIo.h"
 #include "ScoreDbManager.h"
 #include "SettingsDb.h"
+#include "StoreRetry.h"
 #include "TestSupport.h"
 
 namespace {
@@ -151,6 +154,46 @@ TEST(SettingsStore, AnEarlierFileIsMovedToNamesInPlace) {
             << "the old table is gone";
         EXPECT_EQ(raw.QueryInt("SELECT value FROM Score WHERE type = 1"), 900);
     }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace tarvik_test;
+
+// A volume key or the silent switch while another process holds the file:
+// the frame does not wait for it; the last change of each setting waits and
+// goes in once the file is free.
+TEST(SettingsStore, ChangesWhileTheFileIsHeldWaitAndGoInOnceItIsFree) {
+    ScopedHome home;
+    const char* const names[] = {"rebound", "basket", "clean", "yehaa", "airhorn", "pip"};
+    auto six = [&](int from) {
+        std::array<NamedVolume, 6> v;
+        for (int i = 0; i < 6; ++i) v[i] = {names[i], from + 10 * i};
+        return v;
+    };
+    const auto first = six(10);
+    ASSERT_TRUE(SettingsDb::StoreVolumes(first.data(), 6));
+    ASSERT_TRUE(SettingsDb::StoreSilent(false));
+    {
+        LockHolderProcess lock(home.Dir().File("Tarvik.Db"));
+        ASSERT_TRUE(lock.Ready());
+        const auto louder = six(15);
+        const auto loudest = six(20);
+        EXPECT_TRUE(SettingsDb::StoreVolumes(louder.data(), 6));
+        EXPECT_TRUE(SettingsDb::StoreVolumes(loudest.data(), 6));
+        EXPECT_TRUE(SettingsDb::StoreSilent(true));
+        EXPECT_TRUE(StoreRetry::IsPending("volumes"));
+        EXPECT_TRUE(StoreRetry::IsPending("silent switch"));
+    }
+    EXPECT_TRUE(StoreRetry::FinishPending());
+    auto volumes = six(0);
+    ASSERT_TRUE(SettingsDb::GetVolumes(volumes.data(), 6));
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(volumes[i].value, 20 + 10 * i) << names[i];
+    bool silent = false;
+    ASSERT_TRUE(SettingsDb::GetSilent(silent));
+    EXPECT_TRUE(silent);
 }
 
 }  // namespace
