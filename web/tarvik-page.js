@@ -82,7 +82,10 @@
     storeSyncs: 0,
     storeIdle: function () { return !syncing && !again; },
     setStatus: function (t) { status.textContent = t; status.hidden = !t; },
-    onGameEnded: function () { Module.setStatus('The game has ended. Reload the page to play again.'); },
+    onGameEnded: function () {
+      Module.gameEnded = true;
+      Module.setStatus('The game has ended. Reload the page to play again.');
+    },
     preRun: [function () {
       ENV.TARVIK_FONT = '/font/tarvik.ttf';
       FS.mkdirTree(HOME);

@@ -124,21 +124,25 @@ cases.push(['the recompressed images show the same pixels', async () => {
 }]);
 
 // The page shows the game's picture as the desktop has it: channel order,
-// the cut-down face's text, the images. Before the first shot the top of
-// the screen (the panel with the clock and score, the wall, the board) stands
-// still, so the page's canvas some frames in and the native screenshot of
-// frame 30 must agree there pixel for pixel.
+// the images, the sprites, the aim curve. The page's own host (not headless)
+// stops after frame 30 with that frame on the canvas, which must be the
+// native screenshot of frame 30 pixel for pixel, except where text is drawn:
+// the desktop's SDL_ttf and FreeType are Debian's, built with HarfBuzz
+// (shaping, the auto-hinter's coverage), the browser's are built without it,
+// and their glyphs land a pixel or so apart. The text boxes (the clock and
+// score panels, the first-time hint) are left out and their differing pixels
+// printed, a known difference and not a hidden one.
+const TEXT_BOXES = [[240, 0, 160, 36], [40, 196, 320, 44]];
 cases.push(['the canvas shows the native picture', async () => {
   h.nativeTrace('', ['--seed', '20', '--frames', '30', '--screenshot', path.join(scratch, 'still.png')]);
   const server = await h.serve({ '/': site, '/scripts/': scratch });
   const { browser } = await h.launch();
   try {
     const page = await browser.newPage();
-    await page.goto(`${server.url}/?sw=0&args=--seed%2020`);
-    await h.waitFor(page, () => window.Module && window.Module.firstFrameMs, 60000, 'the game');
-    await new Promise((r) => setTimeout(r, 1500));
-    const diff = await page.evaluate(async () => {
-      const rows = 110;
+    await page.goto(`${server.url}/?sw=0&args=${encodeURIComponent('--seed 20 --frames 30')}`);
+    await h.waitFor(page, () => window.Module && window.Module.gameEnded, 60000, 'the game to stop after frame 30');
+    const diff = await page.evaluate(async (boxes) => {
+      const rows = 240;
       const shown = document.getElementById('canvas').getContext('2d').getImageData(0, 0, 400, rows).data;
       const img = new Image();
       img.src = 'scripts/still.png';
@@ -149,16 +153,19 @@ cases.push(['the canvas shows the native picture', async () => {
       const ctx = c.getContext('2d');
       ctx.drawImage(img, 0, 0);
       const want = ctx.getImageData(0, 0, 400, rows).data;
-      let count = 0, first = null;
+      let count = 0, inText = 0, first = null;
       for (let i = 0; i < want.length; i += 4) {
         if (want[i] !== shown[i] || want[i + 1] !== shown[i + 1] || want[i + 2] !== shown[i + 2]) {
-          if (!first) first = { x: (i / 4) % 400, y: Math.floor(i / 1600), want: [...want.slice(i, i + 3)], shown: [...shown.slice(i, i + 3)] };
+          const x = (i / 4) % 400, y = Math.floor(i / 1600);
+          if (boxes.some(([bx, by, bw, bh]) => x >= bx && x < bx + bw && y >= by && y < by + bh)) { inText++; continue; }
+          if (!first) first = { x, y, want: [...want.slice(i, i + 3)], shown: [...shown.slice(i, i + 3)] };
           count++;
         }
       }
-      return { count, first };
-    });
-    if (diff.count) throw new Error(`${diff.count} pixels differ; first ${JSON.stringify(diff.first)}`);
+      return { count, inText, first };
+    }, TEXT_BOXES);
+    if (diff.count) throw new Error(`${diff.count} pixels differ outside the text; first ${JSON.stringify(diff.first)}`);
+    console.log(`     outside the text: equal; inside the text boxes ${diff.inText} pixels differ (text shaping)`);
   } finally {
     await browser.close();
     server.close();
