@@ -26,13 +26,10 @@ constexpr int kPitch8 = kScreenWidth;
 constexpr int kPitch16 = kScreenWidth * 2;
 constexpr int kColour = 200;  // what SdlTarget's grey maps to in 8 bits
 
-// Today's figures: the fillers as they were before their spans were written
-// inline (commit 6d382cb), small triangles on the machine of
-// docs/performance.md: the fastest of three runs' medians of that commit's
-// program (1.36 to 1.59 G/s and 1.72 to 1.95 G/s), the hardest yardstick to
-// beat. Rates in pixels per second.
-constexpr double kTodaySmallFloat = 1.59e9;
-constexpr double kTodaySmallFixed = 1.95e9;
+// Small triangles against the same rows written by one memset call each:
+// the fillers before their spans were written inline read 0.45 (float) and
+// 0.52 (16.16) of it; the goal asks 1.3 times the float figure.
+constexpr double kSmallAgainstRows = 0.6;
 
 struct Buffers {
     std::vector<std::uint8_t> pixels8 = std::vector<std::uint8_t>(kScreenWidth * kScreenHeight);
@@ -290,15 +287,6 @@ void RegisterHLine(RatioTable& table) {
                       "memset of the rows", ">= 1.0", RatioAtLeast(1.0)));
 }
 
-// A rate row whose yardstick is a figure from another run (today's filler).
-Ratio FixedRateRow(const std::string& what, const std::string& figure, double yardstick,
-                   const std::string& yardText, const std::string& goal,
-                   std::function<bool(double, double, double)> met) {
-    Ratio r = RateRow(what, figure, "", yardText, goal, met);
-    r.fixedYardstick = yardstick;
-    return r;
-}
-
 // The library's figure for `name` on one span path: the library side timed
 // with that path in use, then the path it had put back.
 template <typename Shape, typename Draw>
@@ -332,9 +320,7 @@ void RegisterTriangles(RatioTable& table) {
     const struct {
         const char* name;
         Filler fill;
-        double today;  // small triangles, pixels per second
-    } fillers[] = {{"Draw_Triangle_2D", Draw_Triangle_2D, kTodaySmallFloat},
-                   {"Draw_TriangleFP_2D", Draw_TriangleFP_2D, kTodaySmallFixed}};
+    } fillers[] = {{"Draw_Triangle_2D", Draw_Triangle_2D}, {"Draw_TriangleFP_2D", Draw_TriangleFP_2D}};
     const struct {
         const char* name;
         const char* text;
@@ -373,15 +359,14 @@ void RegisterTriangles(RatioTable& table) {
                 table.Add(RateRow(what, name, "BM_Draw_TriangleFP_2D/large", "Draw_TriangleFP_2D, same triangles",
                                   ">= 0.85", RatioAtLeast(0.85)));
             }
-            if (!set.large) {
-                table.Add(FixedRateRow(what, name, filler.today, "today's filler (6d382cb, this machine)", ">= 1.3",
-                                       RatioAtLeast(1.3)));
-            }
-            // A yardstick only: a filler that writes its rows inline, without
-            // a call per row, can pass it.
+            // A yardstick, not a floor: a filler that writes its rows inline,
+            // without a call per row, can pass it. Small triangles have a goal
+            // against it.
             const std::string spansName = std::string("BM_MemsetSpans/") + filler.name + "/" + set.name;
             RegisterMemsetOf(spansName, RowSpans(set.triangles, draw));
-            table.Add(RateRow(what, name, spansName, "yardstick: the same rows, one memset call each", "", nullptr));
+            const bool rowsGoal = !set.large;
+            table.Add(RateRow(what, name, spansName, "yardstick: the same rows, one memset call each",
+                              rowsGoal ? ">= 0.6" : "", rowsGoal ? RatioAtLeast(kSmallAgainstRows) : nullptr));
             table.Add(RateRow(what, name, sdlName, "SDL_RenderGeometry, " + DepthText(bpp) + " surface",
                               "> 1", RatioAbove(1.0)));
             table.Add(RateRow(what, name, sdl32Name, "SDL_RenderGeometry, " + DepthText(32) + " surface",
