@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -305,14 +306,18 @@ void RegisterOnPath(const std::string& name, spritelib_detail::Span_Path path, c
     });
 }
 
-std::string PathKey(spritelib_detail::Span_Path path) {
-    switch (path) {
-    case spritelib_detail::Span_Path::kPortable: return "portable";
-    case spritelib_detail::Span_Path::kSse2: return "sse2";
-    case spritelib_detail::Span_Path::kAvx2: return "avx2";
-    case spritelib_detail::Span_Path::kAvx512: return "avx512";
-    }
-    return "unknown";
+std::string PathKey(spritelib_detail::Span_Path path) { return spritelib_detail::Span_Path_Id(path); }
+
+std::string Printf(const char* format, double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// The goals of the large 16.16 triangles, by span path; none on the others.
+double LargeFixedGoal(spritelib_detail::Span_Path path) {
+    const std::string id = PathKey(path);
+    return id == "Avx512" ? 0.65 : id == "Avx2" ? 0.5 : 0.0;
 }
 
 void RegisterTriangles(RatioTable& table) {
@@ -328,7 +333,7 @@ void RegisterTriangles(RatioTable& table) {
         bool large;
     } sets[] = {{"large", "large (half the screen, 4 per batch)", LargeTriangles(), true},
                 {"small", "small (10 pixels high, 64 per batch)", SmallTriangles(), false}};
-    const bool avx512 = spritelib_detail::Current_Span_Path() == spritelib_detail::Span_Path::kAvx512;
+    const double largeGoal = LargeFixedGoal(spritelib_detail::Current_Span_Path());
 
     for (const auto& set : sets) {
         const int bpp = SdlDepthFor({8, 16}, set.triangles, SdlTriangles);
@@ -350,9 +355,10 @@ void RegisterTriangles(RatioTable& table) {
             // 16.16 on large triangles: what the span path in use must reach.
             std::string goal;
             std::function<bool(double, double, double)> met;
-            if (set.large && fixed) {
-                goal = avx512 ? ">= 0.65 (AVX-512)" : ">= 0.5 (AVX2)";
-                met = RatioAtLeast(avx512 ? 0.65 : 0.5);
+            if (set.large && fixed && largeGoal > 0.0) {
+                goal = ">= " + Printf("%g", largeGoal) + " (" +
+                       spritelib_detail::Span_Path_Name(spritelib_detail::Current_Span_Path()) + ")";
+                met = RatioAtLeast(largeGoal);
             }
             table.Add(RateRow(what, name, memsetName, "memset of the same bytes", goal, met));
             if (set.large && !fixed) {
@@ -376,13 +382,11 @@ void RegisterTriangles(RatioTable& table) {
                 for (spritelib_detail::Span_Path path : spritelib_detail::Runnable_Span_Paths()) {
                     const std::string pathName = name + "/path:" + PathKey(path);
                     RegisterOnPath(pathName, path, set.triangles, draw);
-                    const bool goalPath = path == spritelib_detail::Span_Path::kAvx512 ||
-                                          path == spritelib_detail::Span_Path::kAvx2;
-                    const double limit = path == spritelib_detail::Span_Path::kAvx512 ? 0.65 : 0.5;
+                    const double limit = LargeFixedGoal(path);
                     table.Add(RateRow(what + ", " + spritelib_detail::Span_Path_Name(path) + " path", pathName,
                                       memsetName, "memset of the same bytes",
-                                      goalPath ? ">= " + std::string(limit == 0.65 ? "0.65" : "0.5") : "",
-                                      goalPath ? RatioAtLeast(limit) : nullptr));
+                                      limit > 0.0 ? ">= " + Printf("%g", limit) : "",
+                                      limit > 0.0 ? RatioAtLeast(limit) : nullptr));
                 }
             }
         }
