@@ -11,6 +11,7 @@
 #include "Form1.h"
 #include "GameTally.h"
 #include "HistoryDb.h"
+#include "HostOutputs.h"
 #include "HostRunner.h"
 #include "OspHost.h"
 #include "OspIoFile.h"

@@ -17,6 +17,7 @@
 #include "Commands.h"
 #include "Form1.h"
 #include "HistoryRecorder.h"
+#include "HostOutputs.h"
 #include "HostRunner.h"
 #include "OspHost.h"
 #include "OspLog.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "HostOverlay.h"
-#include "HostWindow.h"
+#include "HostPicture.h"
 #include "OspLog.h"
 
 namespace Osp {
@@ -63,7 +63,7 @@ void Gamepad::Opened(int deviceIndex) {
     m_pads[id] = pad;
 }
 
-void Gamepad::Removed(SDL_JoystickID id, std::vector<PadAction>& actions) {
+void Gamepad::Removed(SDL_JoystickID id, std::vector<HostInput>& actions) {
     auto it = m_pads.find(id);
     if (it == m_pads.end()) return;
     SDL_GameControllerClose(it->second);
@@ -71,7 +71,7 @@ void Gamepad::Removed(SDL_JoystickID id, std::vector<PadAction>& actions) {
     // A pad unplugged with A held lets go where the pointer is, as a lifted finger.
     if (m_touchPad == id) {
         m_touchPad = -1;
-        actions.push_back({PadAction::Kind::Touch, InputKind::Release, PointerAt()});
+        actions.push_back({InputAction::Touch, InputKind::Release, PointerAt()});
     }
     if (m_pads.empty()) m_stickX = m_stickY = m_dpadX = m_dpadY = 0;
 }
@@ -81,16 +81,16 @@ void Gamepad::Used(long long nowMs) {
     m_hidden = false;
 }
 
-void Gamepad::MoveBy(float dx, float dy, std::vector<PadAction>& actions) {
+void Gamepad::MoveBy(float dx, float dy, std::vector<HostInput>& actions) {
     const Osp::Graphics::Point before = PointerAt();
     m_x = std::clamp(m_x + dx, 0.0f, kMaxX);
     m_y = std::clamp(m_y + dy, 0.0f, kMaxY);
     const Osp::Graphics::Point after = PointerAt();
     if (m_touchPad >= 0 && (after.x != before.x || after.y != before.y))
-        actions.push_back({PadAction::Kind::Touch, InputKind::Move, after});
+        actions.push_back({InputAction::Touch, InputKind::Move, after});
 }
 
-void Gamepad::Button(SDL_GameControllerButton button, bool down, long long nowMs, std::vector<PadAction>& actions) {
+void Gamepad::Button(SDL_GameControllerButton button, bool down, long long nowMs, std::vector<HostInput>& actions) {
     int* axis = nullptr;
     int dir = 0;
     switch (button) {
@@ -100,17 +100,17 @@ void Gamepad::Button(SDL_GameControllerButton button, bool down, long long nowMs
         case SDL_CONTROLLER_BUTTON_DPAD_DOWN: axis = &m_dpadY, dir = 1; break;
         case SDL_CONTROLLER_BUTTON_B:
         case SDL_CONTROLLER_BUTTON_START:
-            if (down) actions.push_back({PadAction::Kind::Menu, InputKind::Press, {}});
+            if (down) actions.push_back({InputAction::Menu, InputKind::Press, {}});
             return;
         case SDL_CONTROLLER_BUTTON_BACK:
         case SDL_CONTROLLER_BUTTON_Y:
-            if (down) actions.push_back({PadAction::Kind::OkKey, InputKind::Press, {}});
+            if (down) actions.push_back({InputAction::SideKey, InputKind::KeyOk, {}});
             return;
         case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
-            if (down) actions.push_back({PadAction::Kind::VolumeDown, InputKind::Press, {}});
+            if (down) actions.push_back({InputAction::SideKey, InputKind::KeyDown, {}});
             return;
         case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
-            if (down) actions.push_back({PadAction::Kind::VolumeUp, InputKind::Press, {}});
+            if (down) actions.push_back({InputAction::SideKey, InputKind::KeyUp, {}});
             return;
         default: return;
     }
@@ -125,7 +125,7 @@ void Gamepad::Button(SDL_GameControllerButton button, bool down, long long nowMs
     MoveBy(axis == &m_dpadX ? step : 0.0f, axis == &m_dpadY ? step : 0.0f, actions);
 }
 
-bool Gamepad::Read(const SDL_Event& event, long long nowMs, std::vector<PadAction>& actions) {
+bool Gamepad::Read(const SDL_Event& event, long long nowMs, std::vector<HostInput>& actions) {
     switch (event.type) {
         case SDL_CONTROLLERDEVICEADDED: Opened(event.cdevice.which); return true;
         case SDL_CONTROLLERDEVICEREMOVED: Removed(event.cdevice.which, actions); return true;
@@ -138,10 +138,10 @@ bool Gamepad::Read(const SDL_Event& event, long long nowMs, std::vector<PadActio
             if (button == SDL_CONTROLLER_BUTTON_A) {
                 if (down && m_touchPad < 0) {
                     m_touchPad = event.cbutton.which;
-                    actions.push_back({PadAction::Kind::Touch, InputKind::Press, PointerAt()});
+                    actions.push_back({InputAction::Touch, InputKind::Press, PointerAt()});
                 } else if (!down && m_touchPad == event.cbutton.which) {
                     m_touchPad = -1;
-                    actions.push_back({PadAction::Kind::Touch, InputKind::Release, PointerAt()});
+                    actions.push_back({InputAction::Touch, InputKind::Release, PointerAt()});
                 }
                 return true;
             }
@@ -167,7 +167,7 @@ bool Gamepad::Moving(long long nowMs) const {
     return dpadRepeats || Tilt(m_stickX) != 0.0f || Tilt(m_stickY) != 0.0f;
 }
 
-bool Gamepad::Tick(long long nowMs, std::vector<PadAction>& actions) {
+bool Gamepad::Tick(long long nowMs, std::vector<HostInput>& actions) {
     const bool shownBefore = !m_hidden;
     if (!m_hidden && m_lastInputMs >= 0 && nowMs - m_lastInputMs >= kPointerHideMs && !Moving(nowMs))
         m_hidden = true;

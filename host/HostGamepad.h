@@ -5,8 +5,8 @@
 // touch at the pointer (press, moves, release), B or Start asks for the pause
 // menu, the shoulder buttons step the volume. The pointer shows while the
 // gamepad is in use and hides 3 s after its last input, or at once when the
-// mouse or a finger is used. Positions are picture points; what they do is
-// the window host's.
+// mouse or a finger is used. What it does comes as HostInput with picture
+// points, routed like the mouse's (HostInputMap.h).
 #pragma once
 
 #include <SDL.h>
@@ -15,18 +15,11 @@
 #include <map>
 #include <vector>
 
-#include "HostScript.h"
+#include "HostInputMap.h"
 #include "OspGraphics.h"
 
 namespace Osp {
 namespace Host {
-
-struct PadAction {
-    enum class Kind { Touch, VolumeUp, VolumeDown, Menu, OkKey };
-    Kind kind = Kind::Touch;
-    InputKind touch = InputKind::Press;  // Touch: Press, Move or Release
-    Osp::Graphics::Point at;             // Touch: the picture point
-};
 
 class Gamepad {
 public:
@@ -54,10 +47,10 @@ public:
 
     // Reads one event: true when it was a gamepad's, with what it means
     // added to actions.
-    bool Read(const SDL_Event& event, long long nowMs, std::vector<PadAction>& actions);
+    bool Read(const SDL_Event& event, long long nowMs, std::vector<HostInput>& actions);
     // Moves the pointer by the stick and the held d-pad for the time since
     // the last call; true when the pointer moved, showed or hid.
-    bool Tick(long long nowMs, std::vector<PadAction>& actions);
+    bool Tick(long long nowMs, std::vector<HostInput>& actions);
     // How long the host may wait before the next Tick matters (the pointer
     // moves or hides); -1 when nothing is due.
     int WaitMs(long long nowMs) const;
@@ -72,9 +65,9 @@ public:
 
 private:
     void Opened(int deviceIndex);
-    void Removed(SDL_JoystickID id, std::vector<PadAction>& actions);
-    void Button(SDL_GameControllerButton button, bool down, long long nowMs, std::vector<PadAction>& actions);
-    void MoveBy(float dx, float dy, std::vector<PadAction>& actions);
+    void Removed(SDL_JoystickID id, std::vector<HostInput>& actions);
+    void Button(SDL_GameControllerButton button, bool down, long long nowMs, std::vector<HostInput>& actions);
+    void MoveBy(float dx, float dy, std::vector<HostInput>& actions);
     void Used(long long nowMs);
     bool Moving(long long nowMs) const;
 

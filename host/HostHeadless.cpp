@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "HostLoop.h"
 #include "HostRunner.h"
 #include "OspHost.h"
 #include "OspLog.h"

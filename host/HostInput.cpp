@@ -1,30 +1,11 @@
 // SPDX-License-Identifier: Zlib
-// HostInput.cpp: SDL events to touches, side keys and the desktop's keys.
+// HostInput.cpp: SDL events to the host's touches and keys, and to the open
+// pause menu.
 #include "HostInput.h"
 
 namespace Osp {
 namespace Host {
 namespace {
-
-bool VolumeKey(SDL_Keycode key, InputKind& kind) {
-    switch (key) {
-        case SDLK_VOLUMEUP:
-        case SDLK_PLUS:
-        case SDLK_EQUALS:  // the '+' key without shift on most layouts
-        case SDLK_KP_PLUS:
-        case SDLK_UP:
-            kind = InputKind::KeyUp;
-            return true;
-        case SDLK_VOLUMEDOWN:
-        case SDLK_MINUS:
-        case SDLK_KP_MINUS:
-        case SDLK_DOWN:
-            kind = InputKind::KeyDown;
-            return true;
-        default:
-            return false;
-    }
-}
 
 HostInput Action(InputAction action) {
     HostInput in;
@@ -36,31 +17,35 @@ HostInput TouchAt(InputKind kind, int x, int y) {
     HostInput in;
     in.action = InputAction::Touch;
     in.input = kind;
-    in.windowX = x;
-    in.windowY = y;
+    in.at = Osp::Graphics::Point(x, y);
     return in;
 }
 
 }  // namespace
 
-HostInput InputReader::ReadKey(const SDL_KeyboardEvent& key) {
-    if (key.repeat) return {};
-    const SDL_Keycode code = key.keysym.sym;
-    if (code == SDLK_ESCAPE) return Action(InputAction::Escape);
-    if (code == SDLK_F11 || ((code == SDLK_RETURN || code == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT)))
-        return Action(InputAction::Fullscreen);
-    if (code == SDLK_m) return Action(InputAction::Silent);
-    if (code == SDLK_p || code == SDLK_SPACE) return Action(InputAction::Pause);
-    if (code == SDLK_F10) return Action(InputAction::Scale);
-    HostInput in;
-    // Tab is the phone's OK key (the gamepad's Back and Y join it).
-    if (code == SDLK_TAB) {
-        in.action = InputAction::SideKey;
-        in.input = InputKind::KeyOk;
-        return in;
+HostKey SdlKey(const SDL_Keysym& key) {
+    switch (key.sym) {
+        case SDLK_ESCAPE: return HostKey::Escape;
+        case SDLK_TAB: return HostKey::Tab;
+        case SDLK_F10: return HostKey::F10;
+        case SDLK_F11: return HostKey::F11;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return (key.mod & KMOD_ALT) ? HostKey::AltEnter : HostKey::Enter;
+        case SDLK_m: return HostKey::M;
+        case SDLK_p: return HostKey::P;
+        case SDLK_q: return HostKey::Q;
+        case SDLK_SPACE: return HostKey::Space;
+        case SDLK_UP: return HostKey::Up;
+        case SDLK_DOWN: return HostKey::Down;
+        case SDLK_PLUS: return HostKey::Plus;
+        case SDLK_EQUALS: return HostKey::Equals;  // the '+' key without shift on most layouts
+        case SDLK_KP_PLUS: return HostKey::KeypadPlus;
+        case SDLK_MINUS: return HostKey::Minus;
+        case SDLK_KP_MINUS: return HostKey::KeypadMinus;
+        case SDLK_VOLUMEUP: return HostKey::VolumeUp;
+        case SDLK_VOLUMEDOWN: return HostKey::VolumeDown;
+        default: return HostKey::None;
     }
-    if (VolumeKey(code, in.input)) in.action = InputAction::SideKey;
-    return in;
 }
 
 // One finger plays: the first one down, until it lifts.
@@ -82,7 +67,7 @@ HostInput InputReader::ReadFinger(const SDL_TouchFingerEvent& f, bool acceptTouc
 HostInput InputReader::Read(const SDL_Event& event, bool acceptTouch, int windowWidth, int windowHeight) {
     switch (event.type) {
         case SDL_QUIT: return Action(InputAction::Quit);
-        case SDL_KEYDOWN: return ReadKey(event.key);
+        case SDL_KEYDOWN: return event.key.repeat ? HostInput{} : KeyInput(SdlKey(event.key.keysym));
         case SDL_MOUSEBUTTONDOWN:
             // Fingers arrive on their own; SDL's mouse copies of them are dropped.
             if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) return {};
@@ -101,6 +86,33 @@ HostInput InputReader::Read(const SDL_Event& event, bool acceptTouch, int window
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: return ReadFinger(event.tfinger, acceptTouch, windowWidth, windowHeight);
         default: return {};
+    }
+}
+
+MenuChoice ReadMenuEvent(PauseMenu& menu, const SDL_Event& event, const Viewport& viewport, int windowWidth,
+                         int windowHeight) {
+    switch (event.type) {
+        case SDL_QUIT: return MenuChoice::Quit;
+        case SDL_KEYDOWN: return event.key.repeat ? MenuChoice::None : menu.Key(SdlKey(event.key.keysym));
+        case SDL_MOUSEMOTION:
+            if (event.motion.which == SDL_TOUCH_MOUSEID) return MenuChoice::None;
+            return menu.Pointer(InputKind::Move, WindowToPicture(viewport, event.motion.x, event.motion.y));
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT)
+                return MenuChoice::None;
+            return menu.Pointer(event.type == SDL_MOUSEBUTTONDOWN ? InputKind::Press : InputKind::Release,
+                                WindowToPicture(viewport, event.button.x, event.button.y));
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            const InputKind kind = event.type == SDL_FINGERDOWN ? InputKind::Press
+                                   : event.type == SDL_FINGERUP ? InputKind::Release
+                                                                : InputKind::Move;
+            return menu.Pointer(kind, WindowToPicture(viewport, int(event.tfinger.x * windowWidth),
+                                                      int(event.tfinger.y * windowHeight)));
+        }
+        default: return MenuChoice::None;
     }
 }
 

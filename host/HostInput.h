@@ -1,38 +1,20 @@
 // SPDX-License-Identifier: Zlib
-// HostInput.h: SDL's input events read as the phone's. The left mouse button
-// or one finger is the touch (the first one down owns it until it lifts);
-// the volume keys and their stand-ins are the side keys; a few keys and
-// window events are the desktop's own (quit, fullscreen, silent switch,
-// pause, the pause menu). The reader keeps only which pointer holds the touch; mapping window
-// points to picture points and delivery are the window host's.
+// HostInput.h: SDL's input events read as the host's (HostInputMap.h). The
+// left mouse button or one finger is the touch (the first one down owns it
+// until it lifts); keys are looked up in the key table. The reader keeps
+// only which pointer holds the touch; its points are window points, which
+// the window host maps to the picture before routing them.
 #pragma once
 
 #include <SDL.h>
 
-#include "HostScript.h"
+#include "HostInputMap.h"
 
 namespace Osp {
 namespace Host {
 
-enum class InputAction {
-    None,
-    Touch,       // input: Press, Move or Release at windowX, windowY
-    SideKey,     // input: KeyUp, KeyDown or KeyOk
-    Quit,
-    Escape,      // opens the pause menu, or is the OK key (SetEscapeAsOkKey)
-    Fullscreen,  // toggle
-    Silent,      // toggle the silent switch
-    Pause,       // toggle the pause
-    Menu,        // open the pause menu (the gamepad's B or Start)
-    Scale,       // the next scaling mode
-};
-
-struct HostInput {
-    InputAction action = InputAction::None;
-    InputKind input = InputKind::Press;
-    int windowX = 0;
-    int windowY = 0;
-};
+// The host's name of an SDL key; HostKey::None for one the hosts do not know.
+HostKey SdlKey(const SDL_Keysym& key);
 
 class InputReader {
 public:
@@ -47,12 +29,18 @@ public:
 private:
     enum class Touch { None, Mouse, Finger };
 
-    HostInput ReadKey(const SDL_KeyboardEvent& key);
     HostInput ReadFinger(const SDL_TouchFingerEvent& finger, bool acceptTouch, int windowWidth, int windowHeight);
 
     Touch m_touch = Touch::None;
     SDL_FingerID m_finger = 0;
 };
+
+// What a desktop event means to the open menu: keys as PauseMenu::Key, the
+// left mouse button and fingers as its pointer (window points placed by the
+// viewport; fingers come as fractions of the window size), closing the
+// window as Quit.
+MenuChoice ReadMenuEvent(PauseMenu& menu, const SDL_Event& event, const Viewport& viewport, int windowWidth,
+                         int windowHeight);
 
 }  // namespace Host
 }  // namespace Osp

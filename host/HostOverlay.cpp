@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "HostWindow.h"
+#include "HostPicture.h"
 
 namespace Osp {
 namespace Host {
@@ -133,16 +133,15 @@ int PauseMenu::ItemAt(Point p) {
     return -1;
 }
 
-MenuChoice PauseMenu::Key(SDL_Keycode code) {
-    switch (code) {
-        case SDLK_ESCAPE: return MenuChoice::Resume;
-        case SDLK_q: return MenuChoice::Quit;
-        case SDLK_UP: Step(-1); return MenuChoice::None;
-        case SDLK_DOWN:
-        case SDLK_TAB: Step(1); return MenuChoice::None;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-        case SDLK_SPACE: return Selected();
+MenuChoice PauseMenu::Key(HostKey key) {
+    switch (key) {
+        case HostKey::Escape: return MenuChoice::Resume;
+        case HostKey::Q: return MenuChoice::Quit;
+        case HostKey::Up: Step(-1); return MenuChoice::None;
+        case HostKey::Down:
+        case HostKey::Tab: Step(1); return MenuChoice::None;
+        case HostKey::Enter:
+        case HostKey::Space: return Selected();
         default: return MenuChoice::None;
     }
 }
@@ -155,33 +154,6 @@ MenuChoice PauseMenu::Pointer(InputKind kind, Point p) {
     const bool chosen = item >= 0 && item == m_pressed;
     m_pressed = -1;
     return chosen ? kItemChoice[item] : MenuChoice::None;
-}
-
-MenuChoice ReadMenuEvent(PauseMenu& menu, const SDL_Event& event, const Viewport& viewport, int windowWidth,
-                         int windowHeight) {
-    switch (event.type) {
-        case SDL_QUIT: return MenuChoice::Quit;
-        case SDL_KEYDOWN: return event.key.repeat ? MenuChoice::None : menu.Key(event.key.keysym.sym);
-        case SDL_MOUSEMOTION:
-            if (event.motion.which == SDL_TOUCH_MOUSEID) return MenuChoice::None;
-            return menu.Pointer(InputKind::Move, WindowToPicture(viewport, event.motion.x, event.motion.y));
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT)
-                return MenuChoice::None;
-            return menu.Pointer(event.type == SDL_MOUSEBUTTONDOWN ? InputKind::Press : InputKind::Release,
-                                WindowToPicture(viewport, event.button.x, event.button.y));
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            const InputKind kind = event.type == SDL_FINGERDOWN ? InputKind::Press
-                                   : event.type == SDL_FINGERUP ? InputKind::Release
-                                                                : InputKind::Move;
-            return menu.Pointer(kind, WindowToPicture(viewport, int(event.tfinger.x * windowWidth),
-                                                      int(event.tfinger.y * windowHeight)));
-        }
-        default: return MenuChoice::None;
-    }
 }
 
 void Overlay::ShowVolume(int volume, long long nowMs) {

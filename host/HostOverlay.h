@@ -8,11 +8,10 @@
 // whoever calls ShowVolume.
 #pragma once
 
-#include <SDL.h>
-
 #include <cstdint>
 #include <vector>
 
+#include "HostKey.h"
 #include "HostScript.h"
 #include "OspGraphics.h"
 
@@ -32,7 +31,7 @@ public:
     void Close();
     // Esc resumes, Q quits, Up and Down (and Tab) move the selection, Enter
     // and Space choose the selected item. Other keys do nothing.
-    MenuChoice Key(SDL_Keycode code);
+    MenuChoice Key(HostKey key);
     // A pointer at picture point p: moving over an item selects it, a press
     // on an item and its release on the same item choose it.
     MenuChoice Pointer(InputKind kind, Osp::Graphics::Point p);
@@ -78,14 +77,6 @@ private:
     long long m_volumeUntilMs = 0;
     std::vector<std::uint32_t> m_picture;
 };
-
-struct Viewport;
-// What a desktop event means to the open menu: keys as PauseMenu::Key, the
-// left mouse button and fingers as its pointer (window points placed by the
-// viewport; fingers come as fractions of the window size), closing the
-// window as Quit.
-MenuChoice ReadMenuEvent(PauseMenu& menu, const SDL_Event& event, const Viewport& viewport, int windowWidth,
-                         int windowHeight);
 
 // Filled and blended rectangles on a 400 x 240 picture, clipped to it; shared
 // by the overlay and the gamepad pointer.

@@ -3,20 +3,16 @@
 // the delivery of input events, the frame numbering and the outputs.
 #include "HostRunner.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
 
-#include <sys/stat.h>
 #include <time.h>
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
+#include <cstdio>
 
+#include "HostLoop.h"
+#include "HostPng.h"
 #include "OspHost.h"
 #include "OspLog.h"
 #include "OspSystem.h"
-#include "SdlHandles.h"
 
 namespace Osp {
 namespace Host {
@@ -223,7 +219,7 @@ Osp::Base::result Runner::Run(Osp::App::ApplicationFactory factory) {
         return E_FAILURE;
     }
     if (!OpenRecord() || !OpenFrameLog()) return E_FAILURE;
-    std::unique_ptr<HostLoop> host = m_config.headless ? MakeHeadlessHost(m_config) : MakeWindowHost(m_config);
+    std::unique_ptr<HostLoop> host = MakeHost(m_config);
     if (!host->Open()) return E_FAILURE;
 
     g_current = this;
@@ -255,108 +251,6 @@ Osp::Base::result Runner::Run(Osp::App::ApplicationFactory factory) {
     SetCurrentRun(nullptr);
     host->Close();
     return outcome;
-}
-
-namespace {
-
-// An SDL stream that only writes, into an OutputFile, so that the encoder's
-// every byte goes through its checks. It tells its position (what was
-// written), and cannot seek or read.
-Sint64 StreamSize(SDL_RWops*) { return -1; }
-Sint64 StreamSeek(SDL_RWops* rw, Sint64 offset, int whence) {
-    if (offset == 0 && whence == RW_SEEK_CUR) return *static_cast<Sint64*>(rw->hidden.unknown.data2);
-    return SDL_SetError("the output cannot seek");
-}
-size_t StreamRead(SDL_RWops*, void*, size_t, size_t) { return 0; }
-size_t StreamWrite(SDL_RWops* rw, const void* data, size_t size, size_t count) {
-    auto* out = static_cast<Osp::Io::OutputFile*>(rw->hidden.unknown.data1);
-    if (!out->Write(data, size * count)) return 0;
-    *static_cast<Sint64*>(rw->hidden.unknown.data2) += Sint64(size * count);
-    return count;
-}
-int StreamClose(SDL_RWops* rw) {
-    SDL_FreeRW(rw);
-    return 0;
-}
-
-// The file's identity, when it is there.
-bool Identify(const std::string& path, struct stat& st) { return !path.empty() && stat(path.c_str(), &st) == 0; }
-
-// The folder a file would land in, links resolved.
-std::string CanonicalFolderOf(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::path resolved = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
-    return ec ? std::string() : resolved.parent_path().string();
-}
-
-}  // namespace
-
-bool SavePng(const std::string& path, const std::uint32_t* pixels, int width, int height, std::string& reason) {
-    // SDL only reads the pixels here; the surface does not own them.
-    Osp::Sdl::Surface surface(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), width, height,
-                                                                32, width * 4, SDL_PIXELFORMAT_ARGB8888));
-    if (!surface) {
-        reason = SDL_GetError();
-        return false;
-    }
-    Osp::Io::OutputFile out;
-    if (!out.Open(path, Osp::Io::Links::Follow, reason)) return false;
-    SDL_RWops* rw = SDL_AllocRW();
-    if (!rw) {
-        reason = SDL_GetError();
-        return false;
-    }
-    Sint64 written = 0;
-    rw->size = StreamSize;
-    rw->seek = StreamSeek;
-    rw->read = StreamRead;
-    rw->write = StreamWrite;
-    rw->close = StreamClose;
-    rw->type = SDL_RWOPS_UNKNOWN;
-    rw->hidden.unknown.data1 = &out;
-    rw->hidden.unknown.data2 = &written;
-    // The stream is closed (freed) by the call, whatever its outcome.
-    if (IMG_SavePNG_RW(surface.get(), rw, 1) != 0 && !out.Failed()) {
-        reason = SDL_GetError();
-        return false;
-    }
-    return out.Commit(reason);
-}
-
-bool CheckOutputs(const std::vector<NamedOutput>& outputs, const std::string& inputPath, std::string& reason) {
-    struct stat input{};
-    const bool hasInput = Identify(inputPath, input);
-    const std::string home = GetHomeFolder();
-    const std::string homeFolder = home.empty() ? std::string() : CanonicalFolderOf(home + "x");
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
-        const NamedOutput& o = outputs[i];
-        if (o.path.empty()) continue;
-        struct stat st{};
-        const bool exists = Identify(o.path, st);
-        // Devices and pipes are not overwritten by writing to them.
-        const bool replaceable = !exists || S_ISREG(st.st_mode);
-        const std::string named = o.option + " " + o.path;
-        if (hasInput && exists && st.st_dev == input.st_dev && st.st_ino == input.st_ino && replaceable) {
-            reason = named + ": that is the input script, which would be lost";
-            return false;
-        }
-        if (!homeFolder.empty() && replaceable && CanonicalFolderOf(o.path) == homeFolder) {
-            reason = named + ": that is in the data folder " + home + ", whose files the game keeps";
-            return false;
-        }
-        for (std::size_t j = 0; j < i; ++j) {
-            struct stat other{};
-            const bool same = exists && replaceable && Identify(outputs[j].path, other) && other.st_dev == st.st_dev &&
-                              other.st_ino == st.st_ino;
-            if (same || (!exists && !outputs[j].path.empty() &&
-                         CanonicalFolderOf(outputs[j].path) == CanonicalFolderOf(o.path) &&
-                         std::filesystem::path(outputs[j].path).filename() == std::filesystem::path(o.path).filename())) {
-                reason = named + ": that is also the file of " + outputs[j].option;
-                return false;
-            }
-        }
-    }
-    return true;
 }
 
 }  // namespace Host

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "HostScript.h"
-#include "HostWindow.h"
+#include "HostPicture.h"  // ScaleMode
 #include "OspApp.h"
 #include "OspHost.h"
 #include "OspIoFile.h"
@@ -149,41 +149,12 @@ private:
     int m_nextFrame = 1;
 };
 
-// A host runs the loop of one Execute: Open before the application exists
-// (false, with one line on stderr, when it cannot run), Loop until the run is
-// over, Close after the application has gone.
-class HostLoop {
-public:
-    virtual ~HostLoop() = default;
-    virtual bool Open() = 0;
-    virtual void Loop(Runner& runner) = 0;
-    virtual void Close() = 0;
-};
-std::unique_ptr<HostLoop> MakeHeadlessHost(const RunConfig& config);
 // One step of a scripted run on the virtual clock: moves the clock to the next
 // timer's due time (or by idleStepMs while none is pending), delivers the
 // script's events of frame NextFrame() from next on, expires the due timers
 // and serves the frame, or gives up its number when nothing was drawn.
 void StepScriptedFrame(Runner& runner, const std::vector<InputEvent>& script, std::size_t& next,
                        long long idleStepMs);
-std::unique_ptr<HostLoop> MakeWindowHost(const RunConfig& config);
-
-// Writes width x height 0xAARRGGBB pixels (pitch = width) as a PNG file,
-// whole or not at all (Osp::Io::OutputFile); false with a reason when it
-// cannot.
-bool SavePng(const std::string& path, const std::uint32_t* pixels, int width, int height, std::string& reason);
-
-// An output of the run, by the option that names it ("--trace").
-struct NamedOutput {
-    std::string option;
-    std::string path;  // empty: not asked for
-};
-// Refuses, before anything is written, outputs that would destroy what the
-// run needs or keeps: the input script, any file in the data folder (the
-// player's best score among them), or another output's file. False with a
-// reason naming the option and the file.
-bool CheckOutputs(const std::vector<NamedOutput>& outputs, const std::string& inputPath, std::string& reason);
-
 // The signal (SIGINT or SIGTERM) that ended the last headless run early, or 0.
 int StopSignal();
 

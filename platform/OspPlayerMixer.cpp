@@ -23,6 +23,7 @@
 #include <map>
 #include <vector>
 
+#include "OspAlsaQuiet.h"
 #include "OspHost.h"
 #include "OspLog.h"
 #include "OspMedia.h"
@@ -99,6 +100,7 @@ void UseDummyDriver() {
 Attempt OpenDevice(bool tryReal) {
     Attempt a;
     if (tryReal) {
+        QuietAlsaMessages();
         a.realTried = true;
         a.open = TryOpen(a.realWhy);
         a.realFailed = !a.open;

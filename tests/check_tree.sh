@@ -20,4 +20,44 @@ if [ -n "$tails" ]; then
   echo "$tails"
   status=1
 fi
+
+# What hosts share stays free of SDL, so that a host without SDL's video
+# (the browser's) builds it as it is: the shared sources named in
+# host/CMakeLists.txt, their headers, and every host header they include,
+# followed to the end. A shared file reaching a device reader or the window
+# shell would pull SDL in with it, so this also keeps those includes from
+# running back up.
+shared=$(sed -n '/^set(TARVIK_HOST_SHARED_SOURCES$/,/)/p' host/CMakeLists.txt | tr ' ()' '\n\n\n' | grep '\.cpp$')
+if [ -z "$shared" ]; then
+  echo "host/CMakeLists.txt names no shared sources (TARVIK_HOST_SHARED_SOURCES)"
+  status=1
+fi
+todo=""
+for f in $shared; do
+  todo="$todo host/$f"
+  [ -f "host/${f%.cpp}.h" ] && todo="$todo host/${f%.cpp}.h"
+done
+seen=" "
+while [ -n "${todo// /}" ]; do
+  set -- $todo
+  f=$1
+  shift
+  todo="$*"
+  case "$seen" in *" $f "*) continue ;; esac
+  seen="$seen$f "
+  if [ ! -f "$f" ]; then
+    echo "A shared host file is missing: $f"
+    status=1
+    continue
+  fi
+  sdl=$(grep -nE '#include[[:space:]]*<SDL[A-Za-z0-9_]*\.h>' "$f")
+  if [ -n "$sdl" ]; then
+    echo "$f is shared by every host but includes SDL:"
+    echo "$sdl"
+    status=1
+  fi
+  for h in $(sed -nE 's/^#include[[:space:]]*"([A-Za-z0-9_]+\.h)".*/\1/p' "$f"); do
+    [ -f "host/$h" ] && todo="$todo host/$h"
+  done
+done
 exit $status

@@ -20,7 +20,7 @@
 
 #include "Form1.h"
 #include "HostRunner.h"
-#include "HostWindow.h"
+#include "HostPicture.h"
 #include "OspHost.h"
 #include "ScoreDbManager.h"
 #include "SettingsDb.h"

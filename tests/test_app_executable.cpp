@@ -33,7 +33,7 @@
 #include "Form1.h"
 #include "HostRunner.h"
 #include "HostScript.h"
-#include "HostWindow.h"
+#include "HostPicture.h"
 #include "OspHost.h"
 #include "OspSystem.h"
 #include "Tarvik2Entry.h"

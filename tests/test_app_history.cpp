@@ -18,6 +18,7 @@
 #include "GameFixture.h"
 #include "HistoryDb.h"
 #include "HistoryRecorder.h"
+#include "HostPng.h"
 #include "HostRunner.h"
 #include "Replay.h"
 #include "Stats.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "HostRunner.h"
-#include "HostWindow.h"
+#include "HostPicture.h"
 #include "OspApp.h"
 #include "OspHost.h"
 #include "OspRuntime.h"

@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "HostInput.h"
 #include "HostOverlay.h"
+#include "HostPng.h"
 #include "HostRunner.h"
-#include "HostWindow.h"
+#include "HostPicture.h"
 
 namespace {
 
@@ -43,7 +45,8 @@ TEST(PauseMenu, KeysMoveTheSelectionAndChoose) {
         PauseMenu menu;
         menu.Open();
         MenuChoice got = MenuChoice::None;
-        for (SDL_Keycode k : c.keys) got = menu.Key(k);
+        // Through the window host's reading of SDL's keys, as a player's keys go.
+        for (SDL_Keycode k : c.keys) got = menu.Key(Osp::Host::SdlKey(SDL_Keysym{SDL_SCANCODE_UNKNOWN, k, 0, 0}));
         EXPECT_EQ(got, c.last);
     }
 }

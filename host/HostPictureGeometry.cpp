@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: Zlib
-// HostWindowGeometry.cpp: picture placement, point mapping, the remembered
+// HostPictureGeometry.cpp: picture placement, point mapping, the remembered
 // window size and mode, and the paused picture.
 #include <algorithm>
 #include <fstream>
 #include <numeric>
 #include <vector>
 
-#include "HostWindow.h"
+#include "HostPicture.h"
 #include "OspHost.h"
 #include "OspIoFile.h"
 #include "OspLog.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Zlib
-// HostWindowScale.cpp: the scalers that draw the 400 x 240 picture into the
+// HostPictureScale.cpp: the scalers that draw the 400 x 240 picture into the
 // window's own 32-bit surface, nearest for the whole-factor mode and sharp
 // bilinear for the fill mode. Tables per axis are made once per viewport, so
 // a frame costs one lookup (and for the smooth mode two blends) per pixel.
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "HostWindow.h"
+#include "HostPicture.h"
 
 namespace Osp {
 namespace Host {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <vector>
 
-#include "HostWindow.h"
+#include "HostPicture.h"
 #include "TestSupport.h"
 
 namespace {

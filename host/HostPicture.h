@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Zlib
-// HostWindow.h: the geometry of the window host: where the 400 x 240
+// HostPicture.h: the geometry of the window host: where the 400 x 240
 // picture sits in a window of any size in each scaling mode, how window
 // points map back to picture points, the scalers that draw it there, the
 // default window size, and the remembered window size and mode.

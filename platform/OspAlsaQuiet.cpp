@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: Zlib
+// OspAlsaQuiet.cpp: alsa-lib's error handler, set through dlopen so that the
+// game neither links nor needs ALSA.
+#include "OspAlsaQuiet.h"
+
+#include <dlfcn.h>
+
+#include <mutex>
+
+namespace Osp {
+namespace Media {
+namespace {
+
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+}  // namespace
+
+void QuietAlsaMessages() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+        if (!alsa) return;
+        auto setHandler = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+        if (setHandler) setHandler(&IgnoreAlsaMessage);
+    });
+}
+
+}  // namespace Media
+}  // namespace Osp
