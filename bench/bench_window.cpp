@@ -121,11 +121,17 @@ std::vector<double> ReadTraceTicks(const std::string& path) {
     return seconds;
 }
 
-// The system calls entered between the first and the last frame, per frame:
-// start-up and shutdown left out, as they are paid once.
+// Frames left out at the start of a traced run: tracing slows start-up work
+// that overlaps the first frames (the audio device opening on its thread)
+// into them.
+constexpr std::size_t kTracedFramesSkipped = 30;
+
+// The system calls entered from the 30th frame (about a second in) to the
+// last, per frame: start-up and shutdown left out, as they are paid once.
 void CountSyscalls(const std::string& path, int mainThread, GameRun& run) {
-    const double from = run.frameSeconds.front() * 1e3, to = run.frameSeconds.back() * 1e3;
-    const double frames = static_cast<double>(run.frameSeconds.size() - 1);
+    const std::size_t skip = std::min(kTracedFramesSkipped, run.frameSeconds.size() / 3);
+    const double from = run.frameSeconds[skip] * 1e3, to = run.frameSeconds.back() * 1e3;
+    const double frames = static_cast<double>(run.frameSeconds.size() - 1 - skip);
     std::ifstream in(path);
     double ms = 0.0;
     long number = 0;
@@ -244,7 +250,7 @@ int Rounds() {
 }
 
 // System calls repeat frame after frame, so fewer traced frames say as much.
-int TracedFrames() { return std::min(FrameCount(), 100); }
+int TracedFrames() { return std::min(FrameCount(), 130); }
 
 std::string g_syscallNote;  // the window's commonest calls, for the notes
 
@@ -385,7 +391,7 @@ void RegisterWindowBenchmarks(RatioTable& table) {
     add("CPU time per frame, start-up and exit included", Quantity::kCounterTime, "cpu_per_frame_s", "", nullptr);
     add("peak resident memory", Quantity::kCounterMegabytes, "peak_MB", "<= 1.6x", RatioAtMost(1.6));
     add("exec to first frame", Quantity::kCounterTime, "first_frame_s", "<= 1.1x", RatioAtMost(1.1));
-    add("system calls per frame (" + std::to_string(TracedFrames()) + " traced frames)", Quantity::kCount,
+    add("system calls per frame (traced, frames 30 to " + std::to_string(TracedFrames()) + ")", Quantity::kCount,
         "syscalls_per_frame", "<= 2x", RatioAtMost(2.0));
     add("system calls per frame, thread that started", Quantity::kCount, "syscalls_main_per_frame", "", nullptr);
     add("frame interval p50", Quantity::kCounterTime, "interval_p50_s", "", nullptr);

@@ -9,6 +9,7 @@
 // pointer drawn over a copy of it.
 #include <SDL.h>
 #include <SDL_image.h>
+#include <poll.h>
 #include <time.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include "HostPicture.h"
 #include "HostPresenter.h"
 #include "HostRunner.h"
+#include "HostXConnection.h"
 #include "OspHost.h"
 #include "OspLog.h"
 #include "SdlHandles.h"
@@ -56,6 +58,23 @@ void SleepUntil(double ms) {
     t.tv_nsec = long((ms - double(t.tv_sec) * 1e3) * 1e6);
     if (t.tv_nsec >= 1000000000L) t.tv_nsec = 999999999L;
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+    }
+}
+
+// Sleeps until fd has something to read or the clock reaches untilMs; true
+// when it has. One system call a wait, to the microsecond.
+bool ReadableBefore(int fd, double untilMs) {
+    for (;;) {
+        const double left = untilMs - RealMs();
+        timespec t{};
+        if (left > 0) {
+            t.tv_sec = time_t(left / 1e3);
+            t.tv_nsec = std::min(999999999L, long((left - double(t.tv_sec) * 1e3) * 1e6));
+        }
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ppoll(&p, 1, &t, nullptr);
+        if (ready >= 0) return ready > 0;
+        if (errno != EINTR) return true;  // let SDL's next read find out
     }
 }
 
@@ -117,6 +136,7 @@ public:
         if (!SDL_GetWindowSurface(m_window.get())) return Fail("cannot draw in the window");
         m_presenter.SetWindow(m_window.get());
         m_presenter.SetScale(scale);
+        m_xConnection = XConnectionOf(m_window.get());
         SetDisplay(this);
         m_gamepad.Open();
         m_opened = true;
@@ -130,8 +150,11 @@ public:
         Redraw();
     }
 
-    // The blocking side of the pacer: most of a wait on the event queue (or
-    // until the overlay or the gamepad next want a look), the rest on the clock.
+    // The blocking side of the pacer. On X11: the event queue emptied once
+    // after each frame, then one sleep on the X connection until the frame
+    // is due or an event comes; SDL's own wait reads the queue several times
+    // around each wait, each read a few system calls on the socket. On other
+    // drivers: most of a wait on SDL's event queue, the rest on the clock.
     void Loop(Runner& runner) override {
         if (m_pacer.Replaying()) m_pacer.Start(RealMs());
         while (!runner.QuitRequested() && !runner.PastLastFrame()) {
@@ -142,11 +165,16 @@ public:
             if (timed && wait <= 0) {
                 // What came before the deadline goes before the frame, even
                 // when frames run late.
-                if (SDL_PollEvent(&event)) {
+                if (EventsMayWait() && SDL_PollEvent(&event)) {
                     HandleQueued(runner, event);
                     continue;
                 }
                 m_pacer.RunDue(runner, now);
+                m_queueEmpty = false;
+                continue;
+            }
+            if (m_xConnection >= 0) {
+                WaitOnConnection(runner, timed ? now + wait : now + kMaxWaitMs);
                 continue;
             }
             const int coarse = timed ? int(wait - kPreciseWaitMs) : kMaxWaitMs;
@@ -174,6 +202,7 @@ public:
             Osp::Log::Say("host", "cannot keep the window size in %s", file.c_str());
         m_presenter.SetWindow(nullptr);
         m_presenter.Release();
+        m_xConnection = -1;
         m_window.reset();
         m_opened = false;
         WaitForAudioDevice();
@@ -209,6 +238,9 @@ public:
     // Shows the picture of the moment: the last frame, or the paused one.
     void Redraw() override {
         if (!m_window) return;
+        // Showing waits for the X server's reply, and Xlib queues the events
+        // that come with it.
+        m_queueEmpty = false;
         const long long now = Now();
         const std::uint32_t* shown = m_route.InBackground() ? m_paused.data() : m_frame.data();
         std::uint32_t* picture = m_overlay.Compose(m_frame.data(), shown, GetSilentMode(), now);
@@ -286,6 +318,29 @@ private:
         m_route.SetAway(runner, minimized, unfocused);
     }
 
+    // Whether SDL's queue may hold an event: always, unless it was emptied
+    // and the X connection has had nothing to read since.
+    bool EventsMayWait() const {
+        if (m_xConnection < 0 || !m_queueEmpty) return true;
+        pollfd p{m_xConnection, POLLIN, 0};
+        return poll(&p, 1, 0) != 0;
+    }
+
+    // Empties the queue, then sleeps on the X connection until untilMs, the
+    // overlay's or the gamepad's next look, or an event.
+    void WaitOnConnection(Runner& runner, double untilMs) {
+        SDL_Event event;
+        if (!m_queueEmpty && SDL_PollEvent(&event)) {
+            HandleQueued(runner, event);
+            return;
+        }
+        m_queueEmpty = true;
+        ComfortTick(runner, Now());
+        if (!m_queueEmpty) return;  // it drew: read the queue again first
+        const double comfort = RealMs() + ComfortWait(Now(), kMaxWaitMs);
+        if (ReadableBefore(m_xConnection, std::min(untilMs, comfort))) m_queueEmpty = false;
+    }
+
     // The event just taken from the queue, then every one queued behind it.
     void HandleQueued(Runner& runner, const SDL_Event& first) {
         Handle(runner, first);
@@ -360,6 +415,8 @@ private:
     const RunConfig& m_config;
     bool m_opened = false;
     Osp::Sdl::Window m_window;
+    int m_xConnection = -1;    // the window's X socket; -1 off X11
+    bool m_queueEmpty = false;  // SDL's queue emptied, the socket not read since
     Presenter m_presenter;
     Pacer m_pacer;
     Overlay m_overlay;
