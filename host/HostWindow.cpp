@@ -213,8 +213,20 @@ public:
     // ---- What the route asks of the shell --------------------------------
 
     void ToggleFullscreen() override {
+        if (m_ownFullscreen) {
+            LeaveOwnFullscreen();
+            return;
+        }
         const bool full = (SDL_GetWindowFlags(m_window.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
         if (!full) {
+            // On X without a window manager that takes the request, SDL
+            // would only assume the screen's size and draw a picture of that
+            // size into the unchanged window, cropped: the window is made
+            // the screen's size here instead, as no manager will object.
+            if (m_xConnection >= 0 && !XWindowManagerMakesFullscreen(m_window.get())) {
+                EnterOwnFullscreen();
+                return;
+            }
             SDL_SetWindowFullscreen(m_window.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
             return;
         }
@@ -223,6 +235,26 @@ public:
         const int width = m_windowedWidth, height = m_windowedHeight;
         SDL_SetWindowFullscreen(m_window.get(), 0);
         if (width > 0 && height > 0) SDL_SetWindowSize(m_window.get(), width, height);
+    }
+
+    // A borderless window over the whole screen the window is on.
+    void EnterOwnFullscreen() {
+        SDL_Rect screen{};
+        const int index = SDL_GetWindowDisplayIndex(m_window.get());
+        if (index < 0 || SDL_GetDisplayBounds(index, &screen) != 0) return;
+        SDL_GetWindowPosition(m_window.get(), &m_windowedX, &m_windowedY);
+        m_ownFullscreen = true;
+        SDL_SetWindowBordered(m_window.get(), SDL_FALSE);
+        SDL_SetWindowPosition(m_window.get(), screen.x, screen.y);
+        SDL_SetWindowSize(m_window.get(), screen.w, screen.h);
+    }
+
+    void LeaveOwnFullscreen() {
+        m_ownFullscreen = false;
+        SDL_SetWindowBordered(m_window.get(), SDL_TRUE);
+        if (m_windowedWidth > 0 && m_windowedHeight > 0)
+            SDL_SetWindowSize(m_window.get(), m_windowedWidth, m_windowedHeight);
+        SDL_SetWindowPosition(m_window.get(), m_windowedX, m_windowedY);
     }
 
     void SwitchScale() override {
@@ -243,7 +275,13 @@ public:
         m_queueEmpty = false;
         const long long now = Now();
         const std::uint32_t* shown = m_route.InBackground() ? m_paused.data() : m_frame.data();
-        std::uint32_t* picture = m_overlay.Compose(m_frame.data(), shown, GetSilentMode(), now);
+        const bool muted = GetSilentMode();
+        // Nothing over the picture, as in most frames: no copy to draw on.
+        if (!m_overlay.Menu().IsOpen() && !m_overlay.VolumeShown(now) && !muted && !m_gamepad.PointerShown(now)) {
+            m_presenter.Show(shown);
+            return;
+        }
+        std::uint32_t* picture = m_overlay.Compose(m_frame.data(), shown, muted, now);
         m_gamepad.DrawPointer(picture, now);
         m_presenter.Show(picture);
     }
@@ -300,7 +338,7 @@ private:
             case SDL_WINDOWEVENT_FOCUS_LOST: unfocused = true; break;
             case SDL_WINDOWEVENT_FOCUS_GAINED: unfocused = false; break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
-                if (!(SDL_GetWindowFlags(m_window.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP)) {
+                if (!(SDL_GetWindowFlags(m_window.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) && !m_ownFullscreen) {
                     m_windowedWidth = w.data1;
                     m_windowedHeight = w.data2;
                 }
@@ -427,6 +465,9 @@ private:
     std::vector<std::uint32_t> m_paused;  // m_frame dimmed, with PAUSED
     int m_windowedWidth = 0;
     int m_windowedHeight = 0;
+    int m_windowedX = 0;
+    int m_windowedY = 0;
+    bool m_ownFullscreen = false;  // the screen's size by our own hand (no manager to ask)
     bool m_minimized = false;
     bool m_unfocused = false;
     bool m_volumeWasShown = false;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Zlib
-// HostXConnection.h: the socket of the X display a window lives on, so that
-// the window host can sleep on it between frames. Apart from the window
+// HostXConnection.h: what the window host asks of the X display its window
+// lives on: the socket, so that it can sleep on it between frames; whether a
+// window manager there makes windows fullscreen; the window's real size,
+// which SDL only assumes after a fullscreen request. Apart from the window
 // host because Xlib's header defines names (None, Bool, Status) that clash
 // with ordinary C++ ones.
 #pragma once
@@ -13,6 +15,14 @@ namespace Host {
 // The file descriptor of the window's X connection; -1 for a window on any
 // other video driver (Wayland), or when SDL cannot say.
 int XConnectionOf(SDL_Window* window);
+
+// Whether a window manager runs on the window's X display that takes
+// fullscreen requests (it names itself in _NET_SUPPORTING_WM_CHECK and lists
+// _NET_WM_STATE_FULLSCREEN in _NET_SUPPORTED). False off X11.
+bool XWindowManagerMakesFullscreen(SDL_Window* window);
+
+// The window's size as the X server has it; false off X11.
+bool XWindowSize(SDL_Window* window, int& width, int& height);
 
 }  // namespace Host
 }  // namespace Osp
