@@ -257,6 +257,22 @@ void BM_ClearAndCopy(benchmark::State& state) {
     }
 }
 
+// A 400 x 240 rectangle filled the way the statistics screen filled its
+// panels, one Canvas::DrawLine a row, in an opaque and a translucent colour.
+void BM_CanvasFillByLines(benchmark::State& state) {
+    Osp::Graphics::Canvas canvas;
+    if (canvas.Construct(Osp::Graphics::Rectangle(0, 0, 400, 240)) != Osp::Base::E_SUCCESS) {
+        state.SkipWithError("no canvas");
+        return;
+    }
+    canvas.SetForegroundColor(state.range(0) ? Osp::Graphics::Color(40, 80, 120, 128)
+                                             : Osp::Graphics::Color(40, 80, 120));
+    for (auto _ : state) {
+        for (int y = 0; y < 240; ++y) canvas.DrawLine(Osp::Graphics::Point(0, y), Osp::Graphics::Point(399, y));
+        benchmark::ClobberMemory();
+    }
+}
+
 std::string FrameName(const char* base, int balls) { return std::string(base) + "/" + std::to_string(balls); }
 
 double Pairs(int n) { return n * (n - 1) / 2.0; }
@@ -272,6 +288,18 @@ void RegisterFrameBenchmarks(RatioTable& table) {
     motion->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_BallPairApart", BM_BallPairApart);
     benchmark::RegisterBenchmark("BM_ClearAndCopy", BM_ClearAndCopy)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_CanvasFillByLines", BM_CanvasFillByLines)
+        ->Arg(0)
+        ->Arg(1)
+        ->Unit(benchmark::kMicrosecond);
+    for (int translucent : {0, 1}) {
+        Ratio r;
+        r.what = std::string("Canvas::DrawLine, 240 rows of 400 pixels, ") + (translucent ? "half-transparent" : "opaque");
+        r.figure = "BM_CanvasFillByLines/" + std::to_string(translucent);
+        r.yardstick = "BM_ClearAndCopy";
+        r.yardstickText = "clear and copy of a 400 x 240 x 4 picture";
+        table.Add(r);
+    }
 
     for (int n : kBallCounts) {
         Ratio r;

@@ -31,40 +31,6 @@ inline std::uint32_t Over(std::uint32_t dst, std::uint32_t src, std::uint32_t a)
     return 0xFF000000u | rb | (g << 8);
 }
 
-// One colour over many pixels: the source's share worked out once.
-class Painter {
-public:
-    explicit Painter(std::uint32_t colour)
-        : m_colour(colour),
-          m_a(colour >> 24),
-          m_na(255u - m_a),
-          m_rb((colour & 0x00FF00FFu) * m_a + 0x00800080u),
-          m_g(((colour >> 8) & 0xFFu) * m_a + 0x80u) {}
-
-    // A fully transparent colour changes no pixel.
-    bool Invisible() const { return m_a == 0; }
-
-    // count pixels from first, stride pixels apart.
-    void Run(std::uint32_t* first, long long count, std::ptrdiff_t stride) const {
-        if (m_a == 0xFF) {
-            for (long long i = 0; i < count; ++i, first += stride) *first = m_colour;
-            return;
-        }
-        for (long long i = 0; i < count; ++i, first += stride) *first = Paint(*first);
-    }
-
-private:
-    std::uint32_t Paint(std::uint32_t dst) const {
-        std::uint32_t rb = m_rb + (dst & 0x00FF00FFu) * m_na;
-        rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-        std::uint32_t g = m_g + ((dst >> 8) & 0xFFu) * m_na;
-        g = (g + (g >> 8)) >> 8;
-        return 0xFF000000u | rb | (g << 8);
-    }
-
-    std::uint32_t m_colour, m_a, m_na, m_rb, m_g;
-};
-
 #if defined(__SSE2__)
 // Four source pixels over four destination pixels, each by its own alpha:
 // the same bits as Over for alpha 1 .. 255, the destination untouched where
@@ -90,6 +56,62 @@ inline __m128i Over4(__m128i dst, __m128i src) {
     return _mm_or_si128(_mm_and_si128(clear, dst), _mm_andnot_si128(clear, blended));
 }
 #endif
+
+// One colour over many pixels: the source's share worked out once.
+class Painter {
+public:
+    explicit Painter(std::uint32_t colour)
+        : m_colour(colour),
+          m_a(colour >> 24),
+          m_na(255u - m_a),
+          m_rb((colour & 0x00FF00FFu) * m_a + 0x00800080u),
+          m_g(((colour >> 8) & 0xFFu) * m_a + 0x80u) {}
+
+    // A fully transparent colour changes no pixel.
+    bool Invisible() const { return m_a == 0; }
+
+    // count pixels from first, stride pixels apart.
+    void Run(std::uint32_t* first, long long count, std::ptrdiff_t stride) const {
+        if (m_a == 0xFF) {
+#if defined(__SSE2__)
+            if (stride == 1) {
+                const __m128i four = _mm_set1_epi32(int(m_colour));
+                long long i = 0;
+                for (; i + 4 <= count; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(first + i), four);
+                for (; i < count; ++i) first[i] = m_colour;
+                return;
+            }
+#endif
+            for (long long i = 0; i < count; ++i, first += stride) *first = m_colour;
+            return;
+        }
+#if defined(__SSE2__)
+        if (stride == 1) {
+            const __m128i four = _mm_set1_epi32(int(m_colour));
+            long long i = 0;
+            for (; i + 4 <= count; i += 4) {
+                __m128i* p = reinterpret_cast<__m128i*>(first + i);
+                _mm_storeu_si128(p, Over4(_mm_loadu_si128(p), four));
+            }
+            for (; i < count; ++i) first[i] = Paint(first[i]);
+            return;
+        }
+#endif
+        for (long long i = 0; i < count; ++i, first += stride) *first = Paint(*first);
+    }
+
+private:
+    std::uint32_t Paint(std::uint32_t dst) const {
+        std::uint32_t rb = m_rb + (dst & 0x00FF00FFu) * m_na;
+        rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+        std::uint32_t g = m_g + ((dst >> 8) & 0xFFu) * m_na;
+        g = (g + (g >> 8)) >> 8;
+        return 0xFF000000u | rb | (g << 8);
+    }
+
+    std::uint32_t m_colour, m_a, m_na, m_rb, m_g;
+};
+
 
 }  // namespace Blend
 }  // namespace Graphics

@@ -95,6 +95,18 @@ result Canvas::DrawLine(const Point& from, const Point& to) {
     const long long uFirst = std::max(0LL, std::min(u0, u0 + du) + lo);
     const long long uLast = std::min(uLimit - 1, std::max(u0, u0 + du) + hi);
     if (uFirst > uLast) return Osp::Base::E_SUCCESS;
+    if (m == 0) {
+        // Horizontal or vertical: every position's run is the same, so the
+        // brushes make a rectangle, painted row by row.
+        const long long vFirst = std::max(0LL, v0 + lo), vLast = std::min(vLimit - 1, v0 + hi);
+        if (vFirst > vLast) return Osp::Base::E_SUCCESS;
+        SettleClear(false);
+        const long long left = xMajor ? uFirst : vFirst, right = xMajor ? uLast : vLast;
+        const long long top = xMajor ? vFirst : uFirst, bottom = xMajor ? vLast : uLast;
+        for (long long y = top; y <= bottom; ++y)
+            painter.Run(m_pixels + std::ptrdiff_t(y) * m_pitch + std::ptrdiff_t(left), right - left + 1, 1);
+        return Osp::Base::E_SUCCESS;
+    }
     // The steps whose brush covers position u run from kFirst(u) to
     // kLast(u), both moving by su for each u; each end's minor offset is
     // kept by a stepper at that end clamped to 0 .. n.
