@@ -6,7 +6,8 @@
 // HostGamepad.h for gamepads) and what they read to the one input route
 // (HostInputMap.h), and shows the last frame through the presenter
 // (HostPresenter.h) with the overlay (HostOverlay.h) and the gamepad's
-// pointer drawn over a copy of it.
+// pointer drawn over a copy of it. On X it sleeps on the display's socket
+// (HostXConnection.h); fullscreen is HostFullscreen.h's.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <poll.h>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "HostFullscreen.h"
 #include "HostGamepad.h"
 #include "HostInput.h"
 #include "HostInputMap.h"
@@ -58,23 +60,6 @@ void SleepUntil(double ms) {
     t.tv_nsec = long((ms - double(t.tv_sec) * 1e3) * 1e6);
     if (t.tv_nsec >= 1000000000L) t.tv_nsec = 999999999L;
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
-    }
-}
-
-// Sleeps until fd has something to read or the clock reaches untilMs; true
-// when it has. One system call a wait, to the microsecond.
-bool ReadableBefore(int fd, double untilMs) {
-    for (;;) {
-        const double left = untilMs - RealMs();
-        timespec t{};
-        if (left > 0) {
-            t.tv_sec = time_t(left / 1e3);
-            t.tv_nsec = std::min(999999999L, long((left - double(t.tv_sec) * 1e3) * 1e6));
-        }
-        pollfd p{fd, POLLIN, 0};
-        const int ready = ppoll(&p, 1, &t, nullptr);
-        if (ready >= 0) return ready > 0;
-        if (errno != EINTR) return true;  // let SDL's next read find out
     }
 }
 
@@ -126,8 +111,6 @@ public:
         int width = 0, height = 0;
         ScaleMode scale = ScaleMode::Integer;
         InitialSize(width, height, scale);
-        m_windowedWidth = width;
-        m_windowedHeight = height;
         m_window.reset(SDL_CreateWindow(m_config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                         height, SDL_WINDOW_RESIZABLE));
         if (!m_window) return Fail("cannot open a window");
@@ -137,6 +120,7 @@ public:
         m_presenter.SetWindow(m_window.get());
         m_presenter.SetScale(scale);
         m_xConnection = XConnectionOf(m_window.get());
+        m_fullscreen.Opened(m_window.get(), width, height, m_xConnection >= 0);
         SetDisplay(this);
         m_gamepad.Open();
         m_opened = true;
@@ -198,7 +182,7 @@ public:
         m_gamepad.Close();
         const std::string file = WindowSizeFile();
         if (m_opened && !file.empty() &&
-            !WriteWindowSize(file, m_windowedWidth, m_windowedHeight, m_presenter.Scale()))
+            !WriteWindowSize(file, m_fullscreen.WindowedWidth(), m_fullscreen.WindowedHeight(), m_presenter.Scale()))
             Osp::Log::Say("host", "cannot keep the window size in %s", file.c_str());
         m_presenter.SetWindow(nullptr);
         m_presenter.Release();
@@ -212,50 +196,7 @@ public:
 
     // ---- What the route asks of the shell --------------------------------
 
-    void ToggleFullscreen() override {
-        if (m_ownFullscreen) {
-            LeaveOwnFullscreen();
-            return;
-        }
-        const bool full = (SDL_GetWindowFlags(m_window.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-        if (!full) {
-            // On X without a window manager that takes the request, SDL
-            // would only assume the screen's size and draw a picture of that
-            // size into the unchanged window, cropped: the window is made
-            // the screen's size here instead, as no manager will object.
-            if (m_xConnection >= 0 && !XWindowManagerMakesFullscreen(m_window.get())) {
-                EnterOwnFullscreen();
-                return;
-            }
-            SDL_SetWindowFullscreen(m_window.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
-            return;
-        }
-        // Without a window manager (or with some) the window keeps the
-        // screen's size on leaving fullscreen; give it its own size back.
-        const int width = m_windowedWidth, height = m_windowedHeight;
-        SDL_SetWindowFullscreen(m_window.get(), 0);
-        if (width > 0 && height > 0) SDL_SetWindowSize(m_window.get(), width, height);
-    }
-
-    // A borderless window over the whole screen the window is on.
-    void EnterOwnFullscreen() {
-        SDL_Rect screen{};
-        const int index = SDL_GetWindowDisplayIndex(m_window.get());
-        if (index < 0 || SDL_GetDisplayBounds(index, &screen) != 0) return;
-        SDL_GetWindowPosition(m_window.get(), &m_windowedX, &m_windowedY);
-        m_ownFullscreen = true;
-        SDL_SetWindowBordered(m_window.get(), SDL_FALSE);
-        SDL_SetWindowPosition(m_window.get(), screen.x, screen.y);
-        SDL_SetWindowSize(m_window.get(), screen.w, screen.h);
-    }
-
-    void LeaveOwnFullscreen() {
-        m_ownFullscreen = false;
-        SDL_SetWindowBordered(m_window.get(), SDL_TRUE);
-        if (m_windowedWidth > 0 && m_windowedHeight > 0)
-            SDL_SetWindowSize(m_window.get(), m_windowedWidth, m_windowedHeight);
-        SDL_SetWindowPosition(m_window.get(), m_windowedX, m_windowedY);
-    }
+    void ToggleFullscreen() override { m_fullscreen.Toggle(); }
 
     void SwitchScale() override {
         m_presenter.SetScale(m_presenter.Scale() == ScaleMode::Integer ? ScaleMode::Fill : ScaleMode::Integer);
@@ -338,10 +279,7 @@ private:
             case SDL_WINDOWEVENT_FOCUS_LOST: unfocused = true; break;
             case SDL_WINDOWEVENT_FOCUS_GAINED: unfocused = false; break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
-                if (!(SDL_GetWindowFlags(m_window.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) && !m_ownFullscreen) {
-                    m_windowedWidth = w.data1;
-                    m_windowedHeight = w.data2;
-                }
+                m_fullscreen.Resized(w.data1, w.data2);
                 m_presenter.BarsStale();
                 Redraw();
                 return;
@@ -376,7 +314,7 @@ private:
         ComfortTick(runner, Now());
         if (!m_queueEmpty) return;  // it drew: read the queue again first
         const double comfort = RealMs() + ComfortWait(Now(), kMaxWaitMs);
-        if (ReadableBefore(m_xConnection, std::min(untilMs, comfort))) m_queueEmpty = false;
+        if (XConnectionReadableBefore(m_xConnection, std::min(untilMs, comfort))) m_queueEmpty = false;
     }
 
     // The event just taken from the queue, then every one queued behind it.
@@ -463,11 +401,7 @@ private:
     Gamepad m_gamepad;
     std::vector<std::uint32_t> m_frame;   // the last frame shown
     std::vector<std::uint32_t> m_paused;  // m_frame dimmed, with PAUSED
-    int m_windowedWidth = 0;
-    int m_windowedHeight = 0;
-    int m_windowedX = 0;
-    int m_windowedY = 0;
-    bool m_ownFullscreen = false;  // the screen's size by our own hand (no manager to ask)
+    FullscreenSwitch m_fullscreen;
     bool m_minimized = false;
     bool m_unfocused = false;
     bool m_volumeWasShown = false;

@@ -4,6 +4,11 @@
 // (the same libX11 SDL uses for the window).
 #include "HostXConnection.h"
 
+#include <poll.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include <SDL.h>
@@ -55,6 +60,23 @@ int XConnectionOf(SDL_Window* window) {
     (void)window;
 #endif
     return -1;
+}
+
+bool XConnectionReadableBefore(int fd, double untilMs) {
+    for (;;) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const double left = untilMs - (double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6);
+        timespec t{};
+        if (left > 0) {
+            t.tv_sec = time_t(left / 1e3);
+            t.tv_nsec = std::min(999999999L, long((left - double(t.tv_sec) * 1e3) * 1e6));
+        }
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ppoll(&p, 1, &t, nullptr);
+        if (ready >= 0) return ready > 0;
+        if (errno != EINTR) return true;
+    }
 }
 
 bool XWindowManagerMakesFullscreen(SDL_Window* window) {

@@ -16,6 +16,11 @@ namespace Host {
 // other video driver (Wayland), or when SDL cannot say.
 int XConnectionOf(SDL_Window* window);
 
+// Sleeps until the connection fd has something to read or CLOCK_MONOTONIC
+// reaches untilMs; true when it has (or the wait failed, for SDL's next read
+// to find out). One system call a wait, to the microsecond.
+bool XConnectionReadableBefore(int fd, double untilMs);
+
 // Whether a window manager runs on the window's X display that takes
 // fullscreen requests (it names itself in _NET_SUPPORTING_WM_CHECK and lists
 // _NET_WM_STATE_FULLSCREEN in _NET_SUPPORTED). False off X11.

@@ -527,6 +527,9 @@ TEST_F(RunnerTest, FullscreenAndBackKeepsTheWindowedSizeForTheNextRun) {
 
 namespace {
 
+extern "C" void __lsan_disable() __attribute__((weak));
+extern "C" void __lsan_enable() __attribute__((weak));
+
 // An environment variable set (or, with null, unset) for the scope.
 class ScopedEnv {
 public:
@@ -618,6 +621,14 @@ public:
 // Whether a window manager that takes fullscreen requests has come up on
 // the display, asked through a window of its own.
 bool ManagerUp() {
+    const bool quietLeaks = __lsan_disable && __lsan_enable;
+    if (quietLeaks) __lsan_disable();
+    struct Enable {
+        bool on;
+        ~Enable() {
+            if (on) __lsan_enable();
+        }
+    } enable{quietLeaks};
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     SDL_Window* w = SDL_CreateWindow("probe", 0, 0, 10, 10, SDL_WINDOW_HIDDEN);
     const bool up = w && Host::XWindowManagerMakesFullscreen(w);
@@ -660,7 +671,14 @@ TEST_F(RunnerTest, FullscreenTakesTheScreenWithOrWithoutAWindowManager) {
         Host::SetFrameObserver(&probe);
         Host::RunConfig config;
         config.frames = 100;
-        ASSERT_EQ(Run(config), Base::E_SUCCESS);
+        // The X libraries and the D-Bus connection SDL opens beside them
+        // keep allocations until the process ends; not ours to free (the
+        // same run on the dummy driver, above, still reports every leak).
+        const bool quietLeaks = __lsan_disable && __lsan_enable;
+        if (quietLeaks) __lsan_disable();
+        const Base::result ran = Run(config);
+        if (quietLeaks) __lsan_enable();
+        ASSERT_EQ(ran, Base::E_SUCCESS);
         Host::SetFrameObserver(&m_frames);
         g_onInit = nullptr;
         EXPECT_EQ(g_full.xWidth, 1280);
