@@ -24,8 +24,11 @@ SOAK_FRAMES ?= 100000
 FUZZ_SECONDS ?= 60
 
 ART_BUILD ?= build-art
+# `make package` builds in a folder of its own, for the prefix /usr.
+PACKAGE_BUILD ?= build-package
 
-.PHONY: art art-preview all deps configure build run test test-sanitize configure-sanitize soak fuzz bench clean install package repro-check
+.PHONY: art art-preview all deps configure build build-game run test test-sanitize configure-sanitize soak fuzz bench clean \
+	install package repro-check docs bench-hardening
 
 all: build
 
@@ -38,11 +41,16 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS) | $(QUIET_BUILD)
 
-run: build
+# Only what the game needs: no test or benchmark is built before it starts.
+build-game: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target tarvik | $(QUIET_BUILD)
+
+run: build-game
 	@$(BUILD)/app/tarvik $(ARGS)
 
+# One line per test program, failures in full (tools/test-summary.sh).
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@bash tools/test-summary.sh $(BUILD) -j $(JOBS)
 
 SANITIZE_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
@@ -52,7 +60,7 @@ configure-sanitize: deps
 
 test-sanitize: configure-sanitize
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS) | $(QUIET_BUILD)
-	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
+	@$(SANITIZE_ENV) bash tools/test-summary.sh $(SANITIZE_BUILD) -j $(JOBS)
 
 # About an hour of play (SOAK_FRAMES frames) by the seeded random player,
 # under the sanitizers; TARVIK_FUZZ_SEED=N picks another player.
@@ -68,17 +76,38 @@ fuzz:
 bench: build
 	./$(BUILD)/bench/tarvik_bench $(BENCH_ARGS)
 
+# The hardening row: the game built once more without hardening, played
+# against the hardened one (bench/bench_hardening.cpp).
+PLAIN_BUILD ?= build-plain
+bench-hardening: build
+	@cmake -S . -B $(PLAIN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIK_HARDEN=OFF -DBUILD_TESTING=OFF \
+	  -DTARVIK_BUILD_BENCH=OFF $(CMAKE_ARGS) > /dev/null
+	@cmake --build $(PLAIN_BUILD) -j $(JOBS) --target tarvik | $(QUIET_BUILD)
+	TARVIK_BENCH_PLAIN_GAME=$(CURDIR)/$(PLAIN_BUILD)/app/tarvik ./$(BUILD)/bench/tarvik_bench \
+	  --benchmark_filter='BM_Game(Plain|Hardened)' $(BENCH_ARGS)
+
 # PREFIX=DIR installs under DIR instead of the configured prefix.
 install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix "$(PREFIX)")
 
-# Two builds of HEAD in two folders must give the same executable.
+# Two builds of HEAD in two folders must give the same executable and the
+# same packages; a build without hardening must play the same game.
 repro-check: deps
 	JOBS=$(JOBS) bash tools/repro-check.sh
 
-# The Debian package, $(BUILD)/tarvik_<version>_amd64.deb (cmake/Packaging.cmake).
-package: build
-	cd $(BUILD) && cpack -G DEB
+# The Debian packages in $(PACKAGE_BUILD)/: tarvik_<version>_amd64.deb,
+# tarvik-dbgsym_<version>_amd64.deb and libspritelib-dev_<version>_amd64.deb
+# (cmake/Packaging.cmake), built hardened for the prefix /usr.
+package: deps
+	@cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DBUILD_TESTING=OFF -DTARVIK_BUILD_BENCH=OFF $(CMAKE_ARGS) > /dev/null
+	@cmake --build $(PACKAGE_BUILD) -j $(JOBS) | $(QUIET_BUILD)
+	cd $(PACKAGE_BUILD) && cpack -G DEB
+
+# spritelib's API reference, $(BUILD)/spritelib/docs/html/index.html.
+docs: configure
+	@cmake --build $(BUILD) --target spritelib_docs
+	@echo "spritelib API reference: $(BUILD)/spritelib/docs/html/index.html"
 
 # Redraws the committed art (res/*.png, dist/icons/*.png) with the generator
 # in tools/art; the output is the same on every run.
@@ -87,4 +116,4 @@ art art-preview: deps
 	@cmake --build $(ART_BUILD) -j $(JOBS) --target $@ | $(QUIET_BUILD)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(ART_BUILD) build-fuzz
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(ART_BUILD) $(PACKAGE_BUILD) $(PLAIN_BUILD) build-fuzz

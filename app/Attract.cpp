@@ -4,7 +4,9 @@
 
 #include <vector>
 
+#include "DailyGame.h"
 #include "OspGraphics.h"
+#include "ScoreDbManager.h"
 
 using Osp::Base::String;
 using Osp::Graphics::Canvas;
@@ -13,7 +15,7 @@ using Osp::Graphics::Point;
 
 namespace {
 
-// The demo always plays the same way from the same spots.
+// The first bot game of a run always plays the same way from the same spots.
 constexpr std::uint32_t kDemoPace = 1;
 // "Click to play" shows for the first part of every blink period.
 constexpr int kBlinkPeriodFrames = 30;
@@ -22,6 +24,9 @@ constexpr int kMarkFontStyle = 3;  // plain | bold, as the game's own texts
 constexpr int kDemoFontSize = 16;
 constexpr int kClickFontSize = 14;
 constexpr int kDemoMarkY = 34;
+// On the time-up screen the banner lies under y 34; the mark moves up into
+// the top bar, between the badges and the panels.
+constexpr int kDemoMarkTimeUpY = 6;
 constexpr int kClickMarkY = 212;
 
 void DrawCentred(Canvas& canvas, const String& text, int size, int y) {
@@ -38,21 +43,39 @@ void DrawCentred(Canvas& canvas, const String& text, int size, int y) {
 
 }  // namespace
 
+Attract::~Attract() { StopBot(); }
+
+void Attract::StartBot() {
+    // Each bot game of a run plays at a pace of its own, the same in every run.
+    m_bot = std::make_unique<bot::BotPlayer>(kDemoPace + static_cast<std::uint32_t>(m_botGames++));
+    m_timeUpFrames = 0;
+    ScoreDbManager::HoldBestScore(true);
+}
+
+void Attract::StopBot() {
+    if (!m_bot) return;
+    m_bot.reset();
+    ScoreDbManager::HoldBestScore(false);
+}
+
 void Attract::BeforeFrame(TarvikGame& game) {
     if (!m_bot) {
         const bool idle = game.m_nGameState == GAME_STATE_PLAY && game.m_nShotCount == 0;
         m_idleFrames = idle ? m_idleFrames + 1 : 0;
         if (!m_autoplay && m_idleFrames < kIdleFrames) return;
-        m_bot = std::make_unique<bot::BotPlayer>(kDemoPace);
+        // The challenge waits for its player on its own spots.
+        if (!m_autoplay && DailyGame::DayInPlay() != 0) return;
+        StartBot();
         m_demoFrames = 0;
     }
-    if (InDemo()) {
-        ++m_demoFrames;
-        // The time-up would offer the demo's score to the database.
-        if (game.m_bClockRunning && GAME_LENGTH_MS - game.m_llElapsed < kRestartBeforeEndMs) {
+    if (InDemo()) ++m_demoFrames;
+    if (game.m_nGameState == GAME_STATE_TIME_UP) {
+        if (++m_timeUpFrames >= kTimeUpFrames) {
             game.GoToGameMain();
-            m_bot = std::make_unique<bot::BotPlayer>(kDemoPace);
+            StartBot();
         }
+    } else {
+        m_timeUpFrames = 0;
     }
     std::vector<bot::Touch> touches;
     m_bot->BeforeFrame(game, touches);
@@ -66,7 +89,7 @@ void Attract::BeforeFrame(TarvikGame& game) {
 bool Attract::EndDemo(TarvikGame& game) {
     m_idleFrames = 0;
     if (!InDemo()) return false;
-    m_bot.reset();
+    StopBot();
     game.GoToGameMain();
     return true;
 }
@@ -86,7 +109,7 @@ bool Attract::SwallowKey(TarvikGame& game) { return EndDemo(game); }
 
 void Attract::DrawMarks(Canvas& canvas) {
     if (!InDemo()) return;
-    DrawCentred(canvas, String(L"DEMO"), kDemoFontSize, kDemoMarkY);
+    DrawCentred(canvas, String(L"DEMO"), kDemoFontSize, m_timeUpFrames > 0 ? kDemoMarkTimeUpY : kDemoMarkY);
     if (m_demoFrames % kBlinkPeriodFrames < kBlinkOnFrames)
         DrawCentred(canvas, String(L"Click to play"), kClickFontSize, kClickMarkY);
 }

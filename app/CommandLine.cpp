@@ -225,7 +225,8 @@ History (every finished game is kept in the data folder, the last 1000 and
 the best one always):
   --stats [--json]   print the statistics of the kept games (JSON with --json)
   --daily            play today's challenge: a seed from the UTC date, the
-                     same spots for everyone that day
+                     same spots for everyone that day (only its first game;
+                     DAILY and the date show while it is played)
   --replay WHICH     watch a game in a window, at its real pace (space
                      pauses, Esc ends it); WHICH is best, last, a game's
                      number or a replay FILE
@@ -233,7 +234,9 @@ the best one always):
                      write a kept game (best, last or its number) to FILE as
                      a replay: a header and the input script
   --verify FILE      replay FILE headless, print the score it reaches; exit 0
-                     only when it matches the claim, 1 when anything differs
+                     only when it matches the claim, its digest, a version it
+                     replays and (daily) the day's seed; 1 names the check
+                     that failed, 2 an invalid file or impossible claim
   Tab on the play screen before the first shot opens the statistics screen
   (Tab, Esc or a click closes it; its DAILY GAME button starts the challenge).
 
@@ -252,8 +255,11 @@ Minimising the window or leaving it also pauses the game.
 
 Demo: after 20 s (589 frames) on the play screen of a game nobody has shot
 in, with no touch or key, the game plays itself under a DEMO mark, headless
-too. A touch or a volume key ends the demo and starts a fresh game; it does
-nothing else. The demo writes no best score and no setting.
+too: a shot every 1.2 to 2.5 s, at most two balls in the air. A demo game runs
+to its time-up, shows it for 4 s, and a fresh demo game starts (so do the games
+of --autoplay). A touch or a volume key ends the demo and starts a fresh game;
+it does nothing else. The demo writes no best score and no setting, and never
+starts in the day's challenge (--daily or DAILY GAME), which waits on its spots.
 
 Seeds: --seed N is used when given; otherwise the '# seed N' line of the
 --input script; otherwise, when recording, a seed from the clock, written to the

@@ -9,7 +9,9 @@
 #include <fstream>
 
 #include "Form1.h"
+#include "GameEventsFanOut.h"
 #include "GameTally.h"
+#include "HistoryRecorder.h"
 #include "HistoryDb.h"
 #include "HostOutputs.h"
 #include "HostRunner.h"
@@ -25,22 +27,31 @@ namespace {
 constexpr int kExitDiffers = 1;
 constexpr int kExitBadInput = 2;
 
-// Watches a replayed run: the frame at which the time ran out and the score.
-class VerifyObserver : public Osp::Host::IFrameObserver {
+// Hears a replayed run: the frame at which the time ran out and the score.
+class VerifyObserver : public Osp::Host::IFrameObserver, public GameEvents {
 public:
     void OnFrameStarting(int) override {}
     void OnFrameDrawn(int frame) override {
-        if (!pForm1) return;
-        if (m_tally.Observe(pForm1->m_game) == GameTally::Seen::TimeUp) {
-            m_timeUpFrame = frame;
-            m_score = pForm1->m_game.m_nScore;
-        }
+        if (!m_timeUpPending) return;
+        m_timeUpPending = false;
+        m_timeUpFrame = frame;
+        m_score = m_tally.Score();
+        // Nothing after the time-up can change the verdict: stop there.
+        if (Osp::Host::Runner* runner = Osp::Host::Runner::Current()) runner->RequestQuit();
     }
-    int m_timeUpFrame = 0;  // the last time-up seen
+    void OnGameStarted(unsigned seed, int court) override { m_tally.OnGameStarted(seed, court); }
+    void OnShot(const GameShot& shot) override { m_tally.OnShot(shot); }
+    void OnBasket(const GameBasket& basket) override { m_tally.OnBasket(basket); }
+    void OnTimeUp(int score) override {
+        m_tally.OnTimeUp(score);
+        m_timeUpPending = true;
+    }
+    int m_timeUpFrame = 0;  // the first time-up heard
     int m_score = 0;
 
 private:
     GameTally m_tally;
+    bool m_timeUpPending = false;
 };
 
 bool IsNumber(const std::string& text) {
@@ -102,13 +113,11 @@ bool FindReplay(const std::string& which, Replay& replay, std::string& error) {
 }
 
 int PrintStats(bool json) {
-    std::vector<HistoryGame> games;
-    std::vector<HistorySpot> spots;
-    if (!HistoryDb::GetGames(games) || !HistoryDb::GetSpots(spots)) {
+    Stats stats;
+    if (!LoadStats(UtcDay(std::time(nullptr)), stats)) {
         Osp::Log::Say("tarvik", "the history cannot be read");
         return kExitDiffers;
     }
-    const Stats stats = ComputeStats(games, spots, UtcDay(std::time(nullptr)));
     std::fputs((json ? StatsJson(stats) : StatsTable(stats)).c_str(), stdout);
     return 0;
 }
@@ -138,6 +147,26 @@ int ExportReplay(const std::string& which, const std::string& file) {
     return 0;
 }
 
+namespace {
+
+// The claims a replay's header makes beyond its script: which version
+// played it and whether it was a daily game. Empty when they hold, else
+// what failed.
+std::string CheckClaims(const Replay& replay) {
+    const int version = VersionNumber(replay.version);
+    if (version < kOldestReplayableVersion || version > ProgramVersion())
+        return "version " + replay.version + " is not one this program (" + VersionText(ProgramVersion()) +
+               ") can replay";
+    if (replay.daily == 0) return "";
+    if (replay.format < 2) return "the daily claim lies outside the digest of this old replay, so it proves nothing";
+    if (DayText(replay.daily).empty() || DailySeed(replay.daily) != replay.seed)
+        return "the seed " + std::to_string(replay.seed) + " is not the daily seed of " +
+               (DayText(replay.daily).empty() ? std::to_string(replay.daily) : DayText(replay.daily));
+    return "";
+}
+
+}  // namespace
+
 int VerifyReplay(const std::string& file) {
     Replay replay;
     bool digestOk = false;
@@ -151,26 +180,39 @@ int VerifyReplay(const std::string& file) {
     Osp::Host::RunConfig config;
     config.headless = true;
     config.idleStepMs = Form1::kFramePeriodMs;
-    config.frames = replay.frames;
+    config.frames = replay.frames + kReplayMarginFrames;
     config.script = replay.events;
     VerifyObserver observer;
+    ScopedGameListener listening(&observer);
     Osp::Host::SetFrameObserver(&observer);
     Osp::Host::ConfigureRun(config);
     const GameSeed kept = gameSeed;
+    const bool keptNoDemo = gameNoDemo;
     gameSeed = {true, replay.seed};
+    gameNoDemo = true;
     char name[] = "tarvik";
     char* argv[] = {name, nullptr};
     const int status = OspMain(1, argv);
     gameSeed = kept;
+    gameNoDemo = keptNoDemo;
     Osp::Host::SetFrameObserver(nullptr);
     Osp::Host::ConfigureRun(Osp::Host::RunConfig());
+    if (const int signal = Osp::Host::StopSignal()) {
+        std::printf("stopped: the check was interrupted before its end; nothing is known\n");
+        return 128 + signal;
+    }
     if (status != 0) {
         Osp::Log::Say("tarvik", "the replay could not be run");
         return kExitDiffers;
     }
     bool same = true;
     if (!digestOk) {
-        std::printf("differs: the script does not match its digest (a line was changed)\n");
+        std::printf("differs: the file does not match its digest (a line was changed)\n");
+        same = false;
+    }
+    const std::string claims = CheckClaims(replay);
+    if (!claims.empty()) {
+        std::printf("differs: %s\n", claims.c_str());
         same = false;
     }
     if (observer.m_timeUpFrame != replay.frames) {

@@ -4,10 +4,13 @@
 #include "Form1.h"
 
 #include "AudioPlay.h"
+#include "DailyGame.h"
 #include "FirstHint.h"
+#include "GameEventsFanOut.h"
 #include "ScoreDbManager.h"
 #include "SettingsDb.h"
 #include "StatsScreen.h"
+#include "StoreNotice.h"
 #include "spritelib.h"
 
 using Osp::Base::E_SUCCESS;
@@ -20,6 +23,7 @@ using Osp::Ui::TouchEventInfo;
 Form1* pForm1 = nullptr;
 GameSeed gameSeed;
 bool gameAutoplay = false;
+bool gameNoDemo = false;
 
 namespace {
 
@@ -77,6 +81,9 @@ result Form1::OnInitializing() {
     }
     AddTouchEventListener(*this);
     AddKeyEventListener(*this);
+    // Before the game starts, so that its first game-started event is heard.
+    m_game.SetEvents(&AppGameEvents());
+    AppGameEvents().Add(&DailyGame::Listener());
     if (gameSeed.given)
         m_game.Game_Init(gameSeed.value);
     else
@@ -116,7 +123,9 @@ result Form1::OnDraw() {
         m_game.Game_Main();
     }
     m_attract.DrawMarks(*canvas);
+    DailyGame::DrawLabel(m_game, *canvas);
     StatsScreen::Draw(m_game, *canvas);
+    StoreNotice::AfterFrame(*canvas);
     delete canvas;
     pDestCanvas = nullptr;
     return E_SUCCESS;
@@ -129,7 +138,7 @@ void Form1::OnTimerExpired(Osp::Base::Runtime::Timer& timer) {
     // The bot thinks here, between frames, and its touches come before the
     // frame as a player's would.
     // A player reading the statistics is not idle: no demo starts under them.
-    if (!StatsScreen::IsOpen()) m_attract.BeforeFrame(m_game);
+    if (!StatsScreen::IsOpen() && !gameNoDemo) m_attract.BeforeFrame(m_game);
     RequestRedraw(true);
 }
 

@@ -86,3 +86,6 @@ extern GameSeed gameSeed;
 // Whether the bot plays the game from its first frame (--autoplay). Set
 // before the application starts.
 extern bool gameAutoplay;
+// Whether the demo is kept from starting (a replay or its check plays its
+// script alone). Set before the application starts.
+extern bool gameNoDemo;

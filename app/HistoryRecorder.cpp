@@ -2,6 +2,8 @@
 // HistoryRecorder.cpp: watching the run and writing finished games.
 #include "HistoryRecorder.h"
 
+#include <cstdint>
+
 #include "Form1.h"
 #include "OspLog.h"
 #include "Stats.h"
@@ -20,16 +22,56 @@ HistoryRecorder* HistoryRecorder::Active() { return g_active; }
 void HistoryRecorder::SetActive(HistoryRecorder* recorder) { g_active = recorder; }
 
 HistoryRecorder::HistoryRecorder(unsigned seed, int dailyDay, Osp::Host::IFrameObserver* next)
-    : m_next(next), m_seed(seed), m_dailyDay(dailyDay) {}
+    : m_next(next), m_seed(seed), m_dailyDay(dailyDay) {
+    AppGameEvents().Add(this);
+}
+
+HistoryRecorder::~HistoryRecorder() {
+    AppGameEvents().Remove(this);
+    if (g_active == this) g_active = nullptr;
+}
+
+void HistoryRecorder::OnGameStarted(unsigned seed, int court) {
+    // The demo just ended (its bot had a hand in the last game and plays no
+    // more): see OnInputDelivered.
+    if (m_botInGame && !(pForm1 && pForm1->m_attract.BotPlaying())) m_afterDemo = true;
+    m_tally.OnGameStarted(seed, court);
+    // Only the game that starts from the day's seed is the challenge: the
+    // next one (play again, a demo's, the one after a demo) is not.
+    m_gameDaily = m_dailyDay;
+    m_dailyDay = 0;
+    m_started = std::time(nullptr);
+    m_botInGame = false;
+    m_timeUpPending = false;
+}
+
+void HistoryRecorder::OnTimeUp(int score) {
+    const bool counting = m_tally.InGame();
+    m_tally.OnTimeUp(score);
+    m_timeUpPending = counting;
+}
 
 void HistoryRecorder::Restarted(unsigned seed, int dailyDay) {
+    Rebase(seed, dailyDay);
+    m_dropDelivering = true;
+}
+
+void HistoryRecorder::Rebase(unsigned seed, int dailyDay) {
     m_seed = seed;
-    m_dailyDay = dailyDay;
+    // The game it restarted has started already.
+    m_gameDaily = dailyDay;
+    m_dailyDay = 0;
     m_events.clear();
     const Osp::Host::Runner* runner = Osp::Host::Runner::Current();
     m_base = runner ? runner->NextFrame() : 1;
-    m_dropDelivering = true;
-    m_tally.Reset();
+}
+
+unsigned SeedAfterDemo(unsigned seed, int frame) {
+    // FNV-1a of both: the same run at the same frame gets the same seed.
+    std::uint32_t hash = 2166136261u;
+    for (std::uint32_t v : {static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(frame)})
+        for (int i = 0; i < 4; ++i) hash = (hash ^ ((v >> (8 * i)) & 0xFFu)) * 16777619u;
+    return hash;
 }
 
 void HistoryRecorder::OnFrameStarting(int frame) {
@@ -38,6 +80,20 @@ void HistoryRecorder::OnFrameStarting(int frame) {
 
 void HistoryRecorder::OnInputDelivered(const Osp::Host::InputEvent& event) {
     if (m_next) m_next->OnInputDelivered(event);
+    if (m_afterDemo) {
+        // The input that ended the demo, and the rest of its gesture, which
+        // the demo swallows up to its release, leave the replay. Then the
+        // game starts over from a seed of its own, so that its replay needs
+        // no demo (a check never starts one) and a record, which holds the
+        // run's seed and this frame, replays it alike.
+        if (event.kind == Osp::Host::InputKind::Press || event.kind == Osp::Host::InputKind::Move) return;
+        m_afterDemo = false;
+        if (!pForm1) return;
+        const unsigned seed = SeedAfterDemo(m_seed, event.frame);
+        pForm1->m_game.Reseed(seed);
+        Rebase(seed, 0);
+        return;
+    }
     if (m_dropDelivering) {
         m_dropDelivering = false;
         return;
@@ -49,29 +105,24 @@ void HistoryRecorder::OnInputDelivered(const Osp::Host::InputEvent& event) {
 
 void HistoryRecorder::OnFrameDrawn(int frame) {
     if (m_next) m_next->OnFrameDrawn(frame);
-    if (!pForm1) return;
-    const GameTally::Seen seen = m_tally.Observe(pForm1->m_game);
-    if (seen == GameTally::Seen::Started) {
-        m_started = std::time(nullptr);
-        m_botInGame = false;
-    }
     // The demo bot plays through the game's handlers, past the input this
     // records: a game it had a hand in has no replay and is no player's.
-    if (pForm1->m_attract.BotPlaying()) m_botInGame = true;
-    if (seen == GameTally::Seen::TimeUp) Write(frame);
+    if (pForm1 && pForm1->m_attract.BotPlaying()) m_botInGame = true;
+    if (!m_timeUpPending) return;
+    m_timeUpPending = false;
+    Write(frame);
 }
 
 void HistoryRecorder::Write(int frame) {
     const int replayFrame = frame - m_base + 1;
-    const int daily = m_dailyDay;
-    // Only the game that started from the day's seed is the challenge.
-    m_dailyDay = 0;
+    const int daily = m_gameDaily;
+    m_gameDaily = 0;
     if (!m_enabled || m_botInGame) return;
     HistoryGame game;
     game.dayUtc = UtcDay(m_started);
     game.timeUtc = UtcTimeOfDay(m_started);
     game.seed = m_seed;
-    game.court = pForm1->m_game.m_nBackgroundIndex;
+    game.court = m_tally.Court();
     game.score = m_tally.Score();
     game.shots = m_tally.Shots();
     game.baskets = m_tally.Baskets();
@@ -79,6 +130,7 @@ void HistoryRecorder::Write(int frame) {
     game.longestRun = m_tally.LongestRun();
     game.topMultiplier = m_tally.TopMultiplier();
     game.version = ProgramVersion();
+    game.tally = kTallyFromEvents;
     game.daily = daily;
     game.frames = replayFrame;
     std::vector<HistoryEvent> replay;

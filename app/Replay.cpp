@@ -2,18 +2,25 @@
 // Replay.cpp: writing and reading replay files.
 #include "Replay.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
 
+#include "Form1.h"
 #include "Stats.h"
+#include "TarvikGame.h"
 
 namespace {
 
 using Osp::Host::InputEvent;
 using Osp::Host::InputKind;
 
-const char* const kMagic = "# tarvik replay 1";
+const char* const kMagic = "# tarvik replay 2";
+const char* const kMagicFormat1 = "# tarvik replay 1";
+// The most passes through the hoop counted for one shot: a ball can come
+// back through it, but four clean passes by one ball are far beyond play.
+constexpr int kMostPassesPerShot = 4;
 // The header keys, each required once; the seed is the script's own line.
 const char* const kKeys[] = {"version", "date", "court", "daily", "frames", "score", "digest"};
 
@@ -38,9 +45,41 @@ std::string VersionText(int version) {
     return text;
 }
 
+int VersionNumber(const std::string& text) {
+    int parts[3] = {0, 0, 0};
+    int count = 0;
+    std::size_t at = 0;
+    while (count < 3) {
+        std::size_t dot = text.find('.', at);
+        const std::string part = text.substr(at, dot == std::string::npos ? std::string::npos : dot - at);
+        if (!Number(part, 0, 99, parts[count])) return -1;
+        ++count;
+        if (dot == std::string::npos) break;
+        at = dot + 1;
+    }
+    if (count < 2 || text.find('.', at) != std::string::npos) return -1;
+    return parts[0] * 10000 + parts[1] * 100 + parts[2];
+}
+
+int LatestPossibleTimeUp(const std::vector<InputEvent>& events) {
+    long long lastFrame = 0, releases = 0;
+    for (const InputEvent& e : events) {
+        lastFrame = std::max<long long>(lastFrame, e.frame);
+        if (e.kind == InputKind::Release) ++releases;
+    }
+    // No release, no shot: the clock never starts and the time never runs out.
+    if (releases == 0) return 0;
+    const long long playMs = GAME_LENGTH_MS + releases * kMostPassesPerShot * CLEAN_BONUS_MS;
+    const long long latest = lastFrame + playMs / Form1::kFramePeriodMs + 2;
+    return static_cast<int>(std::min<long long>(latest, Osp::Host::kMaxScriptFrame));
+}
+
 std::string ReplayDigest(const Replay& r) {
     std::string text = "seed " + std::to_string(r.seed) + "\ncourt " + std::to_string(r.court) + "\nframes " +
                        std::to_string(r.frames) + "\n";
+    if (r.format >= 2)
+        text += "version " + r.version + "\ndate " + r.date + "\ndaily " + std::to_string(r.daily) + "\nscore " +
+                std::to_string(r.score) + "\n";
     for (const InputEvent& e : r.events) text += Osp::Host::FormatInputEvent(e) + "\n";
     unsigned long long hash = 14695981039346656037ull;
     for (unsigned char c : text) {
@@ -51,7 +90,8 @@ std::string ReplayDigest(const Replay& r) {
 }
 
 std::string FormatReplay(const Replay& r) {
-    std::string out = std::string(kMagic) + "\n";
+    // A file of the first format is written only to test that it still reads.
+    std::string out = std::string(r.format == 1 ? kMagicFormat1 : kMagic) + "\n";
     out += "# version " + r.version + "\n";
     out += "# date " + r.date + "\n";
     out += "# court " + std::to_string(r.court) + "\n";
@@ -67,7 +107,9 @@ std::string FormatReplay(const Replay& r) {
 bool ParseReplay(const std::string& text, Replay& replay, bool& digestOk, std::string& error) {
     std::istringstream in(text);
     std::string line;
-    if (!std::getline(in, line) || (line != kMagic && line != std::string(kMagic) + "\r")) {
+    if (std::getline(in, line) && !line.empty() && line.back() == '\r') line.pop_back();
+    const int format = line == kMagic ? 2 : line == kMagicFormat1 ? 1 : 0;
+    if (format == 0) {
         error = "line 1: not a Tarvik replay (expected '" + std::string(kMagic) + "')";
         return false;
     }
@@ -100,6 +142,7 @@ bool ParseReplay(const std::string& text, Replay& replay, bool& digestOk, std::s
             return false;
         }
     Replay r;
+    r.format = format;
     r.version = header["version"];
     r.date = header["date"];
     if (r.version.size() > 16 || r.date.size() > 32) {
@@ -132,6 +175,14 @@ bool ParseReplay(const std::string& text, Replay& replay, bool& digestOk, std::s
     if (!parsed.events.empty() && parsed.events.back().frame > r.frames) {
         error = "an event comes at frame " + std::to_string(parsed.events.back().frame) + ", after the time-up at frame " +
                 std::to_string(r.frames);
+        return false;
+    }
+    const int latest = LatestPossibleTimeUp(parsed.events);
+    if (r.frames > latest) {
+        error = latest == 0 ? "the script shoots no ball, so its time never runs out; it cannot end at frame " +
+                                  std::to_string(r.frames)
+                            : "no game of this script can last until frame " + std::to_string(r.frames) +
+                                  " (at most " + std::to_string(latest) + ")";
         return false;
     }
     r.seed = parsed.seed;

@@ -13,8 +13,11 @@
 //   # seed 1234
 //   1 press 300 150
 //   ...
-// The digest is FNV-1a (64 bits) of the seed, court, frames and every event
-// line, so that a changed line is told apart from a changed claim.
+// The digest is FNV-1a (64 bits) of every header line (version, date, court,
+// daily, frames, score), the seed and every event line, so that no claim can
+// be changed unseen. Files of format 1 (the first line "# tarvik replay 1")
+// still read: their digest covers only the seed, court, frames and events,
+// so their other header lines prove nothing.
 #pragma once
 
 #include <string>
@@ -24,6 +27,7 @@
 #include "HostScript.h"
 
 struct Replay {
+    int format = 2;       // 1: the digest leaves the header's claims out
     std::string version;  // the program's version that played it
     std::string date;     // when it started, UTC
     unsigned seed = 0;
@@ -39,6 +43,17 @@ struct Replay {
 constexpr long kMaxReplayBytes = 4L * 1024 * 1024;
 
 std::string ReplayDigest(const Replay& replay);
+
+// Frames a replayed game may run past its claimed time-up before the check
+// gives up on it (the time-up frame itself must match exactly).
+constexpr int kReplayMarginFrames = 30;
+// The last frame at which a replay's game could possibly run out of time:
+// after its last input (and its first shot) at most the game's length plus
+// a clean basket's bonus for each of up to four passes per shot, at the
+// frame period. A claim beyond it is no game at all.
+int LatestPossibleTimeUp(const std::vector<Osp::Host::InputEvent>& events);
+// The version number of a header's version text ("1.0", "1.2.3"), or -1.
+int VersionNumber(const std::string& text);
 std::string FormatReplay(const Replay& replay);
 // Reads a replay from untrusted text: every header line once and in range,
 // the script checked line by line as --input checks it, every event at or

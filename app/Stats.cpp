@@ -82,40 +82,62 @@ std::string MomentText(int day, int t) {
     return DayText(day) + text;
 }
 
-Stats ComputeStats(const std::vector<HistoryGame>& games, const std::vector<HistorySpot>& spots, int todayUtc) {
-    Stats s;
-    s.games = static_cast<int>(games.size());
-    for (const HistoryGame& g : games) {
-        if (s.bestId == 0 || g.score > s.best) {
-            s.best = g.score;
-            s.bestId = g.id;
-        }
-        s.shots += g.shots;
-        s.baskets += g.baskets;
-        s.cleans += g.cleans;
-        s.longestStreak = std::max(s.longestStreak, g.longestRun);
-    }
-    const std::size_t lastTen = std::min<std::size_t>(games.size(), kAverageOver);
-    for (std::size_t i = games.size() - lastTen; i < games.size(); ++i) s.averageLast10 += games[i].score;
-    if (lastTen > 0) s.averageLast10 /= static_cast<double>(lastTen);
-    if (s.shots > 0) s.accuracy = static_cast<double>(s.baskets) / s.shots;
+long long Shown(long long count) { return std::min(std::max(count, 0LL), kShownLimit); }
 
-    const std::size_t chart = std::min<std::size_t>(games.size(), kChartGames);
-    for (std::size_t i = games.size() - chart; i < games.size(); ++i) {
-        if (games[i].id == s.bestId) s.bestInLast30 = static_cast<int>(s.last30.size());
-        s.last30.push_back(games[i].score);
+Stats StatsFromSummary(const HistorySummary& h, int) {
+    Stats s;
+    s.games = h.games;
+    s.exactGames = h.exactGames;
+    s.best = h.best;
+    s.bestId = h.bestId;
+    s.shots = h.shots;
+    s.baskets = h.baskets;
+    s.cleans = h.cleans;
+    s.longestStreak = h.longestRun;
+    const std::vector<HistoryGame>& newest = h.newest;
+    const std::size_t lastTen = std::min<std::size_t>(newest.size(), kAverageOver);
+    for (std::size_t i = newest.size() - lastTen; i < newest.size(); ++i) s.averageLast10 += newest[i].score;
+    if (lastTen > 0) s.averageLast10 /= static_cast<double>(lastTen);
+    if (s.shots > 0) s.accuracy = static_cast<double>(s.baskets) / static_cast<double>(s.shots);
+
+    const std::size_t chart = std::min<std::size_t>(newest.size(), kChartGames);
+    for (std::size_t i = newest.size() - chart; i < newest.size(); ++i) {
+        if (newest[i].id == s.bestId) s.bestInLast30 = static_cast<int>(s.last30.size());
+        s.last30.push_back(newest[i].score);
     }
-    for (const HistorySpot& spot : spots) {
+    for (const HistorySpotTotal& spot : h.spots) {
         if (spot.spot < 0 || spot.spot >= kStartSpotCount) continue;
         s.spotShots[spot.spot] += spot.shots;
         s.spotBaskets[spot.spot] += spot.baskets;
     }
+    s.todayDailyBest = h.todayDailyBest;
+    s.dailyDaysInRow = h.dailyDaysInRow;
+    return s;
+}
+
+Stats ComputeStats(const std::vector<HistoryGame>& games, const std::vector<HistorySpot>& spots, int todayUtc) {
+    HistorySummary h;
+    h.games = static_cast<long long>(games.size());
+    for (const HistoryGame& g : games) {
+        if (h.bestId == 0 || g.score > h.best) {
+            h.best = g.score;
+            h.bestId = g.id;
+        }
+        if (g.tally >= kTallyFromEvents) ++h.exactGames;
+        h.shots += g.shots;
+        h.baskets += g.baskets;
+        h.cleans += g.cleans;
+        h.longestRun = std::max(h.longestRun, g.longestRun);
+    }
+    const std::size_t chart = std::min<std::size_t>(games.size(), kChartGames);
+    h.newest.assign(games.end() - static_cast<std::ptrdiff_t>(chart), games.end());
+    for (const HistorySpot& spot : spots) h.spots.push_back({spot.spot, spot.shots, spot.baskets});
 
     std::vector<int> dailyDays;
     for (const HistoryGame& g : games) {
         if (g.daily == 0) continue;
         dailyDays.push_back(g.daily);
-        if (g.daily == todayUtc) s.todayDailyBest = std::max(s.todayDailyBest, g.score);
+        if (g.daily == todayUtc) h.todayDailyBest = std::max(h.todayDailyBest, g.score);
     }
     std::sort(dailyDays.begin(), dailyDays.end());
     auto played = [&](int day) { return std::binary_search(dailyDays.begin(), dailyDays.end(), day); };
@@ -123,25 +145,42 @@ Stats ComputeStats(const std::vector<HistoryGame>& games, const std::vector<Hist
     // whole day goes by without one.
     int day = played(todayUtc) ? todayUtc : PreviousDay(todayUtc);
     while (played(day)) {
-        ++s.dailyDaysInRow;
+        ++h.dailyDaysInRow;
         day = PreviousDay(day);
     }
-    return s;
+    return StatsFromSummary(h, todayUtc);
+}
+
+bool LoadStats(int todayUtc, Stats& stats) {
+    HistorySummary summary;
+    if (!HistoryDb::GetSummary(kChartGames, todayUtc, PreviousDay, summary)) return false;
+    stats = StatsFromSummary(summary, todayUtc);
+    return true;
 }
 
 std::string StatsTable(const Stats& s) {
     std::string out;
+    // Names padded to one column; a value runs as long as it is, so no row
+    // is ever cut (the last 30 scores of long games included).
     auto row = [&out](const std::string& name, const std::string& value) {
-        char line[96];
-        std::snprintf(line, sizeof line, "%-26s %s\n", name.c_str(), value.c_str());
-        out += line;
+        out += name;
+        out.append(name.size() < 26 ? 26 - name.size() : 0, ' ');
+        out += ' ' + value + '\n';
     };
-    row("games played", std::to_string(s.games));
+    auto count = [](long long v) { return std::to_string(Shown(v)); };
+    // Right-aligned in width, wider when the value is.
+    auto column = [](const std::string& text, std::size_t width) {
+        return std::string(text.size() < width ? width - text.size() : 0, ' ') + text;
+    };
+    row("games played", count(s.games));
+    if (s.exactGames < s.games)
+        row("exact figures", count(s.exactGames) + " of " + count(s.games) +
+                                 " games (older rows guessed some: maybe too low)");
     row("best", std::to_string(s.best));
     row("average of the last 10", Fixed(s.averageLast10, 1));
-    row("accuracy (baskets/shots)", Fixed(s.accuracy * 100.0, 1) + "% (" + std::to_string(s.baskets) + "/" +
-                                        std::to_string(s.shots) + ")");
-    row("clean baskets", std::to_string(s.cleans));
+    row("accuracy (baskets/shots)",
+        Fixed(s.accuracy * 100.0, 1) + "% (" + count(s.baskets) + "/" + count(s.shots) + ")");
+    row("clean baskets", count(s.cleans));
     row("longest streak", std::to_string(s.longestStreak));
     row("today's daily best", s.todayDailyBest < 0 ? "not played" : std::to_string(s.todayDailyBest));
     row("daily days in a row", std::to_string(s.dailyDaysInRow));
@@ -151,11 +190,11 @@ std::string StatsTable(const Stats& s) {
     row("last 30 scores", scores.empty() ? "-" : scores);
     out += "spot  points  shots  baskets  make rate\n";
     for (int i = 0; i < kStartSpotCount; ++i) {
-        char line[96];
-        const std::string rate = s.spotShots[i] ? Fixed(100.0 * s.spotBaskets[i] / s.spotShots[i], 0) + "%" : "-";
-        std::snprintf(line, sizeof line, "%4d  %6d  %5d  %7d  %9s\n", i, i < BALL_POSES3_COUNT ? 75 : 50,
-                      s.spotShots[i], s.spotBaskets[i], rate.c_str());
-        out += line;
+        const long long shots = Shown(s.spotShots[i]), baskets = Shown(s.spotBaskets[i]);
+        const std::string rate = shots ? Fixed(100.0 * static_cast<double>(baskets) / static_cast<double>(shots), 0) + "%" : "-";
+        out += column(std::to_string(i), 4) + "  " + column(i < BALL_POSES3_COUNT ? "75" : "50", 6) + "  " +
+               column(std::to_string(shots), 5) + "  " + column(std::to_string(baskets), 7) + "  " + column(rate, 9) +
+               "\n";
     }
     return out;
 }
@@ -166,18 +205,24 @@ std::string StatsJson(const Stats& s) {
         for (std::size_t i = 0; i < count; ++i) out += (i ? "," : "") + std::to_string(values[i]);
         return out + "]";
     };
-    std::string out = "{\"games\":" + std::to_string(s.games);
+    auto list64 = [](const long long* values, std::size_t count) {
+        std::string out = "[";
+        for (std::size_t i = 0; i < count; ++i) out += (i ? "," : "") + std::to_string(Shown(values[i]));
+        return out + "]";
+    };
+    std::string out = "{\"games\":" + std::to_string(Shown(s.games));
+    out += ",\"games_with_exact_figures\":" + std::to_string(Shown(s.exactGames));
     out += ",\"best\":" + std::to_string(s.best);
     out += ",\"average_last_10\":" + Fixed(s.averageLast10, 2);
-    out += ",\"shots\":" + std::to_string(s.shots);
-    out += ",\"baskets\":" + std::to_string(s.baskets);
+    out += ",\"shots\":" + std::to_string(Shown(s.shots));
+    out += ",\"baskets\":" + std::to_string(Shown(s.baskets));
     out += ",\"accuracy\":" + Fixed(s.accuracy, 4);
-    out += ",\"clean_baskets\":" + std::to_string(s.cleans);
+    out += ",\"clean_baskets\":" + std::to_string(Shown(s.cleans));
     out += ",\"longest_streak\":" + std::to_string(s.longestStreak);
     out += ",\"last_30\":" + list(s.last30.data(), s.last30.size());
     out += ",\"best_in_last_30\":" + std::to_string(s.bestInLast30);
-    out += ",\"spot_shots\":" + list(s.spotShots, kStartSpotCount);
-    out += ",\"spot_baskets\":" + list(s.spotBaskets, kStartSpotCount);
+    out += ",\"spot_shots\":" + list64(s.spotShots, kStartSpotCount);
+    out += ",\"spot_baskets\":" + list64(s.spotBaskets, kStartSpotCount);
     out += ",\"today_daily_best\":" + (s.todayDailyBest < 0 ? std::string("null") : std::to_string(s.todayDailyBest));
     out += ",\"daily_days_in_a_row\":" + std::to_string(s.dailyDaysInRow);
     return out + "}\n";

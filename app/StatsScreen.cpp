@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "DailyGame.h"
 #include "HistoryDb.h"
 #include "HistoryRecorder.h"
 
@@ -137,13 +138,7 @@ bool Touch(TarvikGame& game, Osp::Ui::TouchStatus status, int x, int y) {
     if (status != Osp::Ui::TOUCH_RELEASED) return true;
     Close();
     if (g_dailyPressed && onDaily) {
-        const int today = UtcDay(std::time(nullptr));
-        const unsigned seed = DailySeed(today);
-        // The same start as a run seeded with the day's seed: the game seeds
-        // itself, then draws its first spot in GoToGameMain.
-        std::srand(seed);
-        game.GoToGameMain();
-        if (HistoryRecorder* recorder = HistoryRecorder::Active()) recorder->Restarted(seed, today);
+        DailyGame::StartDailyGame(game);
     }
     return true;
 }

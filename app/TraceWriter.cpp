@@ -8,6 +8,8 @@
 
 #include "AudioPlay.h"
 #include "Form1.h"
+#include "GameEventsFanOut.h"
+#include "GameView.h"
 #include "OspLog.h"
 #include "OspMedia.h"
 #include "OspSystem.h"
@@ -51,12 +53,15 @@ bool TraceWriter::Open(const std::string& path) {
         return false;
     }
     m_path = path;
+    m_events.clear();
+    AppGameEvents().Add(this);
     g_listening = this;
     Osp::Host::SetPlayObserver(&TraceWriter::ClipStarted);
     return true;
 }
 
 bool TraceWriter::Close() {
+    AppGameEvents().Remove(this);
     if (g_listening == this) {
         Osp::Host::SetPlayObserver(nullptr);
         g_listening = nullptr;
@@ -78,9 +83,65 @@ void TraceWriter::OnFrameDrawn(int frame) {
     if (!m_file.IsOpen() || !pForm1) return;
     long long ticks = 0;
     Osp::System::SystemTime::GetTicks(ticks);
-    const std::string line = FormatFrame(frame, ticks, pForm1->m_game, m_sounds) + "\n";
+    const std::string line = FormatFrame(frame, ticks, pForm1->m_game, m_sounds, m_events) + "\n";
     m_file.Write(line);
     m_sounds.clear();
+    m_events.clear();
+}
+
+namespace {
+
+const char* ContactName(GameContact what) {
+    switch (what) {
+        case GameContact::kRim: return "rim";
+        case GameContact::kBoard: return "board";
+        case GameContact::kWall: return "wall";
+        case GameContact::kFloor: return "floor";
+        case GameContact::kBall: return "ball";
+    }
+    return "?";
+}
+
+std::string Bool(bool value) { return value ? "true" : "false"; }
+
+}  // namespace
+
+std::string TraceWriter::ShotText(const GameShot& shot) {
+    return "{\"event\":\"shot\",\"serial\":" + std::to_string(shot.serial) + ",\"spot\":" + std::to_string(shot.spot) +
+           ",\"points\":" + std::to_string(shot.points) + "}";
+}
+
+std::string TraceWriter::BasketText(const GameBasket& b) {
+    return "{\"event\":\"basket\",\"serial\":" + std::to_string(b.serial) + ",\"spot\":" + std::to_string(b.spot) +
+           ",\"points\":" + std::to_string(b.points) + ",\"awarded\":" + std::to_string(b.awarded) +
+           ",\"multiplier\":" + std::to_string(b.multiplier) + ",\"clean\":" + Bool(b.clean) +
+           ",\"in_play\":" + Bool(b.inPlay) + "}";
+}
+
+void TraceWriter::OnGameStarted(unsigned seed, int court) {
+    m_events.push_back("{\"event\":\"game\",\"seed\":" + std::to_string(seed) + ",\"court\":" + std::to_string(court) +
+                       "}");
+}
+void TraceWriter::OnShot(const GameShot& shot) { m_events.push_back(ShotText(shot)); }
+void TraceWriter::OnContact(int serial, GameContact what, int other) {
+    std::string text = "{\"event\":\"contact\",\"serial\":" + std::to_string(serial) + ",\"with\":\"" +
+                       ContactName(what) + "\"";
+    if (what == GameContact::kBall) text += ",\"other\":" + std::to_string(other);
+    m_events.push_back(text + "}");
+}
+void TraceWriter::OnBasket(const GameBasket& basket) { m_events.push_back(BasketText(basket)); }
+void TraceWriter::OnBadgeChanged(bool x2, bool x3) {
+    m_events.push_back("{\"event\":\"badges\",\"x2\":" + Bool(x2) + ",\"x3\":" + Bool(x3) + "}");
+}
+void TraceWriter::OnClockBonus(long long ms) {
+    m_events.push_back("{\"event\":\"bonus\",\"ms\":" + std::to_string(ms) + "}");
+}
+void TraceWriter::OnBallGone(int serial, bool scoredOnce) {
+    m_events.push_back("{\"event\":\"gone\",\"serial\":" + std::to_string(serial) + ",\"scored\":" + Bool(scoredOnce) +
+                       "}");
+}
+void TraceWriter::OnTimeUp(int score) {
+    m_events.push_back("{\"event\":\"time_up\",\"score\":" + std::to_string(score) + "}");
 }
 
 std::string TraceWriter::SoundRole(const std::string& framePath) {
@@ -90,36 +151,38 @@ std::string TraceWriter::SoundRole(const std::string& framePath) {
 }
 
 std::string TraceWriter::FormatFrame(int frame, long long ticks, const TarvikGame& game,
-                                     const std::vector<std::string>& sounds) {
+                                     const std::vector<std::string>& sounds, const std::vector<std::string>& events) {
+    const GameView view(game);
     std::string out = "{\"frame\":" + std::to_string(frame);
     out += ",\"ticks\":" + std::to_string(ticks);
-    out += ",\"state\":" + std::to_string(int(game.m_nGameState));
-    out += ",\"score\":" + std::to_string(game.m_nScore);
-    out += ",\"elapsed\":" + std::to_string(game.m_llElapsed);
+    out += ",\"state\":" + std::to_string(view.State());
+    out += ",\"score\":" + std::to_string(view.Score());
+    out += ",\"elapsed\":" + std::to_string(view.ElapsedMs());
     out += ",\"clock_running\":";
-    AppendBool(out, game.m_bClockRunning);
+    AppendBool(out, view.ClockRunning());
     out += ",\"x2\":";
-    AppendBool(out, game.m_bX2Active);
+    AppendBool(out, view.X2());
     out += ",\"x3\":";
-    AppendBool(out, game.m_bX3Active);
+    AppendBool(out, view.X3());
+    const GameBall waiting = view.Waiting();
     out += ",\"waiting\":{\"x\":";
-    AppendFloat(out, game.m_ballStart.x);
+    AppendFloat(out, waiting.x);
     out += ",\"y\":";
-    AppendFloat(out, game.m_ballStart.y);
-    out += ",\"points\":" + std::to_string(game.m_ballStart.userInt[BALL_POINTS]) + "}";
+    AppendFloat(out, waiting.y);
+    out += ",\"points\":" + std::to_string(waiting.points) + "}";
     out += ",\"balls\":[";
-    for (int i = 0; i < game.m_ballList.GetCount(); ++i) {
-        const BOB* ball = static_cast<const BOB*>(game.m_ballList.GetAt(i));
+    for (int i = 0; i < view.BallCount(); ++i) {
+        const GameBall ball = view.BallAt(i);
         if (i > 0) out += ",";
         out += "{\"x\":";
-        AppendFloat(out, ball->x);
+        AppendFloat(out, ball.x);
         out += ",\"y\":";
-        AppendFloat(out, ball->y);
+        AppendFloat(out, ball.y);
         out += ",\"vx\":";
-        AppendFloat(out, ball->vx);
+        AppendFloat(out, ball.vx);
         out += ",\"vy\":";
-        AppendFloat(out, ball->vy);
-        out += ",\"serial\":" + std::to_string(ball->userInt[BALL_SERIAL]) + "}";
+        AppendFloat(out, ball.vy);
+        out += ",\"serial\":" + std::to_string(ball.serial) + "}";
     }
     out += "],\"sounds\":[";
     for (std::size_t i = 0; i < sounds.size(); ++i) {
@@ -133,6 +196,11 @@ std::string TraceWriter::FormatFrame(int frame, long long ticks, const TarvikGam
     }
     out += "],\"silent\":";
     AppendBool(out, Osp::Host::GetSilentMode());
+    if (!events.empty()) {
+        out += ",\"events\":[";
+        for (std::size_t i = 0; i < events.size(); ++i) out += (i > 0 ? "," : "") + events[i];
+        out += "]";
+    }
     out += "}";
     return out;
 }

@@ -15,15 +15,18 @@
 
 #include "CommandLine.h"
 #include "Commands.h"
+#include "DailyGame.h"
 #include "Form1.h"
 #include "HistoryRecorder.h"
 #include "HostOutputs.h"
 #include "HostRunner.h"
 #include "OspHost.h"
 #include "OspLog.h"
+#include "RunFiles.h"
 #include "SettingsDb.h"
 #include "Stats.h"
 #include "StatsScreen.h"
+#include "StoreRetry.h"
 #include "Tarvik2Entry.h"
 #include "TraceWriter.h"
 
@@ -120,11 +123,12 @@ int main(int argc, char* argv[]) {
                          (ec ? ec.message() : std::string(std::strerror(ENOTDIR))));
         Osp::Host::SetHomeFolder(line.homeFolder);
     } else if (Osp::Host::GetHomeFolder().empty()) {
-        // The game still plays; it only cannot keep the best score. SDL says
-        // why: HOME unset, or a folder it could not make.
+        // The game still plays; it only cannot keep the best score.
         Osp::Log::Say("tarvik", "no data folder, so nothing is kept: %s (set TARVIK_HOME or use --home)",
-                      SDL_GetError());
+                      Osp::Host::GetHomeFolderProblem().c_str());
     }
+    // Before any command or run: no output may destroy what is read or kept.
+    if (!CheckRunFiles(line, error)) return Usage(error);
     if (line.stats) return PrintStats(line.json);
     if (!line.exportWhich.empty()) return ExportReplay(line.exportWhich, line.exportFile);
     if (!line.verify.empty()) return VerifyReplay(line.verify);
@@ -162,10 +166,13 @@ int main(int argc, char* argv[]) {
     config.scaleGiven = Osp::Host::ParseScaleMode(line.scale, config.scale);
 
     Osp::Host::Script script;
+    int inputDay = 0;  // the day a "# daily-day" line of the script names
     if (!line.input.empty()) {
-        if (!Osp::Host::LoadScript(line.input, script, error))
+        std::string text;
+        if (!Osp::Host::LoadScript(line.input, script, error, &text))
             return Usage("script " + Osp::Host::QuoteOutside(line.input) + ": " + error);
         config.script = script.events;
+        inputDay = DailyGame::DayInScript(text);
     }
 
     // A replay plays its own script, where nothing of the player's is read
@@ -177,6 +184,9 @@ int main(int argc, char* argv[]) {
         replayHome = std::make_unique<PrivateHome>(replay.court);
         if (!replayHome->Ready()) return kExitFailure;
         config.script = replay.events;
+        // It ends with its game, and plays its script alone.
+        config.frames = replay.frames + kReplayMarginFrames;
+        gameNoDemo = true;
         StatsScreen::SetReplayMark(true);
     }
     int dailyDay = 0;
@@ -186,6 +196,7 @@ int main(int argc, char* argv[]) {
     } else if (line.daily) {
         dailyDay = UtcDay(std::time(nullptr));
         gameSeed = {true, DailySeed(dailyDay)};
+        DailyGame::ExpectDailyGame(dailyDay);
     } else if (line.hasSeed) {
         gameSeed = {true, line.seed};
     } else if (script.hasSeed) {
@@ -195,11 +206,11 @@ int main(int argc, char* argv[]) {
         // would start elsewhere; it comes from the clock as the game's own would.
         gameSeed = {true, static_cast<unsigned int>(std::time(nullptr))};
     }
+    // A DAILY GAME click plays the run's day: the script's, or today's, which a record keeps.
+    DailyGame::SetRunDay(inputDay ? inputDay : UtcDay(std::time(nullptr)));
     if (!line.record.empty()) config.recordComments.push_back("seed " + std::to_string(gameSeed.value));
+    if (!line.record.empty()) config.recordComments.push_back(DailyGame::DayNote(DailyGame::RunDay()));
 
-    if (!Osp::Host::CheckOutputs({{"--trace", line.trace}, {"--screenshot", line.screenshot}, {"--record", line.record}},
-                                 line.input, error))
-        return Usage(error);
 
     TraceWriter trace;
     if (!line.trace.empty() && !trace.Open(line.trace)) return kExitFailure;
@@ -211,6 +222,9 @@ int main(int argc, char* argv[]) {
 
     Osp::Host::ConfigureRun(config);
     int status = OspMain(argc, argv);
+    // A best (or a game) that found the file busy is tried until the end;
+    // one that never got in fails a headless run, whose caller must know.
+    if (!StoreRetry::FinishPending() && status == 0 && line.headless) status = kExitFailure;
     Osp::Host::SetFrameObserver(nullptr);
     HistoryRecorder::SetActive(nullptr);
     if (!trace.Close() && status == 0) status = kExitFailure;

@@ -23,8 +23,18 @@ constexpr int kLastTick = 60;
 
 }  // namespace
 
+namespace {
+
+void TellBadges(TarvikGame& game, bool x2Before, bool x3Before) {
+    if (game.m_pEvents && (x2Before != game.m_bX2Active || x3Before != game.m_bX3Active))
+        game.m_pEvents->OnBadgeChanged(game.m_bX2Active, game.m_bX3Active);
+}
+
+}  // namespace
+
 void TarvikGame::CheckX2(BOB* ball) {
     assert(ball);
+    const bool x2 = m_bX2Active, x3 = m_bX3Active;
     const int serial = ball->userInt[BALL_SERIAL];
     if (!m_bX2Active) {
         // Consecutive shots in either order: both may be in the air at once.
@@ -42,6 +52,7 @@ void TarvikGame::CheckX2(BOB* ball) {
         m_nStreakSerial = m_nShotCount;
         m_audio.AudioPlayerPlay(m_audio.m_pPlayer4);
     }
+    TellBadges(*this, x2, x3);
 }
 
 void TarvikGame::CheckX3(BOB* ball) {
@@ -49,8 +60,10 @@ void TarvikGame::CheckX3(BOB* ball) {
     // The streak's own target leaving unscored keeps the badges; a later
     // ball leaving ends them.
     if (ball->userInt[BALL_SERIAL] - m_nStreakSerial > 0) {
+        const bool x2 = m_bX2Active, x3 = m_bX3Active;
         m_bX2Active = false;
         m_bX3Active = false;
+        TellBadges(*this, x2, x3);
     }
 }
 

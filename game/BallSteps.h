@@ -12,6 +12,23 @@
 #include "Aim.h"
 #include "TarvikGame.h"
 
+// The two gate points under the rim, screen pixels: a box that covers the
+// upper and then the lower one has gone through the hoop.
+constexpr int GATE_UPPER_X = 57;
+constexpr int GATE_UPPER_Y = 85;
+constexpr int GATE_LOWER_X = 57;
+constexpr int GATE_LOWER_Y = 101;
+
+// A ball's box as the drawing pass tests it against the gate points: the
+// centre less the integer half size, truncated toward zero (saturating, for
+// a ball far above the field), with the ball's width and height.
+struct BallBox {
+    int left, top, width, height;
+};
+BallBox BoxOf(const BOB& ball);
+// Whether the box contains the point, all four edges inside.
+bool BoxCovers(const BallBox& box, int x, int y);
+
 // What the motion pass's step decided about a ball.
 enum class BallFate {
     kStays,

@@ -74,6 +74,7 @@ void TarvikGame::DrawTime() {
             m_nGameState = GAME_STATE_TIME_UP;
             ScoreDbManager::UpdateHighestScore(m_nScore);
             m_audio.AudioPlayerPlay(m_audio.m_pPlayer5);
+            if (m_pEvents) m_pEvents->OnTimeUp(m_nScore);
         }
         DrawCentred(String(L"0.00"), kTimeCentreX, Color::COLOR_RED);
         return;

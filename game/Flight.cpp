@@ -8,6 +8,7 @@
 
 #include "Aim.h"
 #include "BallSteps.h"
+#include "GameEvents.h"
 #include "Layout.h"
 #include "TarvikGame.h"
 
@@ -43,16 +44,6 @@ constexpr float kFieldLeft = 0.0f;
 constexpr float kFieldRight = static_cast<float>(SCREEN_WIDTH);
 constexpr float kFieldBottom = static_cast<float>(SCREEN_HEIGHT);
 
-// The two gate points under the rim: a box that covers the upper and then
-// the lower one has gone through the hoop.
-constexpr int kUpperGateX = 57;
-constexpr int kUpperGateY = 85;
-constexpr int kLowerGateX = 57;
-constexpr int kLowerGateY = 101;
-
-// Milliseconds of play a clean basket gives back.
-constexpr long long kCleanBonusMs = 8000;
-
 // Truncation toward zero, as a plain cast, but saturating: a ball far above
 // the field (there is no ceiling) can be beyond the int range, where the
 // cast would be undefined.
@@ -66,12 +57,25 @@ int Hit(TarvikGame& game, BOB* ball, const Obstacle& o) {
     return game.Compute_Collisions3(ball, o.x1, o.y1, o.x2, o.y2);
 }
 
+void Tell(TarvikGame& game, const BOB* ball, GameContact what, int other = -1) {
+    if (game.m_pEvents) game.m_pEvents->OnContact(ball->userInt[BALL_SERIAL], what, other);
+}
+
 void ClearGates(BOB* ball) {
     ball->userInt[BALL_UPPER_GATE] = 0;
     ball->userInt[BALL_LOWER_GATE] = 0;
 }
 
 }  // namespace
+
+BallBox BoxOf(const BOB& ball) {
+    return {TruncToInt(ball.x - static_cast<float>(ball.width / 2)),
+            TruncToInt(ball.y - static_cast<float>(ball.height / 2)), ball.width, ball.height};
+}
+
+bool BoxCovers(const BallBox& box, int x, int y) {
+    return PtInRect(x, y, box.left, box.top, box.width, box.height) != 0;
+}
 
 // Of the `count` balls in the list, those after `index` have not moved yet
 // this frame.
@@ -85,6 +89,7 @@ BallFate MoveBall(TarvikGame& game, BOB* ball, int index, int count) {
     if (Hit(game, ball, kRimTip)) {
         ball->userInt[BALL_TOUCHED] = 1;
         game.m_audio.AudioPlayerPlay(game.m_audio.m_pPlayer1);
+        Tell(game, ball, GameContact::kRim);
     }
 
     bool boardContact = false;
@@ -104,17 +109,26 @@ BallFate MoveBall(TarvikGame& game, BOB* ball, int index, int count) {
         if (ball->counter[BALL_BOARD_CONTACTS] > kBoardContactLimit) return BallFate::kLeavesQuietly;
         ball->userInt[BALL_TOUCHED] = 1;
         game.m_audio.AudioPlayerPlay(game.m_audio.m_pPlayer1);
+        Tell(game, ball, GameContact::kBoard);
     }
 
-    if (Hit(game, ball, kLeftWall)) ClearGates(ball);
+    if (Hit(game, ball, kLeftWall)) {
+        ClearGates(ball);
+        Tell(game, ball, GameContact::kWall);
+    }
     if (Hit(game, ball, kFloor)) {
         ClearGates(ball);
+        Tell(game, ball, GameContact::kFloor);
         ++ball->counter[BALL_FLOOR_BOUNCES];
         if (ball->counter[BALL_FLOOR_BOUNCES] > kFloorBounceLimit) return BallFate::kLeaves;
     }
 
-    for (int j = index + 1; j < count; ++j)
-        game.Compute_Collisions(ball, static_cast<BOB*>(game.m_ballList.GetAt(j)));
+    for (int j = index + 1; j < count; ++j) {
+        BOB* other = static_cast<BOB*>(game.m_ballList.GetAt(j));
+        // The result steers nothing in the rules; it only tells the listener.
+        if (game.Compute_Collisions(ball, other))
+            Tell(game, ball, GameContact::kBall, other->userInt[BALL_SERIAL]);
+    }
 
     ball->vy += GRAVITY;
 
@@ -123,10 +137,9 @@ BallFate MoveBall(TarvikGame& game, BOB* ball, int index, int count) {
 }
 
 bool CompletesBasket(BOB* ball) {
-    const int left = TruncToInt(ball->x - static_cast<float>(ball->width / 2));
-    const int top = TruncToInt(ball->y - static_cast<float>(ball->height / 2));
-    const bool coversUpper = PtInRect(kUpperGateX, kUpperGateY, left, top, ball->width, ball->height);
-    const bool coversLower = PtInRect(kLowerGateX, kLowerGateY, left, top, ball->width, ball->height);
+    const BallBox box = BoxOf(*ball);
+    const bool coversUpper = BoxCovers(box, GATE_UPPER_X, GATE_UPPER_Y);
+    const bool coversLower = BoxCovers(box, GATE_LOWER_X, GATE_LOWER_Y);
 
     // A ball that has just scored may sit across the gate for many frames
     // (between rim and board, or tall enough to cover both points): it
@@ -157,17 +170,32 @@ int Multiplier(const TarvikGame& game) {
 void ScoreBasket(TarvikGame& game, BOB* ball) {
     ClearGates(ball);
     ball->userInt[BALL_SCORED] = 1;
+    ++ball->userInt[BALL_BASKETS];
     const bool inPlay = (game.m_nGameState == GAME_STATE_PLAY);
+    GameBasket told;
+    told.serial = ball->userInt[BALL_SERIAL];
+    told.spot = ball->userInt[BALL_SPOT];
+    told.points = ball->userInt[BALL_POINTS];
+    told.multiplier = Multiplier(game);
+    told.clean = ball->userInt[BALL_TOUCHED] == 0;
+    told.inPlay = inPlay;
     if (inPlay) {
-        game.m_nScore += ball->userInt[BALL_POINTS] * Multiplier(game);
-        game.CheckX2(ball);
+        told.awarded = ball->userInt[BALL_POINTS] * told.multiplier;
+        game.m_nScore += told.awarded;
     }
+    // Told between the score and the badges, so that a badge it earns
+    // follows it.
+    if (game.m_pEvents) game.m_pEvents->OnBasket(told);
+    if (inPlay) game.CheckX2(ball);
     if (ball->userInt[BALL_TOUCHED]) {
         game.m_audio.AudioPlayerPlay(game.m_audio.m_pPlayer2);
         return;
     }
     game.m_bShowClean = true;
-    if (inPlay) game.m_llElapsed -= kCleanBonusMs;
+    if (inPlay) {
+        game.m_llElapsed -= CLEAN_BONUS_MS;
+        if (game.m_pEvents) game.m_pEvents->OnClockBonus(CLEAN_BONUS_MS);
+    }
     game.m_audio.AudioPlayerPlay(game.m_audio.m_pPlayer3);
 }
 
@@ -183,6 +211,7 @@ void TarvikGame::MotionPass(int& count) {
             continue;
         }
         if (fate == BallFate::kLeaves) CheckX3(ball);
+        if (m_pEvents) m_pEvents->OnBallGone(ball->userInt[BALL_SERIAL], ball->userInt[BALL_BASKETS] > 0);
         // The next ball slides down into index i and is moved next.
         m_ballList.RemoveAt(i, true);
         --count;

@@ -26,11 +26,7 @@ bool InButton(int x, int y, LayoutCorner corner, const Bitmap* image) {
 
 // The waiting ball's drawn box, with the same integer halves and truncation
 // as Draw_BOB2 uses to place it.
-bool OnBall(const BOB& ball, int x, int y) {
-    const int left = static_cast<int>(ball.x - static_cast<float>(ball.width / 2));
-    const int top = static_cast<int>(ball.y - static_cast<float>(ball.height / 2));
-    return PtInRect(x, y, left, top, ball.width, ball.height) != 0;
-}
+bool OnBall(const BOB& ball, int x, int y) { return BoxCovers(BoxOf(ball), x, y); }
 
 // A touch on the ball itself aims one pixel up and to the left of its centre,
 // so a tap lobs toward the hoop and the aim never has zero length.
@@ -55,6 +51,8 @@ void Launch(TarvikGame& game) {
     SetUpLaunchedBall(game, aim, ball);
     ++game.m_nShotCount;
     game.m_ballList.Add(*ball);  // the list owns it from here
+    if (game.m_pEvents)
+        game.m_pEvents->OnShot({ball->userInt[BALL_SERIAL], ball->userInt[BALL_SPOT], ball->userInt[BALL_POINTS]});
 
     game.DrawStartSpot();  // the drag point stays as it was
 
@@ -78,6 +76,7 @@ void SetUpLaunchedBall(const TarvikGame& game, const AimSolution& aim, BOB* ball
     ball->vy = aim.vy;
     ball->userInt[BALL_POINTS] = start.userInt[BALL_POINTS];
     ball->userInt[BALL_SERIAL] = game.m_nShotCount;
+    ball->userInt[BALL_SPOT] = start.userInt[BALL_SPOT];
 }
 
 void TarvikGame::TouchPressed(int x, int y) {

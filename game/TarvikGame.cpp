@@ -137,6 +137,7 @@ bool TarvikGame::Game_Init(unsigned int seed) { return InitWithSeed(seed); }
 
 bool TarvikGame::InitWithSeed(unsigned int seed) {
     std::srand(seed);
+    m_uSeed = seed;
 
     m_pBallBitmap = LoadRequired(L"ball.png");
     m_pBackground1Bitmap = LoadRequired(L"background1.png");
@@ -197,6 +198,13 @@ void TarvikGame::DrawStartSpot() {
     m_ballStart.x = static_cast<float>(x);
     m_ballStart.y = static_cast<float>(y);
     m_ballStart.userInt[BALL_POINTS] = points;
+    m_ballStart.userInt[BALL_SPOT] = r;
+}
+
+void TarvikGame::Reseed(unsigned int seed) {
+    std::srand(seed);
+    m_uSeed = seed;
+    GoToGameMain();
 }
 
 void TarvikGame::GoToGameMain() {
@@ -226,4 +234,5 @@ void TarvikGame::GoToGameMain() {
     m_ballList.RemoveAll(true);
     DrawStartSpot();
     m_ballStart.userFloat[BALL_MASS] = BALL_WEIGHT;
+    if (m_pEvents) m_pEvents->OnGameStarted(m_uSeed, m_nBackgroundIndex);
 }

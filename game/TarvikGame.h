@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "AudioPlay.h"
+#include "GameEvents.h"
 #include "OspBase.h"
 #include "OspGraphics.h"
 #include "spritelib.h"
@@ -28,6 +29,8 @@ constexpr int BALL_POINTS = 4;          // userInt: 75 or 50
 constexpr int BALL_SERIAL = 5;          // userInt: shot serial in this game
 constexpr int BALL_TOUCHED = 7;         // userInt: 1 once it touched rim or board
 constexpr int BALL_SCORED = 8;          // userInt: 1 from its basket until its box leaves both gate points
+constexpr int BALL_SPOT = 9;            // userInt: start spot it was shot from (0 .. 18)
+constexpr int BALL_BASKETS = 10;        // userInt: baskets it has made
 constexpr int BALL_MASS = 0;            // userFloat: 10.0
 constexpr int BALL_PREV_X = 1;          // userFloat: centre before this frame's move
 constexpr int BALL_PREV_Y = 2;          // userFloat
@@ -41,6 +44,8 @@ constexpr int BALL_SPRITE_FLAGS = BOB_FLAG_SINGLE_FRAME | BOB_FLAG_VISIBLE | BOB
 
 // Milliseconds of play in a game, before the clean baskets' bonus time.
 constexpr long long GAME_LENGTH_MS = 90000;
+// Milliseconds of play a clean basket gives back.
+constexpr long long CLEAN_BONUS_MS = 8000;
 
 // Game states (m_nGameState).
 constexpr std::uint8_t GAME_STATE_PLAY = 1;
@@ -76,6 +81,11 @@ public:
     bool Game_ShutDown();
     // A fresh game on the play screen; keeps the background choice.
     void GoToGameMain();
+    // Seeds rand() with `seed` and starts a fresh game, as a run seeded so
+    // would start (a daily challenge begun from a menu).
+    void Reseed(unsigned int seed);
+    // The listener told of what happens (null: none). Not owned.
+    void SetEvents(GameEvents* events) { m_pEvents = events; }
     // Puts the waiting ball on one of the 19 start spots at random.
     void DrawStartSpot();
 
@@ -167,6 +177,10 @@ public:
     std::int32_t m_nBackgroundIndex;
     bool m_bWasInBackground;
     AudioPlay m_audio;
+    // Told of what happens; null while nobody listens. Not owned.
+    GameEvents* m_pEvents = nullptr;
+    // The value rand() was last seeded with, for the game-started event.
+    unsigned int m_uSeed = 0;
 
 private:
     bool InitWithSeed(unsigned int seed);

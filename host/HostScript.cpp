@@ -251,12 +251,13 @@ bool ReadScriptFile(const std::string& path, std::string& text, std::string& err
 
 }  // namespace
 
-bool LoadScript(const std::string& path, Script& script, std::string& error) {
+bool LoadScript(const std::string& path, Script& script, std::string& error, std::string* textOut) {
     std::string text;
     if (!ReadScriptFile(path, text, error)) {
         script = Script();
         return false;
     }
+    if (textOut) *textOut = text;
     std::istringstream in(text);
     return ParseScript(in, script, error);
 }

@@ -53,7 +53,8 @@ bool ParseScript(std::istream& in, Script& script, std::string& error);
 // As ParseScript, from a file; error also says why a file cannot be read
 // (strerror), and refuses a folder, a device or other file that is neither
 // a regular one nor a pipe, and one longer than kMaxScriptBytes.
-bool LoadScript(const std::string& path, Script& script, std::string& error);
+// text, when given, receives the file's text (for comment lines of its own).
+bool LoadScript(const std::string& path, Script& script, std::string& error, std::string* text = nullptr);
 
 // Outside text (a word of a script, a path) fit for a message: in single
 // quotes, control bytes and backslashes as \xNN, cut after

@@ -75,6 +75,13 @@ std::string GetResourceFolder();
 // the explicit setting.
 void SetHomeFolder(const std::string& folder);
 std::string GetHomeFolder();
+// Why GetHomeFolder is empty (no usable XDG_DATA_HOME or HOME, or the folder
+// could not be made); empty when it is not.
+std::string GetHomeFolderProblem();
+// The folder the player's own runs keep their data in, whatever this run
+// was told: the home variable, else the XDG data home of the application
+// name. Neither made nor checked; empty when none can be had.
+std::string GetPlayerHomeFolder();
 
 // ---- Fonts ------------------------------------------------------------------
 

@@ -54,6 +54,52 @@ bool JpegSize(std::FILE* f, long long& width, long long& height) {
     }
 }
 
+// Skips a GIF's data sub-blocks: each a length byte and that many bytes, up
+// to a zero length.
+bool SkipSubBlocks(std::FILE* f) {
+    for (;;) {
+        const int length = std::fgetc(f);
+        if (length == EOF) return false;
+        if (length == 0) return true;
+        if (std::fseek(f, length, SEEK_CUR) != 0) return false;
+    }
+}
+
+// The decoder allocates each frame from its image descriptor, not from the
+// logical screen: every descriptor's size (and its reach from the screen's
+// corner) must be within the limits; the largest is reported. Only a file
+// laid out as the format says passes: a decoder that meets a stray byte
+// between blocks, or a frame whose data it cannot read, looks further on for
+// another descriptor, which a walk that stopped there would not have seen.
+bool GifFramesSize(std::FILE* f, unsigned char packed, long long& width, long long& height) {
+    if (std::fseek(f, 13, SEEK_SET) != 0) return false;
+    if (packed & 0x80 && std::fseek(f, 3L << ((packed & 7) + 1), SEEK_CUR) != 0) return false;
+    bool anyFrame = false;
+    for (;;) {
+        const int block = std::fgetc(f);
+        if (block == 0x3B) return anyFrame;  // the trailer
+        if (block == 0x21) {                 // an extension: its label, then sub-blocks
+            if (std::fgetc(f) == EOF || !SkipSubBlocks(f)) return false;
+            continue;
+        }
+        if (block != 0x2C) return false;
+        unsigned char d[9];
+        if (std::fread(d, 1, 9, f) != 9) return false;
+        const long long right = Little16(d) + (long long)Little16(d + 4);
+        const long long bottom = Little16(d + 2) + (long long)Little16(d + 6);
+        const long long w = Little16(d + 4), h = Little16(d + 6);
+        if (w == 0 || h == 0) return width = height = 0, true;
+        if (right > width) width = right;
+        if (bottom > height) height = bottom;
+        if (w * h > width * height) width = w, height = h;
+        anyFrame = true;
+        if (width > kMaxImageSide || height > kMaxImageSide) return true;
+        if (d[8] & 0x80 && std::fseek(f, 3L << ((d[8] & 7) + 1), SEEK_CUR) != 0) return false;
+        const int codeSize = std::fgetc(f);  // LZW: 2 .. 8 bits a pixel
+        if (codeSize < 2 || codeSize > 8 || !SkipSubBlocks(f)) return false;
+    }
+}
+
 }  // namespace
 
 bool CheckImageHeader(const std::string& hostPath, std::string& reason) {
@@ -62,8 +108,16 @@ bool CheckImageHeader(const std::string& hostPath, std::string& reason) {
         reason = std::strerror(errno);
         return false;
     }
+    return CheckImageStream(f.get(), reason);
+}
+
+bool CheckImageStream(std::FILE* file, std::string& reason) {
+    if (std::fseek(file, 0, SEEK_SET) != 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
     unsigned char head[26] = {};
-    const std::size_t got = std::fread(head, 1, sizeof head, f.get());
+    const std::size_t got = std::fread(head, 1, sizeof head, file);
     static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     long long width = -1, height = -1;
     bool known = true;
@@ -74,7 +128,7 @@ bool CheckImageHeader(const std::string& hostPath, std::string& reason) {
             height = Big32(head + 20);
         }
     } else if (got >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) {
-        if (!JpegSize(f.get(), width, height)) width = height = -1;
+        if (!JpegSize(file, width, height)) width = height = -1;
     } else if (got >= 2 && head[0] == 'B' && head[1] == 'M') {
         if (got >= 26) {
             width = Little32(head + 18);
@@ -82,9 +136,13 @@ bool CheckImageHeader(const std::string& hostPath, std::string& reason) {
             if (height < 0) height = -height;  // rows top down
         }
     } else if (got >= 6 && (std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0)) {
-        if (got >= 10) {
+        if (got >= 11) {
             width = Little16(head + 6);
             height = Little16(head + 8);
+            // A screen past the limits is refused as it is; within them, the frames decide.
+            const bool screenFits = width <= kMaxImageSide && height <= kMaxImageSide;
+            if (width > 0 && height > 0 && screenFits && !GifFramesSize(file, head[10], width, height))
+                width = height = -1;
         }
     } else {
         known = false;

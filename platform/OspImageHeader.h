@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 namespace Osp {
@@ -23,7 +24,11 @@ constexpr long long kMaxDecodedBytes = 64LL << 20;
 // kMaxImageSide and the pixels fit in kMaxDecodedBytes; otherwise false with
 // the reason (too large, a kind whose size cannot be read, a header cut
 // short, the file unreadable).
+// A GIF is checked frame by frame: its screen and every image descriptor,
+// which is what the decoder allocates from, whatever the screen says.
 bool CheckImageHeader(const std::string& hostPath, std::string& reason);
+// The same on an open stream, read from its start (fuzzing reads memory).
+bool CheckImageStream(std::FILE* file, std::string& reason);
 
 }  // namespace detail
 }  // namespace Media

@@ -11,7 +11,9 @@
 // any commit of this small store and short enough to cost a frame or so; past
 // that the call fails and WasBusy says why, so that a writer can try again.
 // The database file is never reached through a symbolic link: a link is
-// refused and its target left alone.
+// refused and its target left alone; neither it nor a companion file of
+// SQLite's beside it (journal, WAL, shared memory) may be anything but a
+// regular file: a pipe or a device there would block every open for ever.
 // SQLite's rollback journal and full syncing stay on, so a crash or a kill in
 // the middle of a write leaves a valid file. Each distinct failure is said
 // once on stderr with the prefix "db:"; repeats stay quiet, because some
@@ -50,6 +52,9 @@ public:
     // value is written only on success; a NULL, a non-integer or a value
     // outside int fails (E_INVALID_ARG, E_INVALID_ARG, E_OUT_OF_RANGE).
     result GetIntAt(int columnIndex, int& value) const;
+    // The same for a 64-bit integer: a NULL or a non-integer fails
+    // (E_INVALID_ARG); sums of many rows need the width.
+    result GetInt64At(int columnIndex, long long& value) const;
 
 private:
     friend class Database;
@@ -100,6 +105,15 @@ public:
     // link, or one locked by another connection past the timeout fails.
     // Call once.
     result Construct(const Osp::Base::String& path, bool create);
+    // Opens an existing database file for reading only, as Construct would
+    // otherwise: for a store that is read-only (file or folder), whose
+    // values must still show. Every write fails with E_ACCESS_DENIED, said
+    // once naming the file. Call once, instead of Construct.
+    result ConstructForReading(const Osp::Base::String& path);
+    // How long this object's calls wait for another connection's lock, in
+    // ms; set before Construct. A caller inside a frame waits less, and
+    // tries again on a later frame.
+    void SetWaitLimit(int ms) { m_nWaitMs = ms; }
     // Whether Construct made the file.
     bool CreatedFile() const { return m_bCreatedFile; }
     // Closes the connection and removes the file, but only when Construct
@@ -145,6 +159,7 @@ public:
     bool WasBusy() const { return m_bBusy; }
 
 private:
+    result Open(const Osp::Base::String& path, bool create, bool readOnly);
     result Prepare(const Osp::Base::String& sql, std::shared_ptr<detail::StatementHandle>& handle);
     DbEnumerator* Run(const std::shared_ptr<detail::StatementHandle>& handle);
     result ExecuteTransactionSql(const char* sql, bool begins);
@@ -156,6 +171,7 @@ private:
     std::shared_ptr<detail::Connection> m_pConnection;
     result m_nLastResult;
     bool m_bBusy = false;
+    int m_nWaitMs = kBusyTimeoutMs;
     bool m_bCreatedFile = false;
     std::string m_createdHostPath;  // the file Construct made
     unsigned long long m_nCreatedDevice = 0;

@@ -121,7 +121,33 @@ result Database::Failed(int rc) {
     return FromSqlite(rc);
 }
 
-result Database::Construct(const String& path, bool create) {
+namespace {
+
+// A FIFO named like the journal would block SQLite's open of it for good,
+// and a device would be written to; only regular files (or nothing) pass.
+bool CompanionsAreFiles(const std::string& hostPath) {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        const std::string file = hostPath + suffix;
+        struct stat st;
+        if (lstat(file.c_str(), &st) != 0 || S_ISREG(st.st_mode)) continue;
+        const char* kind = S_ISFIFO(st.st_mode)  ? "a named pipe"
+                           : S_ISDIR(st.st_mode) ? "a folder"
+                           : S_ISLNK(st.st_mode) ? "a symbolic link"
+                           : S_ISSOCK(st.st_mode) ? "a socket"
+                                                  : "a device";
+        SayFailure(file + " is not a regular file but " + kind + ": refused, nothing waits on it");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+result Database::Construct(const String& path, bool create) { return Open(path, create, false); }
+
+result Database::ConstructForReading(const String& path) { return Open(path, false, true); }
+
+result Database::Open(const String& path, bool create, bool readOnly) {
     assert(!m_pConnection && "Database::Construct called twice");
     if (m_pConnection) return E_INVALID_STATE;
 
@@ -146,6 +172,7 @@ result Database::Construct(const String& path, bool create) {
         SayFailure(hostPath + " is a symbolic link: refused, its target is left alone");
         return E_ACCESS_DENIED;
     }
+    if (!CompanionsAreFiles(hostPath)) return E_ACCESS_DENIED;
     if (create) {
         // Exclusive, so that a file someone else has just made is never
         // taken for this call's own (and never deleted by Discard). An empty
@@ -169,15 +196,17 @@ result Database::Construct(const String& path, bool create) {
 
     auto conn = std::make_shared<Connection>();
     conn->hostPath = hostPath;
-    int rc = sqlite3_open_v2(hostPath.c_str(), &conn->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+    conn->readOnly = readOnly;
+    const int mode = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    int rc = sqlite3_open_v2(hostPath.c_str(), &conn->db, mode | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) {
         SayFailure("cannot open " + hostPath + ": " + SqliteMessage(conn->db, rc));
         return (!create && lstat(hostPath.c_str(), &st) != 0) ? E_FILE_NOT_FOUND : Failed(rc);
     }
-    sqlite3_busy_timeout(conn->db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(conn->db, m_nWaitMs);
     // SQLite quietly falls back to read-only; a store that cannot keep what
     // it is given is refused up front instead. The journal needs the folder.
-    if (sqlite3_db_readonly(conn->db, "main") == 1 || !CanWriteFolderOf(hostPath)) {
+    if (!readOnly && (sqlite3_db_readonly(conn->db, "main") == 1 || !CanWriteFolderOf(hostPath))) {
         SayFailure("cannot write " + hostPath);
         return E_ACCESS_DENIED;
     }

@@ -64,12 +64,19 @@ result DbEnumerator::MoveNext() {
     return rc == SQLITE_DONE ? E_OUT_OF_RANGE : detail::FromSqlite(rc);
 }
 
-result DbEnumerator::GetIntAt(int columnIndex, int& value) const {
+result DbEnumerator::GetInt64At(int columnIndex, long long& value) const {
     if (!m_pHandle->Usable() || m_pHandle->run != m_nRun || !m_bOnRow) return E_INVALID_STATE;
     sqlite3_stmt* stmt = m_pHandle->stmt;
     if (columnIndex < 0 || columnIndex >= sqlite3_column_count(stmt)) return E_OUT_OF_RANGE;
     if (sqlite3_column_type(stmt, columnIndex) != SQLITE_INTEGER) return E_INVALID_ARG;
-    const sqlite3_int64 v = sqlite3_column_int64(stmt, columnIndex);
+    value = sqlite3_column_int64(stmt, columnIndex);
+    return E_SUCCESS;
+}
+
+result DbEnumerator::GetIntAt(int columnIndex, int& value) const {
+    long long v = 0;
+    const result r = GetInt64At(columnIndex, v);
+    if (r != E_SUCCESS) return r;
     if (v < INT_MIN || v > INT_MAX) return E_OUT_OF_RANGE;
     value = static_cast<int>(v);
     return E_SUCCESS;

@@ -20,6 +20,7 @@ namespace detail {
 struct Connection {
     sqlite3* db = nullptr;
     bool open = false;
+    bool readOnly = false;  // opened for reading: every write is refused
     std::string hostPath;  // for messages
 
     Connection() = default;

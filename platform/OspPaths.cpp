@@ -4,7 +4,9 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace Osp {
@@ -14,8 +16,9 @@ namespace {
 FolderSources g_sources;
 std::string g_resFolder;   // explicit settings; empty when not set
 std::string g_homeFolder;
-std::string g_prefFolder;  // SDL's preference path, asked for once: asking creates it
+std::string g_prefFolder;  // the XDG data folder, made once on first use
 bool g_prefResolved = false;
+std::string g_prefProblem;  // why g_prefFolder is empty
 
 std::string WithSlash(std::string folder) {
     if (!folder.empty() && folder.back() != '/') folder.push_back('/');
@@ -47,12 +50,50 @@ bool IsSafeName(const std::string& name) {
     return name.find('\0') == std::string::npos;
 }
 
+// The base-directory rules: a variable that is empty or holds a relative
+// path counts as unset (SDL's preference path took "" as the root and a
+// relative one as under the current folder).
+const char* AbsoluteVariable(const char* name) {
+    const char* value = std::getenv(name);
+    return value && value[0] == '/' ? value : nullptr;
+}
+
+// The XDG data folder of the application, or empty with the reason.
+std::string XdgDataFolder(std::string& why) {
+    if (g_sources.applicationName.empty()) {
+        why = "no application name";
+        return std::string();
+    }
+    if (const char* data = AbsoluteVariable("XDG_DATA_HOME")) return WithSlash(data) + g_sources.applicationName + "/";
+    if (const char* home = AbsoluteVariable("HOME"))
+        return WithSlash(home) + ".local/share/" + g_sources.applicationName + "/";
+    why = "neither XDG_DATA_HOME nor HOME environment is set (to an absolute path)";
+    return std::string();
+}
+
+// mkdir -p, each new folder private to the user as the rules ask.
+bool MakeFolders(const std::string& folder, std::string& why) {
+    for (std::size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1)) {
+        const std::string part = folder.substr(0, slash);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            why = "cannot make " + part + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    if (!IsFolder(folder)) {
+        why = "cannot make " + folder + ": " + std::strerror(ENOTDIR);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void SetFolderSources(const FolderSources& sources) {
     g_sources = sources;
     g_prefResolved = false;
     g_prefFolder.clear();
+    g_prefProblem.clear();
 }
 
 void SetResourceFolder(const std::string& folder) { g_resFolder = WithSlash(folder); }
@@ -75,12 +116,21 @@ std::string GetHomeFolder() {
     if (const char* env = Variable(g_sources.homeVariable)) return WithSlash(env);
     if (!g_prefResolved && !g_sources.applicationName.empty()) {
         g_prefResolved = true;
-        if (char* pref = SDL_GetPrefPath("", g_sources.applicationName.c_str())) {
-            g_prefFolder = WithSlash(pref);
-            SDL_free(pref);
-        }
+        const std::string folder = XdgDataFolder(g_prefProblem);
+        if (!folder.empty() && MakeFolders(folder, g_prefProblem)) g_prefFolder = folder;
     }
     return g_prefFolder;
+}
+
+std::string GetHomeFolderProblem() {
+    GetHomeFolder();
+    return g_prefProblem;
+}
+
+std::string GetPlayerHomeFolder() {
+    if (const char* env = Variable(g_sources.homeVariable)) return WithSlash(env);
+    std::string why;
+    return XdgDataFolder(why);
 }
 
 bool ResolvePath(const Osp::Base::String& path, std::string& hostPath) {

@@ -1,24 +1,10 @@
 // SPDX-License-Identifier: Zlib
-// bob.cpp: the sprite record's set-up, frames, centred drawing and the
-// point-in-rectangle test, plus the library globals they share.
+// bob.cpp: the sprite record's set-up, frames, release and the
+// point-in-rectangle test. Drawing on the canvas is in bob_canvas.cpp.
 #include "spritelib.h"
 
 #include <cassert>
 #include <cstdlib>
-
-#include "spritelib_internal.h"
-
-using spritelib_detail::Trunc_Int;
-
-int screen_width = Osp::Graphics::SCREEN_WIDTH;
-int screen_height = Osp::Graphics::SCREEN_HEIGHT;
-int min_clip_x = 0;
-int min_clip_y = 0;
-int max_clip_x = Osp::Graphics::SCREEN_WIDTH - 1;
-int max_clip_y = Osp::Graphics::SCREEN_HEIGHT - 1;
-int screen_bpp = 8;
-int dd_pixel_format = 16;
-Osp::Graphics::Canvas* pDestCanvas = nullptr;
 
 int Create_BOB(BOB* bob, int x, int y, int width, int height, int frameCount, int flags,
                int /*unused1*/, unsigned short /*unused2*/, int bitsPerPixel) {
@@ -52,27 +38,6 @@ int Load_Frame_BOB(BOB* bob, Osp::Graphics::Bitmap* image, int frame) {
     bob->frames[frame] = image;
     bob->flags |= BOB_FLAG_FRAMES_LOADED;
     return 1;
-}
-
-namespace spritelib_detail {
-
-int Draw_Frame_At(BOB* bob, int left, int top) {
-    assert(pDestCanvas && "sprites are drawn only during a frame");
-    assert(bob->frameIndex >= 0 && bob->frameIndex < BOB_MAX_FRAMES && bob->frames[bob->frameIndex]);
-    const Osp::Base::result r =
-        pDestCanvas->DrawBitmap(Osp::Graphics::Point(left, top), *bob->frames[bob->frameIndex]);
-    return Osp::Base::IsFailed(r) ? 0 : 1;
-}
-
-}  // namespace spritelib_detail
-
-int Draw_BOB2(BOB* bob, Osp::Graphics::Bitmap* /*dest*/) {
-    if (!bob) return 0;
-    if (!(bob->flags & BOB_FLAG_VISIBLE)) return 1;
-    const int halfW = bob->width / 2;
-    const int halfH = bob->height / 2;
-    return spritelib_detail::Draw_Frame_At(bob, Trunc_Int(bob->x - static_cast<float>(halfW)),
-                                           Trunc_Int(bob->y - static_cast<float>(halfH)));
 }
 
 int Destroy_BOB(BOB* bob) {

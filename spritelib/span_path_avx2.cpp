@@ -13,6 +13,10 @@
 #include "span_stores.h"
 
 #pragma GCC target("avx2")
+// clang takes the target from an attribute on each function instead.
+#ifdef __clang__
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#endif
 
 namespace {
 SPRITELIB_VECTOR_SPAN_PATH(__m256i, 32, _mm256_set1_epi64x, _mm256_storeu_si256, _mm256_store_si256)
@@ -23,4 +27,7 @@ SPRITELIB_VECTOR_SPAN_PATH(__m256i, 32, _mm256_set1_epi64x, _mm256_storeu_si256,
 namespace spritelib_detail {
 const Row_Kernels kAvx2Kernels = SPRITELIB_ROW_KERNELS;
 }
+#ifdef __clang__
+#pragma clang attribute pop
+#endif
 #endif

@@ -14,6 +14,10 @@
 #include "span_stores.h"
 
 #pragma GCC target("avx512f")
+// clang takes the target from an attribute on each function instead.
+#ifdef __clang__
+#pragma clang attribute push(__attribute__((target("avx512f"))), apply_to = function)
+#endif
 
 namespace {
 SPRITELIB_VECTOR_SPAN_PATH(__m512i, 64, _mm512_set1_epi64, _mm512_storeu_si512, _mm512_store_si512)
@@ -24,4 +28,7 @@ SPRITELIB_VECTOR_SPAN_PATH(__m512i, 64, _mm512_set1_epi64, _mm512_storeu_si512, 
 namespace spritelib_detail {
 const Row_Kernels kAvx512Kernels = SPRITELIB_ROW_KERNELS;
 }
+#ifdef __clang__
+#pragma clang attribute pop
+#endif
 #endif

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: Zlib
 // spritelib.h: the sprite and raster library.
 //
-// Sprites (BOB) that live on the platform canvas, and software rasterisers,
-// polygon math, offscreen bitmaps and an error log that work on plain memory
-// frame buffers. Relies on the standard library, and on the platform layer
-// only for Bitmap and Canvas (sprite frames and sprite drawing).
+// Sprites (BOB), and software rasterisers, polygon math, offscreen bitmaps
+// and an error log that work on plain memory frame buffers. Relies on the
+// standard library only; the sprite drawing (Draw_BOB2, Draw_BOB,
+// Draw_BOB16 and pDestCanvas) draws on the framework's canvas and is there
+// only in a build with the framework (spritelib_osp.h).
 //
 // Conventions throughout: positions in pixels, origin top left, y down;
 // functions return 1 for success and 0 for failure; nothing is thread-safe
@@ -29,8 +30,7 @@
 
 #include <cstdio>
 
-#include "OspBase.h"
-#include "OspGraphics.h"
+#include "spritelib_osp.h"
 
 // ---------------------------------------------------------------------------
 // Library globals
@@ -47,9 +47,12 @@ extern int max_clip_x;
 extern int max_clip_y;
 extern int screen_bpp;       // 8; read by nothing
 extern int dd_pixel_format;  // 16; read by nothing
+#if defined(SPRITELIB_WITH_OSP)
 // Canvas of the frame being drawn; set by the form's draw handler and valid
-// only during a frame. All sprite drawing goes here.
+// only during a frame. All sprite drawing goes here (the spritelib_canvas
+// part of the library, built with the framework only).
 extern Osp::Graphics::Canvas* pDestCanvas;
+#endif
 
 // ---------------------------------------------------------------------------
 // Sprite record
@@ -110,12 +113,14 @@ int Create_BOB(BOB* bob, int x, int y, int width, int height, int frameCount, in
 // only) and sets BOB_FLAG_FRAMES_LOADED; frameCount and frameIndex stay.
 // 0 for a null bob.
 int Load_Frame_BOB(BOB* bob, Osp::Graphics::Bitmap* image, int frame);
+#if defined(SPRITELIB_WITH_OSP)
 // Draws frames[frameIndex] centred on (x, y) on pDestCanvas, at the image's
 // own size: top-left = (trunc(x - width/2), trunc(y - height/2)), halves in
 // integers. `dest` is ignored. 0 for a null bob; 1 for a hidden sprite
 // (pDestCanvas not read); else 1 when the canvas reports success, 0 when not.
 // A visible sprite needs a live pDestCanvas and a loaded current frame.
 int Draw_BOB2(BOB* bob, Osp::Graphics::Bitmap* dest);
+#endif
 // flags != 0: forgets frames and sequences (sets them null), releasing nothing.
 // flags == 0: deletes every frame image and frees every sequence; the record is
 // then spent (only Create_BOB or destruction may follow). 0 for a null bob.
@@ -165,11 +170,13 @@ int Clone_BOB(BOB* source, BOB* dest);
 // test of Collision_Test on the truncated float positions); visibility plays
 // no part. 0 when not, or when either is null.
 int Collision_BOBS(BOB* a, BOB* b);
+#if defined(SPRITELIB_WITH_OSP)
 // Draws frames[frameIndex] at its own size with its top-left corner at
 // (trunc(x), trunc(y)) on pDestCanvas; `dest` is ignored. 1 for a hidden
 // sprite (pDestCanvas not read); else 1 when the canvas reports success.
 int Draw_BOB(BOB* bob, Osp::Graphics::Bitmap* dest);
 int Draw_BOB16(BOB* bob, Osp::Graphics::Bitmap* dest);  // the same as Draw_BOB
+#endif
 // Scaled drawing is not available on this platform: draws nothing and
 // returns 1 for a hidden sprite, 0 for a visible one. The ints and dest are
 // ignored.

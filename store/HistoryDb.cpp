@@ -6,8 +6,10 @@
 // before that game, and the Score table is never part of it.
 #include "HistoryDb.h"
 
+#include "HistoryTotals.h"
 #include "OspIo.h"
 #include "StoreFile.h"
+#include "StoreRetry.h"
 
 namespace {
 
@@ -28,33 +30,49 @@ const wchar_t* const kCreateInput =
     L"kind INTEGER, x INTEGER, y INTEGER, PRIMARY KEY (gameId, seq))";
 const wchar_t* const kInsertGame =
     L"INSERT INTO History(dayUtc, timeUtc, seed, court, score, shots, baskets, cleans, longestRun, topMultiplier, "
-    L"version, daily, frames) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    L"version, daily, frames, tally) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 const wchar_t* const kLastId = L"SELECT last_insert_rowid()";
 const wchar_t* const kInsertSpot = L"INSERT INTO HistorySpot(gameId, spot, shots, baskets) VALUES (?, ?, ?, ?)";
 const wchar_t* const kInsertEvent = L"INSERT INTO HistoryInput(gameId, seq, frame, kind, x, y) VALUES (?, ?, ?, ?, ?, ?)";
 const wchar_t* const kSelectGames =
     L"SELECT keyId, dayUtc, timeUtc, seed, court, score, shots, baskets, cleans, longestRun, topMultiplier, version, "
-    L"daily, frames FROM History ORDER BY keyId";
+    L"daily, frames, tally FROM History ORDER BY keyId";
 const wchar_t* const kSelectGame =
     L"SELECT keyId, dayUtc, timeUtc, seed, court, score, shots, baskets, cleans, longestRun, topMultiplier, version, "
-    L"daily, frames FROM History WHERE keyId = ?";
+    L"daily, frames, tally FROM History WHERE keyId = ?";
 const wchar_t* const kSelectSpots =
-    L"SELECT spot, sum(shots), sum(baskets) FROM HistorySpot GROUP BY spot ORDER BY spot";
+    L"SELECT spot, sum(shots), sum(baskets) FROM HistorySpot WHERE gameId IN (SELECT keyId FROM History WHERE "
+    L"tally >= ?) GROUP BY spot ORDER BY spot";
+// The tally column came after the table: rows of earlier versions take the
+// default, which marks their figures as guessed.
+const wchar_t* const kProbeTally = L"SELECT count(*) FROM pragma_table_info('History') WHERE name = 'tally'";
+const wchar_t* const kAddTally = L"ALTER TABLE History ADD COLUMN tally INTEGER NOT NULL DEFAULT 0";
 const wchar_t* const kSelectEvents = L"SELECT frame, kind, x, y FROM HistoryInput WHERE gameId = ? ORDER BY seq";
-// The games that stay: the newest kKeptGames and the best one (the earliest
-// of equal bests, the one that set the record).
-#define TARVIK_HISTORY_DROPPED                                                                         \
-    L"(SELECT keyId FROM History WHERE keyId NOT IN (SELECT keyId FROM History ORDER BY keyId DESC LIMIT " \
-    L"1000) AND keyId <> (SELECT keyId FROM History ORDER BY score DESC, keyId ASC LIMIT 1))"
-const wchar_t* const kPruneInput = L"DELETE FROM HistoryInput WHERE gameId IN " TARVIK_HISTORY_DROPPED;
-const wchar_t* const kPruneSpots = L"DELETE FROM HistorySpot WHERE gameId IN " TARVIK_HISTORY_DROPPED;
-const wchar_t* const kPruneGames = L"DELETE FROM History WHERE keyId IN " TARVIK_HISTORY_DROPPED;
-#undef TARVIK_HISTORY_DROPPED
-static_assert(HistoryDb::kKeptGames == 1000, "the prune statements keep 1000 games");
+const wchar_t* const kSelectNewestGames =
+    L"SELECT keyId, dayUtc, timeUtc, seed, court, score, shots, baskets, cleans, longestRun, topMultiplier, version, "
+    L"daily, frames, tally FROM History ORDER BY keyId DESC LIMIT ?";
+
 
 // Opens the file with the history tables, which a file of an older version
-// gains here.
-bool Open(Database& db) { return OpenStoreFile(db, {kCreateHistory, kCreateSpots, kCreateInput}); }
+// gains here, with its History table migrated in place, and their totals.
+bool Open(Database& db) {
+    if (!OpenStoreFile(db, {kCreateHistory, kCreateSpots, kCreateInput})) return false;
+    DbEnumerator* probe = db.QueryN(kProbeTally);
+    int columns = 0;
+    const bool read = probe && !IsFailed(probe->MoveNext()) && !IsFailed(probe->GetIntAt(0, columns));
+    delete probe;
+    if (!read) return false;
+    // The totals' triggers read the tally column, so they come after it.
+    return (columns == 1 || !IsFailed(db.ExecuteSql(kAddTally, true))) && SetUpHistoryTotals(db);
+}
+
+// For the readers: a store that cannot be written (read-only) still shows
+// its games, as they are.
+Database* OpenToRead(Database& db, Database& readOnly) {
+    if (Open(db)) return &db;
+    if (db.WasBusy() || !OpenStoreFileToRead(readOnly)) return nullptr;
+    return &readOnly;
+}
 
 // Runs a statement whose rows are not wanted; true when it ran.
 bool Run(Database& db, DbStatement& statement) {
@@ -68,7 +86,7 @@ bool ReadInts(const DbEnumerator& rows, int* values, int count) {
     return true;
 }
 
-constexpr int kGameColumns = 14;
+constexpr int kGameColumns = 15;
 
 HistoryGame GameFrom(const int* v) {
     HistoryGame g;
@@ -86,6 +104,7 @@ HistoryGame GameFrom(const int* v) {
     g.version = v[11];
     g.daily = v[12];
     g.frames = v[13];
+    g.tally = v[14];
     return g;
 }
 
@@ -96,8 +115,8 @@ bool InsertGame(Database& db, HistoryGame& game) {
     const int values[] = {game.dayUtc,  game.timeUtc, static_cast<int>(game.seed), game.court,
                           game.score,   game.shots,   game.baskets,                game.cleans,
                           game.longestRun, game.topMultiplier, game.version,      game.daily,
-                          game.frames};
-    for (int i = 0; i < 13; ++i) insert->BindInt(i, values[i]);
+                          game.frames, game.tally};
+    for (int i = 0; i < 14; ++i) insert->BindInt(i, values[i]);
     const bool ran = Run(db, *insert);
     delete insert;
     if (!ran) return false;
@@ -124,9 +143,41 @@ bool InsertAll(Database& db, const wchar_t* sql, const std::vector<Item>& items,
 
 }  // namespace
 
+namespace {
+
+bool WriteGame(Database& db, HistoryGame& game, const std::vector<HistorySpot>& spots,
+               const std::vector<HistoryEvent>& replay);
+
+// One try at writing a game, waiting up to waitMs for another's lock.
+StoreRetry::Outcome AddGameOnce(HistoryGame& game, const std::vector<HistorySpot>& spots,
+                                const std::vector<HistoryEvent>& replay, int waitMs) {
+    Database db;
+    db.SetWaitLimit(waitMs);
+    const bool written = WriteGame(db, game, spots, replay);
+    return written ? StoreRetry::Outcome::Stored : db.WasBusy() ? StoreRetry::Outcome::Busy : StoreRetry::Outcome::Failed;
+}
+
+}  // namespace
+
 bool HistoryDb::AddGame(HistoryGame& game, const std::vector<HistorySpot>& spots,
                         const std::vector<HistoryEvent>& replay) {
-    Database db;
+    const StoreRetry::Outcome outcome = AddGameOnce(game, spots, replay, StoreRetry::kFrameWaitMs);
+    if (outcome != StoreRetry::Outcome::Busy) return outcome == StoreRetry::Outcome::Stored;
+    // Another copy holds the file: the game waits for it with its own copies
+    // of the rows, so the frame goes on at once.
+    static int s_waiting = 0;
+    HistoryGame copy = game;
+    copy.id = 0;
+    game.id = 0;
+    StoreRetry::Keep("game " + std::to_string(++s_waiting), "a finished game (score " + std::to_string(game.score) + ")",
+                     [copy, spots, replay](int waitMs) mutable { return AddGameOnce(copy, spots, replay, waitMs); });
+    return true;
+}
+
+namespace {
+
+bool WriteGame(Database& db, HistoryGame& game, const std::vector<HistorySpot>& spots,
+               const std::vector<HistoryEvent>& replay) {
     if (!Open(db)) return false;
     if (IsFailed(db.BeginTransaction())) return false;
     // Leaving before the commit lets the closing database roll it all back.
@@ -148,15 +199,18 @@ bool HistoryDb::AddGame(HistoryGame& game, const std::vector<HistorySpot>& spots
         s.BindInt(5, e.y);
     });
     if (!eventsIn) return false;
-    for (const wchar_t* prune : {kPruneInput, kPruneSpots, kPruneGames})
-        if (IsFailed(db.ExecuteSql(prune, true))) return false;
+    if (!PruneHistoryBatch(db)) return false;
     return !IsFailed(db.CommitTransaction());
 }
 
+}  // namespace
+
 bool HistoryDb::GetGames(std::vector<HistoryGame>& games) {
     games.clear();
-    Database db;
-    if (!Open(db)) return false;
+    Database writable, readOnly;
+    Database* opened = OpenToRead(writable, readOnly);
+    if (!opened) return false;
+    Database& db = *opened;
     DbEnumerator* rows = db.QueryN(kSelectGames);
     if (!rows) return !IsFailed(db.GetLastResult());
     int v[kGameColumns];
@@ -166,23 +220,53 @@ bool HistoryDb::GetGames(std::vector<HistoryGame>& games) {
     return true;
 }
 
-bool HistoryDb::GetSpots(std::vector<HistorySpot>& spots) {
+bool HistoryDb::GetSpots(std::vector<HistorySpot>& spots) { return GetSpots(spots, kTallyGuessed); }
+
+bool HistoryDb::GetSpots(std::vector<HistorySpot>& spots, int minTally) {
     spots.clear();
-    Database db;
-    if (!Open(db)) return false;
-    DbEnumerator* rows = db.QueryN(kSelectSpots);
-    if (!rows) return !IsFailed(db.GetLastResult());
+    Database writable, readOnly;
+    Database* opened = OpenToRead(writable, readOnly);
+    if (!opened) return false;
+    Database& db = *opened;
+    DbStatement* select = db.CreateStatementN(kSelectSpots);
+    if (!select) return false;
+    select->BindInt(0, minTally);
+    DbEnumerator* rows = db.ExecuteStatementN(*select);
+    const bool failed = !rows && IsFailed(db.GetLastResult());
     int v[3];
-    while (!IsFailed(rows->MoveNext()))
+    while (rows && !IsFailed(rows->MoveNext()))
         if (ReadInts(*rows, v, 3)) spots.push_back({v[0], v[1], v[2]});
     delete rows;
-    return true;
+    delete select;
+    return !failed;
+}
+
+bool HistoryDb::GetSummary(int newestCount, int todayUtc, int (*previousDay)(int), HistorySummary& summary) {
+    summary = HistorySummary();
+    Database writable, readOnly;
+    Database* opened = OpenToRead(writable, readOnly);
+    if (!opened) return false;
+    Database& db = *opened;
+    if (!ReadHistoryTotals(db, todayUtc, previousDay, summary)) return false;
+    DbStatement* select = db.CreateStatementN(kSelectNewestGames);
+    if (!select) return false;
+    select->BindInt(0, newestCount);
+    DbEnumerator* rows = db.ExecuteStatementN(*select);
+    const bool failed = !rows && IsFailed(db.GetLastResult());
+    int v[kGameColumns];
+    while (rows && !IsFailed(rows->MoveNext()))
+        if (ReadInts(*rows, v, kGameColumns)) summary.newest.insert(summary.newest.begin(), GameFrom(v));
+    delete rows;
+    delete select;
+    return !failed;
 }
 
 bool HistoryDb::GetReplay(int id, HistoryGame& game, std::vector<HistoryEvent>& replay) {
     replay.clear();
-    Database db;
-    if (!Open(db)) return false;
+    Database writable, readOnly;
+    Database* opened = OpenToRead(writable, readOnly);
+    if (!opened) return false;
+    Database& db = *opened;
     DbStatement* select = db.CreateStatementN(kSelectGame);
     if (!select) return false;
     select->BindInt(0, id);

@@ -7,11 +7,15 @@
 // anyone shows on the very next frame.
 #include "ScoreDbManager.h"
 
-#include <chrono>
-#include <thread>
+
+#include <initializer_list>
+#include <string>
 
 #include "OspIo.h"
+#include "OspLog.h"
 #include "ScoreSql.h"
+#include "StoreFile.h"
+#include "StoreRetry.h"
 
 namespace {
 
@@ -43,28 +47,44 @@ bool OpenForWork(Database& db) {
     return !IsFailed(db.Construct(m_strDBName, false)) && SetUpIfEmpty(db);
 }
 
+// A store the player cannot write (a read-only file or folder) still
+// shows what it holds: a reader falls back to opening it for reading.
+bool OpenForReading(Database& db, Database& fallback, Database*& opened) {
+    opened = &db;
+    db.SetWaitLimit(StoreRetry::kFrameWaitMs);
+    if (OpenForWork(db)) return true;
+    if (db.WasBusy()) return false;
+    opened = &fallback;
+    return OpenStoreFileToRead(fallback);
+}
+
 // What a reader or a writer needs to know about its row.
 struct Slot {
     const wchar_t* selectSql;
     const wchar_t* insertSql;
-    const wchar_t* dropExtraSql;
     int type;
     Osp::Base::String (*updateSql)(int value);
     bool (*keepsStored)(int offered, int stored);
     // Two rows of one type should never be, but a file from elsewhere or an
-    // older version may hold them: reads take them this way.
-    int (*merge)(int earlier, int later);
+    // older version may hold them: whether a later row's value replaces the
+    // one read so far.
+    bool (*replaces)(int later, int sofar);
+    const char* what;  // for messages
 };
 
-enum class Read { Found, NoRow, Failed };
+enum class Read { Found, NoRow, Failed, Busy };
 
 struct Rows {
     Read read = Read::Failed;
-    int count = 0;  // rows of the type
+    int count = 0;    // rows of the type
+    int valid = 0;    // of them, rows holding a whole number in int range
+    int keyId = 0;    // the row the value was read from
 };
 
-// Reads the type's rows into value, merged; a row whose value is not an int
-// leaves value as it was, yet counts as found.
+// Reads the type's rows into value. A row whose value is no whole number
+// in int range (NULL, text, a fraction, too large) is damage from outside:
+// it is skipped, said once, and never taken for the stored value, so it
+// can neither lower a best nor be written over.
 Rows ReadRows(Database& db, const Slot& slot, int& value) {
     Rows rows;
     DbEnumerator* found = db.QueryN(slot.selectSql);
@@ -72,32 +92,66 @@ Rows ReadRows(Database& db, const Slot& slot, int& value) {
         rows.read = IsFailed(db.GetLastResult()) ? Read::Failed : Read::NoRow;
         return rows;
     }
-    bool any = false;
     while (!IsFailed(found->MoveNext())) {
         ++rows.count;
         int keyId = 0, rowValue = 0;
-        if (IsFailed(found->GetIntAt(0, keyId))) break;
-        if (IsFailed(found->GetIntAt(2, rowValue))) break;
-        value = any ? slot.merge(value, rowValue) : rowValue;
-        any = true;
+        if (IsFailed(found->GetIntAt(0, keyId))) continue;
+        if (IsFailed(found->GetIntAt(2, rowValue))) {
+            Osp::Log::SayOnce(std::string("damaged row ") + slot.what + std::to_string(keyId), "db",
+                              "the %s row %d of Score holds no whole number: ignored", slot.what, keyId);
+            continue;
+        }
+        if (rows.valid == 0 || slot.replaces(rowValue, value)) {
+            value = rowValue;
+            rows.keyId = keyId;
+        }
+        ++rows.valid;
     }
     delete found;
     rows.read = Read::Found;
     return rows;
 }
 
-Read ReadValue(const Slot& slot, int& value) {
-    Database db;
-    if (!OpenForWork(db)) return Read::Failed;
-    return ReadRows(db, slot, value).read;
+Read ReadValue(const Slot& slot, int& value, bool* gotValue = nullptr) {
+    Database db, fallback;
+    Database* opened = nullptr;
+    if (!OpenForReading(db, fallback, opened)) return db.WasBusy() ? Read::Busy : Read::Failed;
+    const Rows rows = ReadRows(*opened, slot, value);
+    if (gotValue) *gotValue = rows.valid > 0;
+    return rows.read == Read::Failed && opened->WasBusy() ? Read::Busy : rows.read;
 }
 
 enum class Stored { Yes, No, Busy };
 
+bool Insert(Database& db, const Slot& slot, int value) {
+    DbStatement* insert = db.CreateStatementN(slot.insertSql);
+    if (!insert) return false;
+    // Parameter 0 (keyId) stays unbound: the database assigns the key.
+    insert->BindInt(1, slot.type);
+    insert->BindInt(2, value);
+    DbEnumerator* added = db.ExecuteStatementN(*insert);
+    const bool inserted = !IsFailed(db.GetLastResult());
+    delete added;
+    delete insert;
+    return inserted;
+}
+
+// Runs one of the statements on a row by its key: (value, keyId) or (keyId).
+bool RunOnRow(Database& db, const wchar_t* sql, std::initializer_list<int> values) {
+    DbStatement* statement = db.CreateStatementN(sql);
+    if (!statement) return false;
+    int index = 0;
+    for (int v : values) statement->BindInt(index++, v);
+    delete db.ExecuteStatementN(*statement);
+    delete statement;
+    return !IsFailed(db.GetLastResult());
+}
+
 // One try at a write: the read and the write in one immediate transaction,
 // so that no other copy of the game can store a higher best in between.
-Stored StoreOnce(const Slot& slot, int value) {
+Stored StoreOnce(const Slot& slot, int value, int waitMs) {
     Database db;
+    db.SetWaitLimit(waitMs);
     const auto failed = [&db] { return db.WasBusy() ? Stored::Busy : Stored::No; };
     if (!OpenForWork(db) || IsFailed(db.BeginTransaction())) return failed();
     int stored = -1;
@@ -105,56 +159,62 @@ Stored StoreOnce(const Slot& slot, int value) {
     // Inserting after a failed read could add a second row of the type.
     if (rows.read == Read::Failed) return failed();
     // Leaving without a commit lets the closing database drop the transaction.
-    if (rows.read == Read::Found && rows.count <= 1 && slot.keepsStored(value, stored)) return Stored::Yes;
+    if (rows.valid >= 1 && rows.count == 1 && slot.keepsStored(value, stored)) return Stored::Yes;
 
-    if (rows.read == Read::Found) {
-        if (rows.count > 1) {
-            // Collapsed to the first row, holding what the rows read as.
-            if (slot.keepsStored(value, stored)) value = stored;
-            if (IsFailed(db.ExecuteSql(slot.dropExtraSql, true))) return failed();
-        }
-        if (IsFailed(db.ExecuteSql(slot.updateSql(value), true))) return failed();
-        return IsFailed(db.CommitTransaction()) ? failed() : Stored::Yes;
+    bool written = true;
+    if (rows.valid == 0) {
+        // No row yet, or only damaged ones, which stay as they are.
+        written = Insert(db, slot, value);
+    } else if (rows.count == 1) {
+        written = !IsFailed(db.ExecuteSql(slot.updateSql(value), true));
+    } else {
+        // Several rows: the one read is written, the other sound rows of the
+        // type go, so the type is one row again (damaged ones stay ignored).
+        if (slot.keepsStored(value, stored)) value = stored;
+        written = RunOnRow(db, drop_OtherRowsOfType_sql, {slot.type, rows.keyId}) &&
+                  (value == stored || RunOnRow(db, update_RowValue_sql, {value, rows.keyId}));
     }
-    DbStatement* insert = db.CreateStatementN(slot.insertSql);
-    if (!insert) return failed();
-    // Parameter 0 (keyId) stays unbound: the database assigns the key.
-    insert->BindInt(1, slot.type);
-    insert->BindInt(2, value);
-    DbEnumerator* added = db.ExecuteStatementN(*insert);
-    const bool inserted = !IsFailed(db.GetLastResult());
-    const bool committed = inserted && !IsFailed(db.CommitTransaction());
-    delete added;
-    delete insert;
-    return committed ? Stored::Yes : failed();
+    if (!written) return failed();
+    return IsFailed(db.CommitTransaction()) ? failed() : Stored::Yes;
 }
 
-// Another copy of the game may hold the file through a whole busy timeout
-// now and then (six at once, each syncing its commit); a best offered at
-// time-up is tried again for this long before it is given up.
-constexpr auto kBusyRetryFor = std::chrono::seconds(3);
-constexpr auto kBusyPause = std::chrono::milliseconds(5);
-
-bool Store(const Slot& slot, int value) {
-    const auto giveUp = std::chrono::steady_clock::now() + kBusyRetryFor;
-    for (;;) {
-        const Stored outcome = StoreOnce(slot, value);
-        if (outcome != Stored::Busy) return outcome == Stored::Yes;
-        if (std::chrono::steady_clock::now() >= giveUp) return false;
-        std::this_thread::sleep_for(kBusyPause);
-    }
+StoreRetry::Outcome AsOutcome(Stored stored) {
+    return stored == Stored::Yes ? StoreRetry::Outcome::Stored
+           : stored == Stored::Busy ? StoreRetry::Outcome::Busy
+                                    : StoreRetry::Outcome::Failed;
 }
 
 bool BestNotBeaten(int offered, int stored) { return offered <= stored; }
 bool SameIndex(int offered, int stored) { return offered == stored; }
-// A lower best is never the true one: every best was once the highest.
-int Highest(int earlier, int later) { return earlier > later ? earlier : later; }
-int Later(int, int later) { return later; }
+// A lower best is never the true one: every best was once the highest (the
+// earliest of equal ones is kept).
+bool Higher(int later, int sofar) { return later > sofar; }
+bool Always(int, int) { return true; }
 
-const Slot kHighestScore = {select_HighestScore_sql, add_HighestScore_sql, drop_ExtraHighestScores_sql, 1,
-                            BuildHighestScoreUpdateSql, BestNotBeaten, Highest};
-const Slot kIndexOfBg = {select_IndexOfBg_sql, add_IndexOfBg_sql, drop_ExtraIndexesOfBg_sql, 2,
-                         BuildIndexOfBgUpdateSql, SameIndex, Later};
+const Slot kHighestScore = {select_HighestScore_sql, add_HighestScore_sql, 1, BuildHighestScoreUpdateSql,
+                            BestNotBeaten, Higher, "best-score"};
+const Slot kIndexOfBg = {select_IndexOfBg_sql, add_IndexOfBg_sql, 2, BuildIndexOfBgUpdateSql, SameIndex, Always,
+                         "background"};
+
+// What waits for a busy file, and the last best read, which answers while
+// the file is held: the time-up screen asks on every frame.
+int g_pendingBest = 0;
+int g_pendingIndex = 0;
+bool g_hasReadBest = false;
+int g_readBest = 0;
+unsigned g_readGeneration = 0;
+const char* const kBestKey = StoreRetry::kBestScoreKey;
+const char* const kIndexKey = "background";
+
+// One try within the frame; a busy file keeps the write for later tries.
+bool Store(const Slot& slot, int value, int& pending, const char* key, bool (*merge)(int, int)) {
+    const Stored outcome = StoreOnce(slot, value, StoreRetry::kFrameWaitMs);
+    if (outcome != Stored::Busy) return outcome == Stored::Yes;
+    if (!StoreRetry::IsPending(key) || merge(value, pending)) pending = value;
+    const std::string what = std::string("the ") + key + " " + std::to_string(pending);
+    StoreRetry::Keep(key, what, [&slot, &pending](int waitMs) { return AsOutcome(StoreOnce(slot, pending, waitMs)); });
+    return false;
+}
 
 }  // namespace
 
@@ -170,10 +230,45 @@ bool ScoreDbManager::CreateDataBase() {
     return false;
 }
 
-bool ScoreDbManager::GetHighestScore(int& score) { return ReadValue(kHighestScore, score) == Read::Found; }
+bool ScoreDbManager::GetHighestScore(int& score) {
+    const bool cached = g_hasReadBest && g_readGeneration == StoreRetry::Generation();
+    // While the best waits for a busy file, the file is not asked on every
+    // frame: the retries probe it, and the answer is known.
+    if (StoreRetry::IsPending(kBestKey) && cached) {
+        score = g_pendingBest > g_readBest ? g_pendingBest : g_readBest;
+        return true;
+    }
+    int read = score;
+    bool gotValue = false;
+    Read outcome = ReadValue(kHighestScore, read, &gotValue);
+    if (outcome == Read::Found && gotValue) {
+        g_hasReadBest = true;
+        g_readBest = read;
+        g_readGeneration = StoreRetry::Generation();
+    }
+    if (outcome == Read::Busy && cached) {
+        read = g_readBest;
+        outcome = Read::Found;
+    }
+    // A best still waiting for the file is the player's best all the same.
+    if (StoreRetry::IsPending(kBestKey) && (outcome != Read::Found || g_pendingBest > read)) {
+        read = g_pendingBest;
+        outcome = Read::Found;
+    }
+    if (outcome == Read::Found) score = read;
+    return outcome == Read::Found;
+}
 
 bool ScoreDbManager::GetIndexOfBg(int& index) { return ReadValue(kIndexOfBg, index) == Read::Found; }
 
-bool ScoreDbManager::UpdateHighestScore(int score) { return Store(kHighestScore, score); }
+namespace {
+bool g_bestHeld = false;
+}
 
-bool ScoreDbManager::UpdateIndexOfBg(int index) { return Store(kIndexOfBg, index); }
+void ScoreDbManager::HoldBestScore(bool held) { g_bestHeld = held; }
+
+bool ScoreDbManager::UpdateHighestScore(int score) {
+    return g_bestHeld || Store(kHighestScore, score, g_pendingBest, kBestKey, Higher);
+}
+
+bool ScoreDbManager::UpdateIndexOfBg(int index) { return Store(kIndexOfBg, index, g_pendingIndex, kIndexKey, Always); }

@@ -30,6 +30,9 @@ public:
     // is not committed: nothing is inserted after a failed read, so a type
     // never gets a second row.
     static bool UpdateHighestScore(int score);
+    // While held, UpdateHighestScore stores nothing and returns true: the
+    // games the demo bot plays are no player's best. Not held at start.
+    static void HoldBestScore(bool held);
     // Stores index when it differs from the stored one; otherwise as above.
     static bool UpdateIndexOfBg(int index);
 };

@@ -10,10 +10,10 @@ const wchar_t* const select_HighestScore_sql = L"select * from Score where type 
 const wchar_t* const select_IndexOfBg_sql = L"select * from Score where type = 2";
 const wchar_t* const add_HighestScore_sql = L"INSERT INTO Score(keyId, type, value) VALUES (?, ?, ?)";
 const wchar_t* const add_IndexOfBg_sql = L"INSERT INTO Score(keyId, type, value) VALUES (?, ?, ?)";
-const wchar_t* const drop_ExtraHighestScores_sql =
-    L"DELETE FROM Score WHERE type = 1 AND keyId <> (SELECT min(keyId) FROM Score WHERE type = 1)";
-const wchar_t* const drop_ExtraIndexesOfBg_sql =
-    L"DELETE FROM Score WHERE type = 2 AND keyId <> (SELECT min(keyId) FROM Score WHERE type = 2)";
+const wchar_t* const drop_OtherRowsOfType_sql =
+    L"DELETE FROM Score WHERE type = ? AND keyId <> ? AND typeof(value) = 'integer' "
+    L"AND value BETWEEN -2147483648 AND 2147483647";
+const wchar_t* const update_RowValue_sql = L"UPDATE Score SET value = ? WHERE keyId = ?";
 
 namespace {
 

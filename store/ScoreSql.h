@@ -19,9 +19,11 @@ extern const wchar_t* const select_IndexOfBg_sql;
 // Insert with parameters keyId, type, value; the store leaves keyId unbound.
 extern const wchar_t* const add_HighestScore_sql;
 extern const wchar_t* const add_IndexOfBg_sql;
-// Removes every row of type 1 / type 2 but the first, leaving one to update.
-extern const wchar_t* const drop_ExtraHighestScores_sql;
-extern const wchar_t* const drop_ExtraIndexesOfBg_sql;
+// Removes the rows of type ? holding a whole number in int range but the
+// row keyId ?, leaving one to update (damaged rows are not the store's to drop).
+extern const wchar_t* const drop_OtherRowsOfType_sql;
+// Sets value ? in the row keyId ?.
+extern const wchar_t* const update_RowValue_sql;
 
 // "UPDATE Score SET value = <score> WHERE type = 1"
 Osp::Base::String BuildHighestScoreUpdateSql(int score);

@@ -5,8 +5,14 @@
 // never gets a second row and a first write needs no read before it.
 #include "SettingsDb.h"
 
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <string>
+
 #include "OspIo.h"
 #include "StoreFile.h"
+#include "StoreRetry.h"
 
 namespace {
 
@@ -32,11 +38,11 @@ struct Row {
     int value;
 };
 
-// Writes the rows in one transaction; leaving without a commit lets the
-// closing database drop all of them.
+// Writes the rows in one transaction, waiting up to waitMs for another's
+// lock; leaving without a commit lets the closing database drop all of them.
 template <int N>
-bool Put(const Row (&rows)[N]) {
-    Database db;
+bool PutOnce(Database& db, const Row (&rows)[N], int waitMs) {
+    db.SetWaitLimit(waitMs);
     if (!OpenForWork(db)) return false;
     if (IsFailed(db.BeginTransaction())) return false;
     DbStatement* put = db.CreateStatementN(kPutSettingSql);
@@ -54,6 +60,26 @@ bool Put(const Row (&rows)[N]) {
     }
     delete put;
     return written && !IsFailed(db.CommitTransaction());
+}
+
+// A volume key or the silent switch comes inside a frame: a file held by
+// another process is waited for only briefly, and the rows are kept for a
+// later try (a later change of the same setting replaces them).
+template <int N>
+bool Put(const Row (&rows)[N], const char* key) {
+    Database db;
+    if (PutOnce(db, rows, StoreRetry::kFrameWaitMs)) return true;
+    if (!db.WasBusy()) return false;
+    std::array<Row, N> copy;
+    std::copy(std::begin(rows), std::end(rows), copy.begin());
+    StoreRetry::Keep(key, std::string("the ") + key, [copy](int waitMs) {
+        Row again[N];
+        std::copy(copy.begin(), copy.end(), again);
+        Database retry;
+        if (PutOnce(retry, again, waitMs)) return StoreRetry::Outcome::Stored;
+        return retry.WasBusy() ? StoreRetry::Outcome::Busy : StoreRetry::Outcome::Failed;
+    });
+    return true;
 }
 
 // Calls take(name, value) for every stored row; false when the table cannot be read.
@@ -104,10 +130,10 @@ bool SettingsDb::GetSilent(bool& silent) {
 bool SettingsDb::StoreVolumes(const int (&volumes)[SETTINGS_VOLUME_COUNT]) {
     Row rows[SETTINGS_VOLUME_COUNT];
     for (int i = 0; i < SETTINGS_VOLUME_COUNT; ++i) rows[i] = {kFirstVolumeName + i, volumes[i]};
-    return Put(rows);
+    return Put(rows, "volumes");
 }
 
 bool SettingsDb::StoreSilent(bool silent) {
     const Row rows[] = {{kSilentName, silent ? 1 : 0}};
-    return Put(rows);
+    return Put(rows, "silent switch");
 }

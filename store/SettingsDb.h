@@ -18,7 +18,9 @@ public:
     static bool GetSilent(bool& silent);
     // Store the six volumes together / the silent switch; false when the
     // file cannot be opened or the write is not committed (the stored values
-    // are then as before).
+    // are then as before). A file held by another process is waited for
+    // only briefly: the write is then kept for a later try (StoreRetry) and
+    // true comes back.
     static bool StoreVolumes(const int (&volumes)[SETTINGS_VOLUME_COUNT]);
     static bool StoreSilent(bool silent);
 };

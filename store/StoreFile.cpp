@@ -18,3 +18,7 @@ bool OpenStoreFile(Database& db, std::initializer_list<const wchar_t*> createTab
         if (IsFailed(db.ExecuteSql(sql, true))) return false;
     return true;
 }
+
+bool OpenStoreFileToRead(Database& db) {
+    return Database::Exists(m_strDBName) && !IsFailed(db.ConstructForReading(m_strDBName));
+}

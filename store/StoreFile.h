@@ -15,3 +15,7 @@
 // adds it only to a file that holds no table at all). False when the file
 // cannot be opened or set up.
 bool OpenStoreFile(Osp::Io::Database& db, std::initializer_list<const wchar_t*> createTables);
+
+// Opens the file for reading only, as it is (no table added): for a store
+// that cannot be written, whose values must still show.
+bool OpenStoreFileToRead(Osp::Io::Database& db);

@@ -9,10 +9,13 @@ fail() {
   exit 1
 }
 
-# The version of the executable $1, as `tarvik --version` prints it, bare.
+# The version of the executable $1, as the first line of `tarvik --version`
+# prints it, bare.
 game_version() {
   local line
   line=$("$1" --version) || fail "tarvik --version failed"
+  # The first line; copyright and licence follow it.
+  line=${line%%$'\n'*}
   [[ $line =~ ^tarvik\ [0-9]+(\.[0-9]+)+$ ]] || fail "--version printed '$line'"
   echo "${line#tarvik }"
 }

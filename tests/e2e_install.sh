@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Zlib
-# Installs the build into a temporary prefix and plays the installed game
-# headless: it must find its resources without options, also after the
-# whole prefix has moved, and it must read them from the install (a file
-# taken out of the install is missed, and named).
+# Installs the build into a temporary prefix laid out as a home folder
+# (~/.local) and plays the installed game headless, started as its menu
+# entry's Exec says with the prefix's bin/ on the PATH: it must find its
+# resources without options, also after the whole prefix has moved, and it
+# must read them from the install (a file taken out of the install is
+# missed, and named). A plain install holds neither the library's
+# development files nor the debug symbols (those are packages of their own).
 # Usage: e2e_install.sh PATH/TO/build/app/tarvik RES_DIR
 set -euo pipefail
 
@@ -11,23 +14,33 @@ exe=$1
 build=$(cd "$(dirname "$exe")/.." && pwd)
 source "$(dirname "$0")/e2e_common.bash"
 
-cmake --install "$build" --prefix "$tmp/prefix" > "$tmp/install.log" || fail "cmake --install: $(cat "$tmp/install.log")"
+home="$tmp/home"
+cmake --install "$build" --prefix "$home/.local" > "$tmp/install.log" || fail "cmake --install: $(cat "$tmp/install.log")"
+mv "$home/.local" "$tmp/prefix"
 
-desktop=share/applications/org.tarvik.Tarvik.desktop
-for f in games/tarvik share/tarvik/res/background1.png share/tarvik/res/pip.wav share/tarvik/res/tarvik.png \
-         $desktop share/icons/hicolor/64x64/apps/org.tarvik.Tarvik.png share/man/man6/tarvik.6.gz; do
+desktop=share/applications/org.tarvik.tarvik.desktop
+for f in bin/tarvik share/tarvik/res/background1.png share/tarvik/res/pip.wav share/tarvik/res/tarvik.png \
+         $desktop share/icons/hicolor/64x64/apps/org.tarvik.tarvik.png share/man/man6/tarvik.6.gz; do
   [ -e "$tmp/prefix/$f" ] || fail "not installed: $f"
 done
-[ -x "$tmp/prefix/games/tarvik" ] || fail "the installed game is not executable"
+[ -x "$tmp/prefix/bin/tarvik" ] || fail "the installed game is not executable"
+[ ! -e "$tmp/prefix/games" ] || fail "a prefix other than /usr got games/: $(ls "$tmp/prefix/games")"
+if grep -E '/(include|debug)/|spritelib' "$build/install_manifest.txt"; then
+  fail "a plain install holds the library's or the debug files"
+fi
 [ ! -e "$tmp/prefix/share/tarvik/res/README.md" ] || fail "the resources' README was installed"
-grep -qx 'Exec=tarvik' "$tmp/prefix/$desktop" || fail "the menu entry does not start tarvik"
+exec_line=$(sed -n 's/^Exec=//p' "$tmp/prefix/$desktop")
+[ -n "$exec_line" ] || fail "the menu entry has no Exec"
 
-# Plays two frames from an unrelated folder, with nothing pointing at res/.
+# Plays two frames from an unrelated folder, with nothing pointing at res/,
+# started by the menu entry's command with only the prefix's bin/ and the
+# system's folders on the PATH.
 play() {
   local prefix=$1 name=$2
   mkdir -p "$tmp/$name"
-  (cd "$tmp/$name" && env -u TARVIK_RES -u TARVIK_HOME "$prefix/games/tarvik" --headless --frames 2 \
-      --home "$tmp/$name/home" --screenshot "$tmp/$name/shot.png" 2> "$tmp/$name/stderr")
+  # shellcheck disable=SC2086
+  (cd "$tmp/$name" && env -u TARVIK_RES -u TARVIK_HOME PATH="$prefix/bin:/usr/bin:/bin" $exec_line --headless \
+      --frames 2 --home "$tmp/$name/home" --screenshot "$tmp/$name/shot.png" 2> "$tmp/$name/stderr")
 }
 
 play "$tmp/prefix" installed || fail "the installed game did not run: $(cat "$tmp/installed/stderr")"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Zlib
 // test_app_attract.cpp: the demo on the real form, frame by frame: when the
 // idle count starts and stops, what ends the demo and what that leaves, the
-// demo game that would run out of time, and autoplay.
+// demo game's time-up and the one after it, autoplay, and the day's challenge.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,6 +9,7 @@
 
 #include "AudioPlay.h"
 #include "Form1.h"
+#include "DailyGame.h"
 #include "OspHost.h"
 #include "OspSystem.h"
 #include "ScoreDbManager.h"
@@ -52,8 +53,15 @@ protected:
     void StartDemo() {
         Frames(Attract::kIdleFrames);
         ASSERT_TRUE(m_form->m_attract.InDemo());
-        Frames(60);
+        Frames(2 * bot::BotPlayer::kLongestInterval);
         ASSERT_GT(Game().m_nShotCount, 0) << "the bot shoots";
+    }
+
+    // Leaves the game `leftMs` of play and runs frames until its time-up
+    // (at most 200, the last one the time-up frame).
+    void PlayToTheTimeUp(long long leftMs) {
+        Game().m_llElapsed = GAME_LENGTH_MS - leftMs;
+        for (int i = 0; i < 200 && Game().m_nGameState == GAME_STATE_PLAY; ++i) Frames(1);
     }
 
     TarvikGame& Game() { return m_form->m_game; }
@@ -143,36 +151,82 @@ TEST_F(AttractTest, AnyInputEndsTheDemoWithAFreshGameAndDoesNothingElse) {
     }
 }
 
-// 3. A demo game close to its end starts over instead of reaching the
-// time-up, which would store its score as the best.
-TEST_F(AttractTest, ADemoGameNearItsEndStartsOverAndStoresNoScore) {
+// 3. A demo game runs to its time-up, shows it for kTimeUpFrames with the
+// player's best, stores no best of its own, and a fresh demo game follows.
+// Once the demo ends, a player's time-up stores a best again.
+TEST_F(AttractTest, ADemoGameRunsToItsTimeUpStoresNoBestAndAFreshDemoFollows) {
+    ASSERT_TRUE(ScoreDbManager::UpdateHighestScore(1));
     Start();
     StartDemo();
     ASSERT_TRUE(Game().m_bClockRunning);
-    ASSERT_GT(Game().m_nScore, 0) << "a score that a time-up would store";
-    Game().m_llElapsed = GAME_LENGTH_MS - 2000;
-    for (int i = 0; i < 400; ++i) {
+    ASSERT_GT(Game().m_nScore, 1) << "a score that a time-up would store";
+    PlayToTheTimeUp(2000);
+    ASSERT_EQ(Game().m_nGameState, GAME_STATE_TIME_UP);
+    EXPECT_FALSE(Game().m_bAiming) << "no drag cut short by the clock, whose aim would stay drawn";
+    int best = -1;
+    EXPECT_TRUE(ScoreDbManager::GetHighestScore(best));
+    EXPECT_EQ(best, 1) << "the demo's time-up stores no best";
+
+    // Frames(1) above ran the time-up frame; the screen shows for the rest.
+    for (int i = 1; i < Attract::kTimeUpFrames; ++i) {
         Frames(1);
-        ASSERT_EQ(Game().m_nGameState, GAME_STATE_PLAY) << "frame " << i;
+        ASSERT_EQ(Game().m_nGameState, GAME_STATE_TIME_UP) << "frame " << i << " of the time-up screen";
     }
     EXPECT_TRUE(m_form->m_attract.InDemo());
-    int best = -1;
-    EXPECT_FALSE(ScoreDbManager::GetHighestScore(best)) << "nothing stored, found " << best;
+    Frames(1);
+    EXPECT_EQ(Game().m_nGameState, GAME_STATE_PLAY);
+    EXPECT_FALSE(Game().m_bClockRunning);
+    EXPECT_EQ(Game().m_nScore, 0);
+    EXPECT_TRUE(m_form->m_attract.InDemo());
+    Frames(2 * bot::BotPlayer::kLongestInterval);
+    EXPECT_GT(Game().m_nShotCount, 0) << "the fresh demo game is played";
+
+    m_form->DeliverKey(true, Osp::Ui::KEY_SIDE_UP);
+    ASSERT_FALSE(m_form->m_attract.BotPlaying());
+    EXPECT_TRUE(ScoreDbManager::UpdateHighestScore(500));
+    EXPECT_TRUE(ScoreDbManager::GetHighestScore(best));
+    EXPECT_EQ(best, 500) << "the best is no longer held";
 }
 
-// 4. With autoplay the bot plays from the start, unmarked, and input does
-// not stop it.
-TEST_F(AttractTest, AutoplayPlaysFromTheStartAndKeepsPlaying) {
+// 4. With autoplay the bot plays from the start, unmarked, input does not
+// stop it, and its games end: the time-up, then a fresh game it plays too.
+TEST_F(AttractTest, AutoplayPlaysFromTheStartAndItsGamesEnd) {
     gameAutoplay = true;
     Start();
-    Frames(40);
+    Frames(2 * bot::BotPlayer::kLongestInterval);
     EXPECT_GT(Game().m_nShotCount, 0);
     EXPECT_FALSE(m_form->m_attract.InDemo());
     m_form->DeliverKey(true, Osp::Ui::KEY_SIDE_DOWN);
     m_form->DeliverKey(false, Osp::Ui::KEY_SIDE_DOWN);
     const int shots = Game().m_nShotCount;
-    Frames(60);
+    Frames(2 * bot::BotPlayer::kLongestInterval);
     EXPECT_GT(Game().m_nShotCount, shots);
+
+    PlayToTheTimeUp(1000);
+    ASSERT_EQ(Game().m_nGameState, GAME_STATE_TIME_UP);
+    Frames(Attract::kTimeUpFrames);
+    EXPECT_EQ(Game().m_nGameState, GAME_STATE_PLAY);
+    Frames(2 * bot::BotPlayer::kLongestInterval);
+    EXPECT_GT(Game().m_nShotCount, 0) << "the next game is played";
+}
+
+// 5. No demo starts in the day's challenge, however long it waits, so the
+// challenge keeps its spots for its player; once the game in play is an
+// ordinary one, the demo comes back.
+TEST_F(AttractTest, NoDemoStartsInTheDaysChallenge) {
+    DailyGame::ExpectDailyGame(20261226);
+    Start();
+    ASSERT_EQ(DailyGame::DayInPlay(), 20261226);
+    const float x = Game().m_ballStart.x, y = Game().m_ballStart.y;
+    Frames(3 * Attract::kIdleFrames);
+    EXPECT_FALSE(m_form->m_attract.BotPlaying());
+    EXPECT_EQ(Game().m_ballStart.x, x) << "the challenge is still on its first spot";
+    EXPECT_EQ(Game().m_ballStart.y, y);
+
+    Game().GoToGameMain();  // as play again after the challenge: an ordinary game
+    ASSERT_EQ(DailyGame::DayInPlay(), 0);
+    Frames(Attract::kIdleFrames);
+    EXPECT_TRUE(m_form->m_attract.InDemo());
 }
 
 }  // namespace

@@ -345,15 +345,16 @@ TEST_F(Executable, AnIdleGameShowsTheDemoAndAPressEndsItWithAFreshGameWritingNot
     const std::map<std::string, std::string> before = FolderBytes(m_home.Path());
     ASSERT_FALSE(before.empty()) << "the game keeps its database in the data folder";
 
-    const std::vector<Frame> trace = Headless("700 press 200 100\n702 move 150 60\n705 release 150 60\n", 800);
-    ASSERT_EQ(trace.size(), 800u);
+    const std::vector<Frame> trace = Headless("800 press 200 100\n802 move 150 60\n805 release 150 60\n", 900);
+    ASSERT_EQ(trace.size(), 900u);
     for (int f = 1; f <= 588; ++f) ASSERT_TRUE(FrameNumbered(trace, f)->balls.empty()) << "frame " << f;
-    int shotBy699 = -1;
-    for (const Ball& b : FrameNumbered(trace, 699)->balls) shotBy699 = std::max(shotBy699, b.serial);
-    EXPECT_GE(shotBy699, 1) << "the bot has been shooting since frame 589";
-    EXPECT_TRUE(FrameNumbered(trace, 699)->clockRunning);
+    int shotBy799 = -1;
+    for (int f = 589; f <= 799; ++f)
+        for (const Ball& b : FrameNumbered(trace, f)->balls) shotBy799 = std::max(shotBy799, b.serial);
+    EXPECT_GE(shotBy799, 1) << "the bot has been shooting since frame 589, a shot every 1.2 to 2.5 s";
+    EXPECT_TRUE(FrameNumbered(trace, 799)->clockRunning);
 
-    for (int f = 700; f <= 800; ++f) {
+    for (int f = 800; f <= 900; ++f) {
         const Frame& frame = *FrameNumbered(trace, f);
         SCOPED_TRACE(frame.line);
         ASSERT_EQ(frame.state, GAME_STATE_PLAY);
@@ -364,15 +365,17 @@ TEST_F(Executable, AnIdleGameShowsTheDemoAndAPressEndsItWithAFreshGameWritingNot
     EXPECT_EQ(FolderBytes(m_home.Path()), before);
 }
 
-// The bot plays a headless run from the first frame and scores.
+// The bot plays a headless run from the first frame, at a player's pace (a
+// shot every 1.2 to 2.5 s), and scores.
 TEST_F(Executable, AutoplayShootsFromTheFirstFramesAndScores) {
     const std::string shot = m_dir.File("busy.png");
-    const std::vector<Frame> trace = Headless("", 300, {"--autoplay", "--screenshot", shot});
-    ASSERT_EQ(trace.size(), 300u);
+    const std::vector<Frame> trace = Headless("", 600, {"--autoplay", "--screenshot", shot});
+    ASSERT_EQ(trace.size(), 600u);
     int shots = 0;
     for (const Frame& f : trace)
         for (const Ball& b : f.balls) shots = std::max(shots, b.serial + 1);
-    EXPECT_GE(shots, 10);
+    EXPECT_GE(shots, 600 * 34 / 2500 - 1);
+    EXPECT_LE(shots, 600 * 34 / 1200 + 1);
     EXPECT_GT(trace.back().score, 0);
     EXPECT_TRUE(std::filesystem::exists(shot));
 }
@@ -812,7 +815,8 @@ TEST_F(Executable, AWindowRunRemembersItsSizeAndNamesItsSeedInTheRecord) {
     EXPECT_EQ(ReadFile(m_home.File("window-size.txt")), "800 480 integer\n")
         << "the first window, at scale 2 on the dummy driver's 1024 x 768 screen, is remembered";
     const std::vector<std::string> lines = Lines(ReadFile(record));
-    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].rfind("# daily-day ", 0), 0u) << "the day a DAILY GAME click would play: " << lines[1];
     long long seed = -1;
     ASSERT_EQ(lines[0].rfind("# seed ", 0), 0u) << lines[0];
     ASSERT_TRUE(Osp::Host::ParseDecimal(lines[0].substr(7), 0, 4294967295LL, seed)) << lines[0];

@@ -9,12 +9,15 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "Commands.h"
+#include "DailyGame.h"
 #include "Form1.h"
+#include "GameEventsFanOut.h"
 #include "GameFixture.h"
 #include "HistoryDb.h"
 #include "HistoryRecorder.h"
@@ -51,22 +54,23 @@ int Field(const std::string& line, const std::string& name) {
     return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + name.size() + 3);
 }
 
-// One headless run of kScript in this process, as main runs it, with or
+// One headless run of a script in this process, as main runs it, with or
 // without the history watching; returns the trace.
-std::string RunGame(const TempDir& dir, bool withHistory) {
+std::string RunGame(const TempDir& dir, bool withHistory, const char* text = kScript, int frames = kFrames) {
     Osp::Host::Script script;
-    std::istringstream in(kScript);
+    std::istringstream in(text);
     std::string error;
     EXPECT_TRUE(Osp::Host::ParseScript(in, script, error)) << error;
     Osp::Host::RunConfig config;
     config.headless = true;
-    config.frames = kFrames;
+    config.frames = frames;
     config.idleStepMs = Form1::kFramePeriodMs;
     config.script = script.events;
     const std::string tracePath = dir.File(withHistory ? "with.jsonl" : "without.jsonl");
     TraceWriter trace;
     EXPECT_TRUE(trace.Open(tracePath));
     HistoryRecorder history(script.seed, 0, &trace);
+    if (withHistory) HistoryRecorder::SetActive(&history);
     Osp::Host::SetFrameObserver(withHistory ? static_cast<Osp::Host::IFrameObserver*>(&history) : &trace);
     Osp::Host::ConfigureRun(config);
     gameSeed = {true, script.seed};
@@ -74,6 +78,7 @@ std::string RunGame(const TempDir& dir, bool withHistory) {
     char* argv[] = {name, nullptr};
     EXPECT_EQ(OspMain(1, argv), 0);
     gameSeed = {};
+    HistoryRecorder::SetActive(nullptr);
     Osp::Host::SetFrameObserver(nullptr);
     Osp::Host::ConfigureRun(Osp::Host::RunConfig());
     EXPECT_TRUE(trace.Close());
@@ -133,6 +138,57 @@ TEST_F(HistoryRun, AWholeHeadlessGameLeavesARowThatAgreesWithItsTrace) {
     EXPECT_EQ(spots.back().baskets, 1);
 }
 
+// Two games in which guessing the baskets from the score went wrong: in the
+// first, a ball that had scored still covered the lower gate point when
+// another with the same points scored, and the basket went to the wrong
+// ball (kept then: cleans 0, longest run 2, spot 8 no basket); in the
+// second, a ball leaving play ended the X2 badge in the frame in which
+// another scored, and a basket was booked with no ball (kept then: longest
+// run 2, spot 11 no basket). The history now keeps what happened.
+TEST_F(HistoryRun, MultiBallGamesKeepTheFiguresOfWhatHappened) {
+    const struct {
+        const char* script;
+        int score, baskets, cleans, longestRun, topMultiplier;
+        std::vector<HistorySpot> spots;
+    } cases[] = {
+        {"# seed 23407\n"
+         "5 press 191 171\n5 move 132 82\n5 release 132 82\n"
+         "21 press 298 141\n21 move 207 25\n21 release 207 25\n"
+         "27 press 99 186\n27 move 84 68\n27 release 84 68\n",
+         200, 3, 1, 3, 2, {{7, 1, 1}, {8, 1, 1}, {12, 1, 1}}},
+        {"# seed 317578\n"
+         "5 press 134 186\n5 move 105 119\n5 release 105 119\n"
+         "21 press 99 186\n21 move 53 122\n21 release 53 122\n"
+         "32 press 267 134\n32 move 195 50\n32 release 195 50\n"
+         "46 press 267 134\n46 move 196 78\n46 release 196 78\n"
+         "49 press 134 176\n49 move 99 89\n49 release 99 89\n",
+         200, 3, 1, 3, 2, {{8, 1, 0}, {11, 1, 1}, {13, 1, 0}, {16, 2, 2}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        tarvik_test::ScopedHome home;
+        RunGame(m_out, true, c.script, 3200);
+        std::vector<HistoryGame> games;
+        ASSERT_TRUE(HistoryDb::GetGames(games));
+        ASSERT_EQ(games.size(), 1u);
+        const HistoryGame& g = games.front();
+        EXPECT_EQ(g.score, c.score);
+        EXPECT_EQ(g.baskets, c.baskets);
+        EXPECT_EQ(g.cleans, c.cleans);
+        EXPECT_EQ(g.longestRun, c.longestRun);
+        EXPECT_EQ(g.topMultiplier, c.topMultiplier);
+        EXPECT_EQ(g.tally, kTallyFromEvents);
+        std::vector<HistorySpot> spots;
+        ASSERT_TRUE(HistoryDb::GetSpots(spots));
+        ASSERT_EQ(spots.size(), c.spots.size());
+        for (std::size_t i = 0; i < spots.size(); ++i) {
+            EXPECT_EQ(spots[i].spot, c.spots[i].spot);
+            EXPECT_EQ(spots[i].shots, c.spots[i].shots);
+            EXPECT_EQ(spots[i].baskets, c.spots[i].baskets) << "spot " << spots[i].spot;
+        }
+    }
+}
+
 // Verification replays the exported file where the player's data is not;
 // the claim must match, and a changed line shows even when its forger
 // recomputed the digest, because the score then differs.
@@ -177,6 +233,227 @@ TEST_F(HistoryRun, AReplayVerifiesAndAnAlteredScoreOrLineDoesNot) {
     std::vector<HistoryGame> after;
     ASSERT_TRUE(HistoryDb::GetGames(after));
     EXPECT_EQ(after.size(), before.size()) << "verifying keeps nothing in the player's history";
+}
+
+// A daily claim proves itself: the digest covers every header line, the
+// seed must be the day's and the version one this program replays; each
+// failed check is said by name. A genuine daily game verifies.
+TEST_F(HistoryRun, ADailyClaimMustHoldAndTheCheckThatFailsIsNamed) {
+    constexpr int kDay = 20251226;
+    const std::string dailyScript = "# seed " + std::to_string(DailySeed(kDay)) +
+                                    "\n5 press 265 190\n6 move 175 86\n8 release 175 86\n";
+    RunGame(m_out, true, dailyScript.c_str());
+    Replay daily;
+    std::string error;
+    ASSERT_TRUE(FindReplay("last", daily, error)) << error;
+    daily.daily = kDay;  // as a --daily run of that day keeps it
+
+    RunGame(m_out, true);  // seed 7: no day's seed
+    Replay plain;
+    ASSERT_TRUE(FindReplay("last", plain, error)) << error;
+
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(m_out.File(name), std::ios::binary) << text;
+        return m_out.File(name);
+    };
+    Replay claimed = plain;
+    claimed.daily = kDay;
+    std::string edited = FormatReplay(plain);
+    edited.replace(edited.find("# daily 0"), 9, "# daily " + std::to_string(kDay));
+    Replay future = daily;
+    future.version = "99.0";
+    Replay format1 = daily;
+    format1.format = 1;
+    Replay plainFormat1 = plain;
+    plainFormat1.format = 1;
+    const struct {
+        const char* name;
+        std::string file;
+        int status;
+        const char* said;
+    } cases[] = {
+        {"a genuine daily game", write("daily.txt", FormatReplay(daily)), 0, "verified: "},
+        {"another seed claims the day, digest recomputed", write("claimed.txt", FormatReplay(claimed)), 1,
+         "is not the daily seed of 2025-12-26"},
+        {"the daily line edited", write("edited.txt", edited), 1, "does not match its digest"},
+        {"a version this program cannot replay", write("future.txt", FormatReplay(future)), 1,
+         "version 99.0 is not one"},
+        {"a daily claim outside an old digest", write("format1.txt", FormatReplay(format1)), 1,
+         "lies outside the digest"},
+        {"an ordinary game of the first format", write("plain1.txt", FormatReplay(plainFormat1)), 0, "verified: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(VerifyReplay(c.file), c.status);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find(c.said), std::string::npos) << out;
+    }
+}
+
+// A replay ends with its claimed game: a claim no script could reach is
+// refused unplayed, and a check stopped by a signal says so, not "differs".
+TEST_F(HistoryRun, AReplayCannotOutlastItsGame) {
+    RunGame(m_out, true);
+    Replay replay;
+    std::string error;
+    ASSERT_TRUE(FindReplay("last", replay, error)) << error;
+    const int latest = LatestPossibleTimeUp(replay.events);
+    EXPECT_GE(latest, replay.frames);
+    EXPECT_LT(latest, 20000) << "two shots cannot hold a game for minutes on end";
+    EXPECT_EQ(LatestPossibleTimeUp({}), 0) << "no shot: the clock never starts";
+
+    Replay endless = replay;
+    endless.frames = 10000000;
+    Replay idle = replay;
+    idle.events.clear();
+    const struct {
+        const char* name;
+        Replay replay;
+        const char* error;
+    } refused[] = {
+        {"ten million frames", endless, "no game of this script can last until frame 10000000"},
+        {"no shot at all", idle, "shoots no ball"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        const std::string file = m_out.File("refused.txt");
+        std::ofstream(file, std::ios::binary) << FormatReplay(c.replay);
+        Replay out;
+        bool digestOk = false;
+        EXPECT_FALSE(LoadReplay(file, out, digestOk, error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_EQ(VerifyReplay(file), 2);
+    }
+
+    // Idle for longer than the demo waits, then the same game: with no demo
+    // the check plays exactly the script, so the later game verifies.
+    Replay late = replay;
+    constexpr int kIdle = Attract::kIdleFrames + 200;
+    for (Osp::Host::InputEvent& e : late.events) e.frame += kIdle;
+    late.frames += kIdle;
+    const std::string lateFile = m_out.File("late.txt");
+    std::ofstream(lateFile, std::ios::binary) << FormatReplay(late);
+    testing::internal::CaptureStdout();
+    const int lateStatus = VerifyReplay(lateFile);
+    const std::string lateSaid = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(lateStatus, 0) << lateSaid;
+
+    // Stopped by SIGTERM at the first shot.
+    struct Interrupter : GameEvents {
+        void OnShot(const GameShot&) override { raise(SIGTERM); }
+    } interrupter;
+    const std::string file = m_out.File("stopped.txt");
+    std::ofstream(file, std::ios::binary) << FormatReplay(replay);
+    ScopedGameListener listening(&interrupter);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(VerifyReplay(file), 128 + SIGTERM);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("stopped"), std::string::npos) << out;
+    EXPECT_EQ(out.find("differs"), std::string::npos) << out;
+}
+
+// A DAILY GAME click plays the day the run's script names (a record writes
+// the line first), whatever the day it is replayed on, and the game it
+// starts is kept as that day's challenge; the next game is not.
+TEST_F(HistoryRun, ADailyClickPlaysTheDayTheScriptNames) {
+    constexpr int kDay = 20250101;
+    const std::string note = "# " + DailyGame::DayNote(kDay) + "\n";
+    EXPECT_EQ(DailyGame::DayInScript("# seed 7\n" + note + "1 press 1 1\n"), kDay);
+    EXPECT_EQ(DailyGame::DayInScript("# seed 7\n# daily-day 20251399\n"), 0) << "no such day";
+    EXPECT_EQ(DailyGame::DayInScript("# seed 7\n"), 0);
+
+    DailyGame::SetRunDay(DailyGame::DayInScript(note));
+    // The statistics screen (OK key), its DAILY GAME button, one shot.
+    RunGame(m_out, true, "# seed 7\n3 key ok\n5 press 300 210\n6 release 300 210\n10 press 60 60\n"
+                         "11 release 60 60\n", 3000);
+    DailyGame::SetRunDay(0);
+    std::vector<HistoryGame> games;
+    ASSERT_TRUE(HistoryDb::GetGames(games));
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_EQ(games[0].seed, DailySeed(kDay));
+    EXPECT_EQ(games[0].daily, kDay);
+    EXPECT_EQ(games[0].shots, 1);
+    const std::string file = m_out.File("daily.txt");
+    ASSERT_EQ(ExportReplay("last", file), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(VerifyReplay(file), 0);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("daily 2025-01-01"), std::string::npos);
+}
+
+// The player waits, the demo plays, a click ends it and the player plays a
+// game: that game starts from a seed of its own, so its replay verifies
+// without the demo; and a run of the same script plays it alike.
+TEST_F(HistoryRun, TheGameAfterADemoReplaysWithoutIt) {
+    const int end = Attract::kIdleFrames + 100;  // the demo plays for 100 frames
+    const std::string script = "# seed 7\n" + std::to_string(end) + " press 300 100\n" + std::to_string(end + 1) +
+                               " release 300 100\n" + std::to_string(end + 10) + " press 60 60\n" +
+                               std::to_string(end + 11) + " release 60 60\n";
+    const std::string trace = RunGame(m_out, true, script.c_str(), end + 3000);
+    EXPECT_EQ(trace, RunGame(m_out, true, script.c_str(), end + 3000)) << "the same script, the same run";
+    std::vector<HistoryGame> games;
+    ASSERT_TRUE(HistoryDb::GetGames(games));
+    ASSERT_EQ(games.size(), 2u);
+    EXPECT_EQ(games[1].seed, SeedAfterDemo(7, end + 1));
+    EXPECT_EQ(games[1].shots, 1) << "the demo's shots are not the player's";
+    const std::string file = m_out.File("after-demo.txt");
+    ASSERT_EQ(ExportReplay("last", file), 0);
+    Replay replay;
+    std::string error;
+    ASSERT_TRUE(FindReplay(file, replay, error)) << error;
+    EXPECT_EQ(replay.events.size(), 2u) << "the gesture that ended the demo is not part of it";
+    testing::internal::CaptureStdout();
+    const int status = VerifyReplay(file);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 0) << said;
+}
+
+class DailyLabel : public tarvik_test::GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        m_game->SetEvents(&DailyGame::Listener());
+        m_game->GoToGameMain();  // whatever game an earlier test left in play
+    }
+    void TearDown() override {
+        m_game->SetEvents(nullptr);
+        GameFixture::TearDown();
+    }
+    // Pixels the label changes in the strip between the X3 badge and the
+    // countdown, and how many of them are near its gold.
+    int LabelPixels(int* gold = nullptr) {
+        RunFrame();
+        const std::vector<std::uint32_t> before = Snapshot();
+        DailyGame::DrawLabel(*m_game, *m_canvas);
+        const std::vector<std::uint32_t> after = Snapshot();
+        int changed = 0;
+        if (gold) *gold = 0;
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            if (before[i] == after[i]) continue;
+            const int x = int(i % std::size_t(m_canvas->GetPitchPixels())), y = int(i / std::size_t(m_canvas->GetPitchPixels()));
+            EXPECT_TRUE(x >= 168 && x < 248 && y < 30) << "outside its strip: " << x << ", " << y;
+            ++changed;
+            const std::uint32_t c = after[i];
+            if (gold && ((c >> 16) & 0xFF) > 200 && ((c >> 8) & 0xFF) > 150 && (c & 0xFF) < 100) ++*gold;
+        }
+        return changed;
+    }
+};
+
+TEST_F(DailyLabel, ShowsDuringTheChallengeOnly) {
+    EXPECT_EQ(LabelPixels(), 0) << "an ordinary game";
+    DailyGame::ExpectDailyGame(20251226);
+    m_game->GoToGameMain();
+    EXPECT_EQ(DailyGame::DayInPlay(), 20251226);
+    int gold = 0;
+    EXPECT_GT(LabelPixels(&gold), 100);
+    EXPECT_GT(gold, 20) << "DAILY in gold";
+    const std::string path = std::string(TARVIK_TEST_BINARY_DIR) + "/daily-label.png";
+    std::string reason;
+    EXPECT_TRUE(Osp::Host::SavePng(path, m_canvas->GetPixels(), 400, 240, reason)) << reason;
+    m_game->GoToGameMain();  // play again: an ordinary game
+    EXPECT_EQ(DailyGame::DayInPlay(), 0);
+    EXPECT_EQ(LabelPixels(), 0);
 }
 
 TEST(ReplayFile, UntrustedFilesAreRefusedWithTheLineThatIsWrong) {
@@ -304,6 +581,18 @@ TEST(Statistics, FiguresOfASmallHistory) {
         EXPECT_EQ(t.dailyDaysInRow, d.inRow);
         EXPECT_EQ(t.todayDailyBest, d.todayBest);
     }
+    // The statistics say when some figures come from rows that guessed them.
+    EXPECT_EQ(s.exactGames, 0);
+    std::vector<HistoryGame> marked = games;
+    for (HistoryGame& g : marked) g.tally = kTallyFromEvents;
+    marked[0].tally = kTallyGuessed;
+    const Stats m = ComputeStats(marked, {}, 20250305);
+    EXPECT_EQ(m.exactGames, 11);
+    EXPECT_NE(StatsTable(m).find("exact figures              11 of 12 games"), std::string::npos) << StatsTable(m);
+    EXPECT_NE(StatsJson(m).find("\"games_with_exact_figures\":11"), std::string::npos);
+    marked[0].tally = kTallyFromEvents;
+    EXPECT_EQ(StatsTable(ComputeStats(marked, {}, 20250305)).find("exact figures"), std::string::npos)
+        << "said only when some are not";
     const Stats none = ComputeStats({}, {}, 20250305);
     EXPECT_EQ(none.games, 0);
     EXPECT_EQ(none.bestInLast30, -1);

@@ -156,32 +156,80 @@ TEST_F(Hostile, OutputsThatWouldDestroyAFileAreRefusedBeforeTheRun) {
     const std::string script = m_dir.File("script.txt");
     const std::string scriptText = "# seed 3\n5 press 300 150\n6 release 200 100\n";
     Write(script, scriptText);
+    const std::string replay = m_dir.File("r.txt");
+    const std::string replayText = "not even a replay, but the player's file\n";
+    Write(replay, replayText);
     // A stored best, in the player's database.
     ASSERT_EQ(Run({"--headless", "--frames", "2"}).status, 0);
     const std::string db = m_home.File("Tarvik.Db");
     const std::string dbBytes = Bytes(db);
     ASSERT_NE(dbBytes, "<missing>");
+    const std::string same = m_dir.File("same");
     const struct {
         std::vector<std::string> args;
-        const char* said;
+        std::string said;
     } cases[] = {
-        {{"--input", script, "--trace", script}, "that is the input script"},
-        {{"--input", script, "--screenshot", script}, "that is the input script"},
-        {{"--trace", db}, "that is in the data folder"},
-        {{"--screenshot", m_home.File("shot.png")}, "that is in the data folder"},
-        {{"--trace", m_dir.File("same"), "--screenshot", m_dir.File("same")}, "that is also the file of --trace"},
+        {{"--frames", "3", "--headless", "--input", script, "--trace", script}, "--trace " + script + ": that is the file of --input " + script},
+        {{"--frames", "3", "--headless", "--input", script, "--screenshot", script}, "that is the file of --input"},
+        {{"--frames", "3", "--headless", "--input", script, "--frame-log", script}, "--frame-log " + script + ": that is the file of --input"},
+        {{"--frames", "3", "--headless", "--trace", db}, "--trace " + db + ": that is in the data folder"},
+        {{"--frames", "3", "--headless", "--frame-log", db}, "--frame-log " + db + ": that is in the data folder"},
+        {{"--frames", "3", "--headless", "--screenshot", m_home.File("shot.png")}, "that is in the data folder"},
+        {{"--frames", "3", "--headless", "--trace", same, "--screenshot", same}, "--trace " + same + ": that is also the file of --screenshot " + same},
+        {{"--frames", "3", "--headless", "--trace", same, "--frame-log", same}, "that is also the file of --trace"},
+        {{"--frames", "3", "--replay", replay, "--screenshot", replay}, "--screenshot " + replay + ": that is the file of --replay " + replay},
+        {{"--frames", "3", "--replay", replay, "--frame-log", replay}, "that is the file of --replay"},
+        {{"--verify", replay, "--frame-log", replay}, "that is the file of --verify"},
+        {{"--export-replay", "last", db}, "--export-replay " + db + ": that is in the data folder"},
+        {{"--frames", "3", "--headless", "--trace", std::string(TARVIK_TEST_RES) + "/ball.png"}, "that is in the resource folder"},
     };
+    const std::string ball = Bytes(std::string(TARVIK_TEST_RES) + "/ball.png");
     for (const auto& c : cases) {
-        std::vector<std::string> args = {"--headless", "--frames", "3"};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        SCOPED_TRACE(args.back());
-        const Outcome run = Run(args);
+        SCOPED_TRACE(c.said);
+        const Outcome run = Run(c.args);
         EXPECT_EQ(run.status, 2) << run.err;
         EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
         EXPECT_EQ(Bytes(script), scriptText);
+        EXPECT_EQ(Bytes(replay), replayText);
         EXPECT_EQ(Bytes(db), dbBytes);
+        EXPECT_EQ(Bytes(std::string(TARVIK_TEST_RES) + "/ball.png"), ball);
         EXPECT_FALSE(std::filesystem::exists(m_home.File("shot.png")));
-        EXPECT_FALSE(std::filesystem::exists(m_dir.File("same")));
+        EXPECT_FALSE(std::filesystem::exists(same));
+    }
+}
+
+// A headless run without --home plays in a scratch folder, yet the
+// player's own data folder (the XDG one, or TARVIK_HOME) is just as
+// protected: an output there is refused, and the database stays whole.
+TEST_F(Hostile, OutputsInThePlayersOwnDataFolderAreRefusedWithoutHome) {
+    const std::string xdg = m_dir.Path() + "/.local/share/tarvik";
+    std::filesystem::create_directories(xdg);
+    const std::string db = xdg + "/Tarvik.Db";
+    Write(db, "the player's database\n");
+    const struct {
+        std::vector<std::string> env;
+        std::string file;
+    } cases[] = {
+        {{"HOME=" + m_dir.Path()}, db},
+        {{"HOME=" + m_dir.Path(), "XDG_DATA_HOME="}, db},
+        {{"HOME=/nonexistent", "XDG_DATA_HOME=" + m_dir.Path() + "/.local/share"}, db},
+        {{"TARVIK_HOME=" + xdg}, db},
+    };
+    for (const auto& c : cases) {
+        for (const char* option : {"--trace", "--frame-log", "--screenshot"}) {
+            SCOPED_TRACE(c.env.back() + " " + option);
+            std::vector<std::string> argv = {"/usr/bin/env", "-u", "TARVIK_HOME", "-u", "XDG_DATA_HOME"};
+            argv.insert(argv.end(), c.env.begin(), c.env.end());
+            for (const std::string& a : {kTarvik, std::string("--res"), std::string(TARVIK_TEST_RES),
+                                         std::string("--headless"), std::string("--frames"), std::string("3"),
+                                         std::string(option), c.file})
+                argv.push_back(a);
+            const Outcome run = RunProgram(argv);
+            EXPECT_EQ(run.status, 2) << run.err;
+            EXPECT_NE(run.err.find(std::string(option) + " " + c.file + ": that is in the data folder"), std::string::npos)
+                << run.err;
+            EXPECT_EQ(Bytes(db), "the player's database\n");
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Zlib
 // The trace line of a frame: every field, the floats at 9 significant
-// digits, and the sounds by role.
+// digits, the sounds by role, and the game's events.
 #include <gtest/gtest.h>
 
 #include "AudioPlay.h"
@@ -58,6 +58,28 @@ TEST(Trace, AFrameLineHoldsTheGameAsTheFrameLeftIt) {
     Osp::Host::SetSilentMode(false);
     for (int i = 0; i < 6; ++i) *volumes[i] = saved[i];
     game.m_ballList.RemoveAll(true);
+}
+
+// The events since the line before close the line, only when there are any.
+TEST(Trace, TheFramesEventsCloseItsLine) {
+    TarvikGame game;
+    Create_BOB(&game.m_ballStart, 0, 0, 24, 24, 1, BOB_FLAG_SINGLE_FRAME | BOB_FLAG_VISIBLE, 0, 0, 8);
+    const std::string quiet = TraceWriter::FormatFrame(3, 0, game, {});
+    EXPECT_EQ(quiet.find("events"), std::string::npos) << quiet;
+    GameBasket basket;
+    basket.serial = 4;
+    basket.spot = 12;
+    basket.points = 50;
+    basket.awarded = 150;
+    basket.multiplier = 3;
+    basket.clean = true;
+    const std::string line = TraceWriter::FormatFrame(
+        3, 0, game, {}, {TraceWriter::ShotText({5, 0, 75}), TraceWriter::BasketText(basket)});
+    EXPECT_EQ(line.substr(0, quiet.size() - 1), quiet.substr(0, quiet.size() - 1)) << "the rest reads as before";
+    EXPECT_EQ(line.substr(quiet.size() - 1),
+              ",\"events\":[{\"event\":\"shot\",\"serial\":5,\"spot\":0,\"points\":75},"
+              "{\"event\":\"basket\",\"serial\":4,\"spot\":12,\"points\":50,\"awarded\":150,\"multiplier\":3,"
+              "\"clean\":true,\"in_play\":true}]}");
 }
 
 TEST(Trace, SoundsAreNamedByTheirRole) {

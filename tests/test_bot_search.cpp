@@ -17,6 +17,7 @@
 namespace {
 
 using bot::BotPlayer;
+using bot::LoneFlight;
 using bot::ShotChoice;
 using bot::ShotSearch;
 using bot::Touch;
@@ -48,52 +49,66 @@ protected:
         }
     }
 
-    // Lets the bot play frame by frame until it has released one shot;
-    // returns the touches it made. Fails the test if no shot comes.
-    std::vector<Touch> PlayOneShot(BotPlayer& player) {
-        std::vector<Touch> all;
-        const int shots = m_game->m_nShotCount;
-        for (int frame = 0; frame < 100 && m_game->m_nShotCount == shots; ++frame) {
-            std::vector<Touch> touches;
-            player.BeforeFrame(*m_game, touches);
-            Deliver(touches);
-            all.insert(all.end(), touches.begin(), touches.end());
-            if (m_game->m_nShotCount == shots) RunFrame();
+    // Plays a chosen shot through the touch handlers as the bot would: a
+    // press on the waiting ball, the release `releaseIn` frames later at the
+    // drag point. Returns the move (frames from the release) in which it
+    // scored, or -1 when it did not score within the horizon.
+    int PlayShot(const ShotChoice& choice, int releaseIn) {
+        m_game->TouchPressed(static_cast<int>(m_game->m_ballStart.x), static_cast<int>(m_game->m_ballStart.y));
+        for (int f = 0; f < releaseIn; ++f) {
+            if (f == releaseIn - 1) m_game->TouchMoved(choice.dragX, choice.dragY);
+            RunFrame();
         }
-        EXPECT_EQ(m_game->m_nShotCount, shots + 1) << "the bot shot within 100 frames";
-        return all;
+        const int score = m_game->m_nScore;
+        m_game->TouchReleased(choice.dragX, choice.dragY);
+        for (int move = 1; move <= ShotSearch::kHorizon && BallCount() > 0; ++move) {
+            RunFrame();
+            if (m_game->m_nScore != score) return move;
+        }
+        return -1;
     }
 };
 
-// 1. From every spot the bot's shot, played through the touch handlers as a
-// player's, scores its spot's points on the frame its lone flight foretold,
-// clean exactly when foretold.
-TEST_F(BotTest, ShotFromEverySpotScoresAsForetold) {
-    int clean = 0;
-    for (const Spot& spot : AllSpots()) {
-        SCOPED_TRACE(testing::Message() << "spot (" << spot.x << ", " << spot.y << ")");
-        m_game->GoToGameMain();
-        PutWaitingBall(spot);
-        BotPlayer player(7);
-        PlayOneShot(player);
-        const ShotChoice& choice = player.LastChoice();
-        ASSERT_TRUE(choice.found);
-        EXPECT_LE(choice.flown, ShotSearch::kFlightBudget);
-
-        int move = 0;
-        while (m_game->m_nScore == 0 && BallCount() == 1 && move < ShotSearch::kHorizon) {
-            RunFrame();
-            ++move;
+// 1. From every spot, for every intent, the shot the search picks does in
+// real play, through the touch handlers, what its lone flight foretold: a
+// basket of the spot's points on the foretold frame, clean exactly when
+// foretold, or no basket. Baskets and near misses are found from every spot.
+TEST_F(BotTest, ShotFromEverySpotDoesWhatItsFlightForetold) {
+    const struct {
+        const char* name;
+        bot::Intent intent;
+    } intents[] = {{"clean", bot::Intent::kClean}, {"basket", bot::Intent::kBasket}, {"near miss", bot::Intent::kNearMiss}};
+    constexpr int kReleaseIn = 6;
+    ShotSearch search;
+    for (const auto& it : intents) {
+        int meant = 0;
+        for (const Spot& spot : AllSpots()) {
+            SCOPED_TRACE(testing::Message() << it.name << ", spot (" << spot.x << ", " << spot.y << ")");
+            m_game->GoToGameMain();
+            PutWaitingBall(spot);
+            const ShotChoice choice = search.Choose(*m_game, kReleaseIn, it.intent, 1);
+            ASSERT_TRUE(choice.found);
+            EXPECT_LE(choice.flown, ShotSearch::kFlightBudget);
+            const LoneFlight& f = choice.flight;
+            const int move = PlayShot(choice, kReleaseIn);
+            if (f.scores) {
+                EXPECT_EQ(move, f.basketMove);
+                EXPECT_EQ(m_game->m_nScore, spot.points);
+                EXPECT_EQ(m_game->m_bShowClean, f.clean);
+            } else {
+                EXPECT_EQ(move, -1) << "a miss foretold scored";
+            }
+            switch (it.intent) {
+                case bot::Intent::kClean: meant += f.scores && f.clean; break;
+                case bot::Intent::kBasket: meant += f.scores && !f.clean; break;
+                case bot::Intent::kNearMiss: meant += bot::IsNearMiss(f); break;
+            }
         }
-        EXPECT_EQ(m_game->m_nScore, spot.points);
-        EXPECT_EQ(move, choice.flight.basketMove);
-        EXPECT_EQ(m_game->m_bShowClean, choice.flight.clean);
-        clean += choice.flight.clean;
-        std::printf("  spot (%3d, %3d) %d points: drag to (%3d, %3d), basket at move %2d, %s, %d flights\n", spot.x,
-                    spot.y, spot.points, choice.dragX, choice.dragY, choice.flight.basketMove,
-                    choice.flight.clean ? "clean" : "touched", choice.flown);
+        std::printf("  %s wanted: found from %d of 19 spots\n", it.name, meant);
+        if (it.intent != bot::Intent::kClean) {
+            EXPECT_EQ(meant, 19) << it.name;
+        }
     }
-    std::printf("  %d of 19 clean\n", clean);
 }
 
 // 2. A search reads the game and leaves it as it was: balls in flight,
@@ -125,7 +140,7 @@ TEST_F(BotTest, ASearchChangesNothingInTheGame) {
 
 // 3. The bot's gestures: a press on the waiting ball, moves, and the release
 // 4 to 10 frames after the press where the last move went, which is the drag
-// point the game launches from.
+// point the game launches from, and the shot the bot chose.
 TEST_F(BotTest, EveryShotIsAPressOnTheBallAFewMovesAndAReleaseAtTheDragPoint) {
     BotPlayer player(3);
     std::vector<int> lengths;
@@ -135,7 +150,7 @@ TEST_F(BotTest, EveryShotIsAPressOnTheBallAFewMovesAndAReleaseAtTheDragPoint) {
         int frames = 0, pressAt = -1;
         bool released = false;
         Touch last{};
-        while (!released && frames < 100) {
+        while (!released && frames < 200) {
             std::vector<Touch> touches;
             player.BeforeFrame(*m_game, touches);
             for (const Touch& t : touches) {
@@ -207,6 +222,110 @@ TEST_F(BotTest, ABallThatWouldCrossThePathTurnsTheBotToAnotherShotThatScores) {
     m_game->TouchReleased(turned.dragX, turned.dragY);
     for (int f = 0; f < ShotSearch::kHorizon && m_game->m_nScore == 0; ++f) RunFrame();
     EXPECT_EQ(m_game->m_nScore, spot.points);
+}
+
+}  // namespace
+
+namespace {
+
+// 5. The search spread over frames makes the same flights as the search made
+// at once, whatever the share of each frame, and no frame makes more flights
+// than it was given.
+TEST_F(BotTest, ASearchSpreadOverFramesChoosesAsTheWholeSearch) {
+    const struct {
+        Spot spot;
+        bot::Intent intent;
+        bool traffic;
+    } cases[] = {
+        {{290, 159, 75}, bot::Intent::kClean, false},   {{290, 159, 75}, bot::Intent::kNearMiss, true},
+        {{330, 120, 75}, bot::Intent::kBasket, true},   {{200, 170, 50}, bot::Intent::kClean, true},
+        {{250, 150, 50}, bot::Intent::kNearMiss, false},
+    };
+    ShotSearch whole, spread;
+    for (const auto& c : cases) {
+        m_game->GoToGameMain();
+        PutWaitingBall(c.spot);
+        if (c.traffic) AddBall(150.0f, 60.0f, -2.0f, 1.0f, 0, 50);
+        const ShotChoice once = whole.Choose(*m_game, 20, c.intent, 5);
+        for (int share : {1, 6, 17}) {
+            SCOPED_TRACE(testing::Message() << "spot (" << c.spot.x << ", " << c.spot.y << "), intent "
+                                            << int(c.intent) << ", " << share << " flights a frame");
+            spread.Begin(*m_game, c.intent, 20, 5);
+            int frames = 0, flown = spread.Result().flown;
+            while (!spread.Step(*m_game, share) && frames < 1000) {
+                EXPECT_LE(spread.Result().flown - flown, share);
+                flown = spread.Result().flown;
+                ++frames;
+            }
+            EXPECT_LE(spread.Result().flown - flown, share);
+            EXPECT_GE(frames, (once.flown - 2) / share - 1) << "the work is spread, not done at once";
+            EXPECT_EQ(spread.Result().found, once.found);
+            EXPECT_EQ(spread.Result().dragX, once.dragX);
+            EXPECT_EQ(spread.Result().dragY, once.dragY);
+            EXPECT_EQ(spread.Result().flown, once.flown);
+        }
+    }
+}
+
+// 6. A whole game played by the bot, through the touch handlers: a third
+// ball never flies, shots come no sooner than 1.2 s apart and nearly all
+// within 2.5 s, some score and some miss, and the game reaches its time-up
+// within 200 s.
+TEST_F(BotTest, ABotGameKeepsAPlayersPaceAndReachesItsTimeUp) {
+    BotPlayer player(11);
+    std::vector<int> intervals;
+    int lastShot = -1, frame = 0;
+    const int limit = 200000 / static_cast<int>(kFramePeriodMs);
+    for (; frame < limit && m_game->m_nGameState == GAME_STATE_PLAY; ++frame) {
+        const int shots = m_game->m_nShotCount;
+        std::vector<Touch> touches;
+        player.BeforeFrame(*m_game, touches);
+        Deliver(touches);
+        if (m_game->m_nShotCount > shots) {
+            if (lastShot >= 0) intervals.push_back(frame - lastShot);
+            lastShot = frame;
+        }
+        RunFrame();
+        ASSERT_LE(BallCount(), BotPlayer::kMostInFlight) << "frame " << frame;
+    }
+    EXPECT_EQ(m_game->m_nGameState, GAME_STATE_TIME_UP) << "after " << frame << " frames";
+    ASSERT_GT(intervals.size(), 30u);
+    int within = 0;
+    for (int n : intervals) {
+        EXPECT_GE(n, BotPlayer::kShortestInterval);
+        within += n <= BotPlayer::kLongestInterval;
+    }
+    EXPECT_GE(within * 100, static_cast<int>(intervals.size()) * 95) << within << " of " << intervals.size();
+    const int shots = m_game->m_nShotCount;
+    std::printf("  %d shots, %d points, time-up at frame %d\n", shots, m_game->m_nScore, frame);
+    EXPECT_GT(m_game->m_nScore, 0);
+    EXPECT_LT(m_game->m_nScore, shots * 75 * 3) << "not every shot scores";
+}
+
+}  // namespace
+
+namespace {
+
+// 7. A choice given up (its path no longer clear at the press) gives way to
+// the next drag point found that does what is meant, each one once, until
+// none is left.
+TEST_F(BotTest, AChoiceGivenUpGivesWayToTheNextOneFound) {
+    PutWaitingBall({290, 159, 75});
+    ShotSearch search;
+    const ShotChoice first = search.Choose(*m_game, 6, bot::Intent::kNearMiss, 0);
+    ASSERT_TRUE(first.found);
+    std::vector<std::pair<int, int>> seen = {{first.dragX, first.dragY}};
+    while (search.Drop()) {
+        const ShotChoice& next = search.Result();
+        SCOPED_TRACE(testing::Message() << "drag point " << seen.size() + 1);
+        EXPECT_TRUE(bot::IsNearMiss(next.flight));
+        const std::pair<int, int> at{next.dragX, next.dragY};
+        EXPECT_EQ(std::find(seen.begin(), seen.end(), at), seen.end()) << "offered twice";
+        seen.push_back(at);
+        ASSERT_LE(seen.size(), static_cast<std::size_t>(ShotSearch::kEnough));
+    }
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(ShotSearch::kEnough));
+    EXPECT_FALSE(search.Result().found);
 }
 
 }  // namespace

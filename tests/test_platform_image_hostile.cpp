@@ -6,6 +6,8 @@
 // images within the limits still decode.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -52,6 +54,22 @@ std::string BmpHeader(std::int32_t width, std::int32_t height) {
 
 std::string GifHeader(unsigned width, unsigned height) {
     return "GIF89a" + Little16(width) + Little16(height) + std::string("\x00\x00\x00;", 4);
+}
+
+// A GIF with a screen of screenW x screenH (a two-colour global table) and
+// one frame per entry of frames: its corner and size, one pixel of data (the
+// decoder reads what it needs; a frame that passes is a valid 1 x 1 one).
+struct GifFrame {
+    unsigned left, top, width, height;
+};
+std::string Gif(unsigned screenW, unsigned screenH, std::initializer_list<GifFrame> frames) {
+    std::string gif = "GIF89a" + Little16(screenW) + Little16(screenH) + std::string("\x80\x00\x00", 3) +
+                      std::string("\x00\x00\x00\xff\xff\xff", 6);
+    for (const GifFrame& f : frames) {
+        gif += "," + Little16(f.left) + Little16(f.top) + Little16(f.width) + Little16(f.height) + std::string(1, '\0');
+        gif += std::string("\x02\x02\x44\x01\x00", 5);  // code size 2; clear, index 0, end
+    }
+    return gif + ";";
 }
 
 class HostileImageTest : public ::testing::Test {
@@ -109,6 +127,13 @@ TEST_F(HostileImageTest, OversizedOrBrokenImagesAreRefusedBeforeDecodingAndNamed
         {"huge.jpg", JpegHeader(60000, 60000), "declares 60000 x 60000 pixels"},
         {"huge.bmp", BmpHeader(100000, -100000), "declares 100000 x 100000 pixels"},
         {"huge.gif", GifHeader(65535, 65535), "declares 65535 x 65535 pixels"},
+        // The decoder allocates each frame from its own descriptor.
+        {"ball.png", Gif(1, 1, {{0, 0, 20000, 20000}}), "declares 20000 x 20000 pixels"},
+        {"frame65535.gif", Gif(1, 1, {{0, 0, 65535, 65535}}), "declares 65535 x 65535 pixels"},
+        {"second.gif", Gif(1, 1, {{0, 0, 1, 1}, {0, 0, 5000, 2}}), "declares 5000 x 2 pixels"},
+        {"far.gif", Gif(1, 1, {{65000, 0, 1, 1}}), "declares 65001 x 1 pixels"},
+        {"noframe.gif", Gif(16, 16, {}), "header is cut short"},
+        {"zeroframe.gif", Gif(16, 16, {{0, 0, 0, 9}}), "declares no pixels"},
         {"cut.png", real.substr(0, 20), "header is cut short"},
         {"cutjpeg.jpg", JpegHeader(10, 10).substr(0, 12), "header is cut short"},
         {"text.png", "this is not an image\n", "not a PNG, JPEG, BMP or GIF image"},
@@ -128,10 +153,12 @@ TEST_F(HostileImageTest, OversizedOrBrokenImagesAreRefusedBeforeDecodingAndNamed
 TEST_F(HostileImageTest, ImagesWithinTheLimitsStillDecode) {
     WriteImage("edge.png", 4096, 3, true);
     WriteImage("small.bmp", 7, 5, false);
+    WriteBytes("one.gif", Gif(1, 1, {{0, 0, 1, 1}}));
+    WriteBytes("frames.gif", Gif(4, 3, {{0, 0, 1, 1}, {3, 2, 1, 1}}));
     const struct {
         const char* name;
         int width, height;
-    } cases[] = {{"edge.png", 4096, 3}, {"small.bmp", 7, 5}};
+    } cases[] = {{"edge.png", 4096, 3}, {"small.bmp", 7, 5}, {"one.gif", 1, 1}, {"frames.gif", 1, 1}};  // a GIF decodes as its first frame
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string said;

@@ -137,3 +137,66 @@ TEST(SilentMode, OnlyTheSilentModeKeyIsKnown) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sets or unsets an environment variable for one scope.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old, m_had = true;
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~ScopedVariable() {
+        if (m_had) setenv(m_name, m_old.c_str(), 1);
+        else unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+
+TEST(BaseDirectories, EmptyOrRelativeVariablesCountAsUnset) {
+    tarvik_test::TempDir data, home;
+    const std::string dataPath = data.Path(), homePath = home.Path();
+    const struct {
+        const char* xdg;
+        const char* home;
+        std::string expected;  // "" for no folder at all
+    } cases[] = {
+        {dataPath.c_str(), homePath.c_str(), dataPath + "/tarvik/"},
+        {"", homePath.c_str(), homePath + "/.local/share/tarvik/"},
+        {"relative/data", homePath.c_str(), homePath + "/.local/share/tarvik/"},
+        {nullptr, homePath.c_str(), homePath + "/.local/share/tarvik/"},
+        {"", "", ""},
+        {nullptr, "relative-home", ""},
+        {nullptr, nullptr, ""},
+    };
+    const std::filesystem::path here = std::filesystem::current_path();
+    tarvik_test::TempDir cwd;
+    std::filesystem::current_path(cwd.Path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("XDG_DATA_HOME=") + (c.xdg ? c.xdg : "(unset)") + " HOME=" +
+                     (c.home ? c.home : "(unset)"));
+        ScopedVariable xdg("XDG_DATA_HOME", c.xdg), homeVar("HOME", c.home);
+        Osp::Host::SetFolderSources({"", "", "", "tarvik"});
+        EXPECT_EQ(Osp::Host::GetHomeFolder(), c.expected);
+        EXPECT_EQ(Osp::Host::GetPlayerHomeFolder(), c.expected);
+        if (c.expected.empty()) {
+            EXPECT_NE(Osp::Host::GetHomeFolderProblem().find("HOME"), std::string::npos);
+        } else {
+            EXPECT_TRUE(std::filesystem::is_directory(c.expected));
+            EXPECT_EQ(Osp::Host::GetHomeFolderProblem(), "");
+        }
+        // Nothing is ever made under the current folder or at the root.
+        EXPECT_TRUE(std::filesystem::is_empty(cwd.Path()));
+        EXPECT_FALSE(std::filesystem::exists("/tarvik"));
+    }
+    std::filesystem::current_path(here);
+    Osp::Host::SetFolderSources({});
+}
+
+}  // namespace

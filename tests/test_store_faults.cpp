@@ -1,17 +1,21 @@
 // SPDX-License-Identifier: Zlib
-// ScoreDbManager when the store cannot be used: every operation says false,
-// the caller's default stays, and no byte of the player's file changes. Only
-// a file that CreateDataBase has just made and failed to set up is deleted.
+// ScoreDbManager when the store cannot be used: every operation says false
+// (a read-only store still reads), the caller's default stays, and no byte of
+// the player's file changes. Only a file that CreateDataBase has just made and
+// failed to set up is deleted.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "DbTestSupport.h"
 #include "OspHost.h"
 #include "ScoreDbManager.h"
+#include "StoreRetry.h"
 #include "TestSupport.h"
 
 namespace {
@@ -36,8 +40,38 @@ void ExpectEveryOperationRefused() {
     EXPECT_FALSE(ScoreDbManager::CreateDataBase());
 }
 
+// A read-only store (file or folder) still shows what it holds: best 450,
+// background 2; only the writers and CreateDataBase are refused.
+void ExpectReadsOnly() {
+    int best = 7, index = 7;
+    EXPECT_TRUE(ScoreDbManager::GetHighestScore(best));
+    EXPECT_TRUE(ScoreDbManager::GetIndexOfBg(index));
+    EXPECT_EQ(best, 450);
+    EXPECT_EQ(index, 2);
+    EXPECT_FALSE(ScoreDbManager::UpdateHighestScore(900));
+    EXPECT_FALSE(ScoreDbManager::UpdateIndexOfBg(3));
+    EXPECT_FALSE(ScoreDbManager::CreateDataBase());
+}
+
+// A store held by another process answers with the best it read last, and
+// an offer waits for the file (and shows meanwhile) instead of being lost.
+void ExpectBusyStoreWaits() {
+    int best = 7, index = 7;
+    EXPECT_TRUE(ScoreDbManager::GetHighestScore(best));
+    EXPECT_EQ(best, 450) << "the best read before the lock";
+    EXPECT_FALSE(ScoreDbManager::GetIndexOfBg(index));
+    EXPECT_EQ(index, 7);
+    EXPECT_FALSE(ScoreDbManager::UpdateHighestScore(900));
+    EXPECT_TRUE(StoreRetry::IsPending(StoreRetry::kBestScoreKey));
+    EXPECT_TRUE(ScoreDbManager::GetHighestScore(best));
+    EXPECT_EQ(best, 900) << "the waiting best shows";
+    EXPECT_FALSE(ScoreDbManager::UpdateIndexOfBg(3));
+    EXPECT_FALSE(ScoreDbManager::CreateDataBase());
+}
+
 class StoreFaultTest : public ::testing::TestWithParam<DbFault> {
 protected:
+    void TearDown() override { StoreRetry::Forget(); }
     std::string HostFile() const { return m_home.Dir().File("Tarvik.Db"); }
     std::string Folder() const { return m_home.Dir().Path(); }
 
@@ -53,10 +87,20 @@ TEST_P(StoreFaultTest, AnUnusableFileRefusesEverythingAndKeepsItsBytes) {
     int shown = 0;
     ASSERT_TRUE(ScoreDbManager::GetHighestScore(shown));
     ASSERT_EQ(shown, 450);
-    if (!RunUnderFault(GetParam(), Folder(), HostFile(), ExpectEveryOperationRefused)) {
+    const bool readable = DbFaultNeedsUnprivileged(GetParam());
+    const bool busy = GetParam() == DbFault::Locked;
+    if (!RunUnderFault(GetParam(), Folder(), HostFile(),
+                       busy ? ExpectBusyStoreWaits : readable ? ExpectReadsOnly : ExpectEveryOperationRefused)) {
         GTEST_SKIP() << "cannot drop root, so nothing is read-only";
     }
     if (GetParam() == DbFault::Garbage) return;
+    if (busy) {
+        // Once the lock goes, what waited goes in.
+        EXPECT_TRUE(StoreRetry::FinishPending());
+        ExpectStillStored(ScoreDbManager::GetHighestScore, 900);
+        ExpectStillStored(ScoreDbManager::GetIndexOfBg, 3);
+        return;
+    }
     // Once the fault is lifted the player's values are all still there.
     ExpectStillStored(ScoreDbManager::GetHighestScore, 450);
     ExpectStillStored(ScoreDbManager::GetIndexOfBg, 2);
@@ -240,6 +284,40 @@ TEST_F(StoreFolderTest, ALinkInPlaceOfTheFileIsRefusedAndItsTargetLeftAlone) {
         ExpectEveryOperationRefused();
         EXPECT_FALSE(PathExists(elsewhere.File("missing.db"))) << "a file was made outside the data folder";
         EXPECT_EQ(FileBytes(target), before);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace tarvik_test;
+
+// SQLite opens its journal (or WAL, or shared memory) beside the file; a
+// pipe there would block the open for ever, a device would be written to.
+// Whatever the odd file, every operation is refused at once with a message,
+// and the player's values are there again once it is gone.
+TEST_F(StoreFolderTest, ACompanionFileThatIsNoRegularFileIsRefusedAndNothingWaitsOnIt) {
+    Osp::Host::SetHomeFolder(m_dir.Path());
+    ASSERT_TRUE(ScoreDbManager::UpdateHighestScore(450));
+    ASSERT_TRUE(ScoreDbManager::UpdateIndexOfBg(2));
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        for (bool fifo : {true, false}) {
+            SCOPED_TRACE(std::string(suffix) + (fifo ? " as a FIFO" : " as a folder"));
+            const std::string odd = m_dir.File("Tarvik.Db") + suffix;
+            ASSERT_EQ(fifo ? mkfifo(odd.c_str(), 0600) : mkdir(odd.c_str(), 0700), 0);
+            const std::string before = FileBytes(m_dir.File("Tarvik.Db"));
+            alarm(20);  // a hang fails the test instead of the whole run
+            ::testing::internal::CaptureStderr();
+            ExpectReadsAndWritesRefused();
+            const std::string said = ::testing::internal::GetCapturedStderr();
+            alarm(0);
+            EXPECT_NE(said.find(odd + " is not a regular file"), std::string::npos) << said;
+            EXPECT_EQ(FileBytes(m_dir.File("Tarvik.Db")), before);
+            ASSERT_EQ(fifo ? unlink(odd.c_str()) : rmdir(odd.c_str()), 0);
+            ExpectStillStored(ScoreDbManager::GetHighestScore, 450);
+            ExpectStillStored(ScoreDbManager::GetIndexOfBg, 2);
+        }
     }
 }
 

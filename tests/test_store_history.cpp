@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <random>
 #include <thread>
 
@@ -110,6 +113,59 @@ TEST(HistoryStore, AGameComesBackAsItWentIn) {
     EXPECT_FALSE(HistoryDb::GetReplay(in.id + 100, out, events)) << "no such game";
 }
 
+// A History table as the first version made it, with one game in it: the
+// row reads on, marked as guessed, and gains the column in place; a game
+// written now is marked exact, and the spot sums can leave the old out.
+TEST(HistoryStore, RowsOfTheFirstVersionReadOnMarkedAsGuessed) {
+    ScopedHome home;
+    const std::string file = home.Dir().File("Tarvik.Db");
+    ASSERT_TRUE(ScoreDbManager::UpdateHighestScore(300));
+    {
+        RawDb raw(file);
+        ASSERT_TRUE(raw.Exec(
+            "CREATE TABLE History ( keyId INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, dayUtc INTEGER, timeUtc "
+            "INTEGER, seed INTEGER, court INTEGER, score INTEGER, shots INTEGER, baskets INTEGER, cleans INTEGER, "
+            "longestRun INTEGER, topMultiplier INTEGER, version INTEGER, daily INTEGER, frames INTEGER)"));
+        ASSERT_TRUE(raw.Exec("INSERT INTO History(dayUtc, timeUtc, seed, court, score, shots, baskets, cleans, "
+                             "longestRun, topMultiplier, version, daily, frames) VALUES (20250101, 120000, 7, 1, 300, "
+                             "12, 5, 1, 2, 2, 10000, 0, 2800)"));
+        ASSERT_TRUE(raw.Exec("CREATE TABLE HistorySpot ( gameId INTEGER NOT NULL, spot INTEGER NOT NULL, shots "
+                             "INTEGER, baskets INTEGER, PRIMARY KEY (gameId, spot))"));
+        ASSERT_TRUE(raw.Exec("INSERT INTO HistorySpot VALUES (1, 4, 12, 5)"));
+    }
+    std::vector<HistoryGame> games;
+    ASSERT_TRUE(HistoryDb::GetGames(games));
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_EQ(games[0].score, 300);
+    EXPECT_EQ(games[0].baskets, 5);
+    EXPECT_EQ(games[0].frames, 2800);
+    EXPECT_EQ(games[0].tally, kTallyGuessed);
+    {
+        RawDb raw(file);
+        EXPECT_EQ(raw.QueryInt("SELECT tally FROM History WHERE keyId = 1"), kTallyGuessed) << "migrated in place";
+    }
+
+    HistoryGame now = Game(450);
+    now.tally = kTallyFromEvents;
+    ASSERT_TRUE(HistoryDb::AddGame(now, {{4, 3, 2}}, {}));
+    ASSERT_TRUE(HistoryDb::GetGames(games));
+    ASSERT_EQ(games.size(), 2u);
+    EXPECT_EQ(games[0].tally, kTallyGuessed);
+    EXPECT_EQ(games[1].tally, kTallyFromEvents);
+    std::vector<HistorySpot> all, exact;
+    ASSERT_TRUE(HistoryDb::GetSpots(all));
+    ASSERT_TRUE(HistoryDb::GetSpots(exact, kTallyFromEvents));
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].shots, 15);
+    EXPECT_EQ(all[0].baskets, 7);
+    ASSERT_EQ(exact.size(), 1u);
+    EXPECT_EQ(exact[0].shots, 3);
+    EXPECT_EQ(exact[0].baskets, 2);
+    int best = 0;
+    EXPECT_TRUE(ScoreDbManager::GetHighestScore(best));
+    EXPECT_EQ(best, 300) << "the Score table is left as it was";
+}
+
 // The first game is the best; a thousand and five later ones push it out of
 // the newest thousand, yet it stays, with its replay; the oldest others go.
 TEST(HistoryStore, PruningKeepsTheNewestThousandAndTheBestGame) {
@@ -132,6 +188,115 @@ TEST(HistoryStore, PruningKeepsTheNewestThousandAndTheBestGame) {
     RawDb raw(home.Dir().File("Tarvik.Db"));
     EXPECT_EQ(raw.QueryInt("SELECT count(DISTINCT gameId) FROM HistoryInput"), HistoryDb::kKeptGames + 1);
     EXPECT_EQ(raw.QueryInt("SELECT count(DISTINCT gameId) FROM HistorySpot"), HistoryDb::kKeptGames + 1);
+}
+
+// Raw rows of History as another tool might leave them: count games with
+// the given score text (an SQL literal), spots and replays, in one
+// transaction, through the file's own triggers.
+void InsertRawGames(const std::string& file, int count, const std::string& score, int shots = 9) {
+    RawDb raw(file);
+    ASSERT_TRUE(raw.Exec("BEGIN"));
+    for (int i = 0; i < count; ++i) {
+        ASSERT_TRUE(raw.Exec("INSERT INTO History(dayUtc, timeUtc, seed, court, score, shots, baskets, cleans, "
+                             "longestRun, topMultiplier, version, daily, frames) VALUES (20250101, 1, 7, 0, " +
+                             score + ", " + std::to_string(shots) + ", 4, 1, 3, 1, 10000, 0, 2700)"));
+        ASSERT_TRUE(raw.Exec("INSERT INTO HistorySpot(gameId, spot, shots, baskets) VALUES (last_insert_rowid(), 3, " +
+                             std::to_string(shots) + ", 4)"));
+    }
+    ASSERT_TRUE(raw.Exec("COMMIT"));
+}
+
+// SQLite sorts text above every number: a score stored as text must not
+// pass for the best game, which pruning keeps by its whole-number score.
+TEST(HistoryStore, PruningKeepsTheBestByItsNumericScoreWhateverTextRowsHold) {
+    for (const char* damaged : {"'abc'", "'50'", "9000.5", "NULL", "x'ff'"}) {
+        SCOPED_TRACE(damaged);
+        ScopedHome home;
+        const std::string file = home.Dir().File("Tarvik.Db");
+        HistoryGame best = Game(9000);
+        ASSERT_TRUE(HistoryDb::AddGame(best, {{1, 1, 1}}, {{5, 0, 1, 2}}));
+        InsertRawGames(file, 1, damaged);
+        InsertRawGames(file, HistoryDb::kKeptGames, "50");
+        for (int i = 0; i < 3; ++i) {
+            HistoryGame g = Game(50);
+            ASSERT_TRUE(HistoryDb::AddGame(g, {}, {}));
+        }
+        RawDb raw(file);
+        EXPECT_EQ(raw.QueryInt("SELECT count(*) FROM History WHERE keyId = " + std::to_string(best.id)), 1)
+            << "the best game was pruned";
+        HistorySummary summary;
+        ASSERT_TRUE(HistoryDb::GetSummary(30, 20250101, [](int d) { return d - 1; }, summary));
+        EXPECT_EQ(summary.best, 9000);
+        EXPECT_EQ(summary.bestId, best.id);
+    }
+}
+
+// A history far beyond the limit (another tool, an older version) comes
+// down a batch of games per write, so no write has to delete it all at
+// once; the best game stays throughout and the totals follow every row.
+TEST(HistoryStore, AHistoryFarBeyondTheLimitIsPrunedABatchPerWrite) {
+    ScopedHome home;
+    const std::string file = home.Dir().File("Tarvik.Db");
+    HistoryGame best = Game(9000);
+    ASSERT_TRUE(HistoryDb::AddGame(best, {{1, 1, 1}}, {}));
+    const int extra = HistoryDb::kKeptGames + 250;
+    InsertRawGames(file, extra, "50");
+    long long rows = 1 + extra;
+    for (int write = 0; rows > HistoryDb::kKeptGames + 1; ++write) {
+        SCOPED_TRACE(write);
+        ASSERT_LT(write, 10);
+        HistoryGame g = Game(60);
+        ASSERT_TRUE(HistoryDb::AddGame(g, {{3, 2, 1}}, {}));
+        RawDb raw(file);
+        const long long now = raw.QueryInt("SELECT count(*) FROM History");
+        EXPECT_GE(now, std::min<long long>(rows + 1 - 100, HistoryDb::kKeptGames + 1)) << "more than a batch went";
+        rows = now;
+        EXPECT_EQ(raw.QueryInt("SELECT count(*) FROM History WHERE keyId = " + std::to_string(best.id)), 1);
+        EXPECT_EQ(raw.QueryInt("SELECT games FROM HistoryTotals"), rows);
+        EXPECT_EQ(raw.QueryInt("SELECT shots FROM HistoryTotals"), raw.QueryInt("SELECT sum(shots) FROM History"));
+        EXPECT_EQ(raw.QueryInt("SELECT shots FROM HistorySpotTotals WHERE spot = 3"),
+                  raw.QueryInt("SELECT sum(shots) FROM HistorySpot WHERE spot = 3"));
+    }
+    EXPECT_EQ(rows, HistoryDb::kKeptGames + 1);
+}
+
+// A file of an older version (no totals, no indexes) gains them at its
+// first use, summed from its rows; a read-only one is summed as it is.
+TEST(HistoryStore, TotalsOfAnOlderFileAreSummedOnceAndAReadOnlyFileStillSums) {
+    ScopedHome home;
+    const std::string file = home.Dir().File("Tarvik.Db");
+    HistoryGame first = Game(300);
+    ASSERT_TRUE(HistoryDb::AddGame(first, {{3, 5, 2}}, {}));
+    {
+        RawDb raw(file);
+        for (const char* drop : {"DROP TRIGGER HistoryTotalsAdd", "DROP TRIGGER HistoryTotalsDrop",
+                                 "DROP TRIGGER HistorySpotTotalsAdd", "DROP TRIGGER HistorySpotTotalsDrop",
+                                 "DROP TABLE HistoryTotals", "DROP TABLE HistorySpotTotals"})
+            ASSERT_TRUE(raw.Exec(drop));
+    }
+    InsertRawGames(file, 4, "700", 2000000000);
+    for (bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "writable");
+        std::unique_ptr<ScopedUnprivileged> user;
+        if (readOnly) {
+            ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+            ASSERT_EQ(chmod(home.Dir().Path().c_str(), 0555), 0);
+            user = std::make_unique<ScopedUnprivileged>();
+            if (!user->Active()) GTEST_SKIP() << "cannot drop root, so nothing is read-only";
+        }
+        HistorySummary summary;
+        ASSERT_TRUE(HistoryDb::GetSummary(30, 20250101, [](int d) { return d - 1; }, summary));
+        user.reset();
+        EXPECT_EQ(summary.games, 5);
+        EXPECT_EQ(summary.shots, 9 + 4 * 2000000000LL) << "the sums are 64-bit";
+        EXPECT_EQ(summary.best, 700);
+        ASSERT_EQ(summary.spots.size(), 1u);
+        EXPECT_EQ(summary.spots[0].shots, 5 + 4 * 2000000000LL);
+        chmod(home.Dir().Path().c_str(), 0700);
+        chmod(file.c_str(), 0644);
+    }
+    RawDb raw(file);
+    EXPECT_EQ(raw.QueryInt("SELECT games FROM HistoryTotals"), 5) << "the writable open made the totals";
 }
 
 // A child writes games with long replays as fast as it can and reports each

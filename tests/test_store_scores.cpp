@@ -193,6 +193,45 @@ TEST_F(ScoreStoreTest, ARowWithoutAValueReadsAsFoundButLeavesTheDefault) {
     EXPECT_EQ(Rows("type = 1 AND value = 0"), 1);
 }
 
+// A best row whose value is no whole number in int range (a hand edit, a
+// foreign tool) is damage: it is neither read as the best nor written over,
+// whether it comes before the real best or stands alone.
+TEST_F(ScoreStoreTest, DamagedBestRowsNeverLowerTheBestAndAreNeverWrittenOver) {
+    const char* damaged[] = {"NULL", "'abc'", "9000.5", "3000000000", "-3000000000", "x'00'"};
+    for (const char* value : damaged) {
+        SCOPED_TRACE(value);
+        const struct {
+            bool withRealBest;  // a sound row of 9000 after the damaged one
+            int offer;
+            int best;           // read after the offer
+        } cases[] = {{true, 50, 9000}, {true, 9000, 9000}, {true, 9500, 9500}, {false, 50, 50}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << "real best " << c.withRealBest << ", offer " << c.offer);
+            int index = 0;
+            ScoreDbManager::GetIndexOfBg(index);  // makes the file and its table
+            {
+                RawDb raw(HostFile());
+                ASSERT_TRUE(raw.Exec("DELETE FROM Score"));
+                ASSERT_TRUE(raw.Exec(std::string("INSERT INTO Score(keyId, type, value) VALUES (1, 1, ") + value + ")"));
+                if (c.withRealBest) {
+                    ASSERT_TRUE(raw.Exec("INSERT INTO Score(keyId, type, value) VALUES (2, 1, 9000)"));
+                }
+            }
+            const std::string before = RawDb(HostFile()).QueryText("SELECT quote(value) FROM Score WHERE keyId = 1");
+            int best = -7;
+            ScoreDbManager::GetHighestScore(best);
+            EXPECT_EQ(best, c.withRealBest ? 9000 : -7) << "a damaged row read as the best";
+            EXPECT_TRUE(ScoreDbManager::UpdateHighestScore(c.offer));
+            best = -7;
+            EXPECT_TRUE(ScoreDbManager::GetHighestScore(best));
+            EXPECT_EQ(best, c.best);
+            EXPECT_EQ(RawDb(HostFile()).QueryText("SELECT quote(value) FROM Score WHERE keyId = 1"), before)
+                << "the damaged row was written over";
+            EXPECT_EQ(Rows("type = 1 AND typeof(value) = 'integer' AND value BETWEEN 0 AND 2147483647"), 1);
+        }
+    }
+}
+
 TEST(ScoreSqlTest, UpdateTextsJoinThePiecesWithOneBlankEachSide) {
     struct Case {
         Osp::Base::String (*build)(int);

@@ -7,6 +7,7 @@
 #include "OspIo.h"
 #include "ScoreDbManager.h"
 #include "SettingsDb.h"
+#include "StoreRetry.h"
 #include "TestSupport.h"
 
 namespace {
@@ -64,6 +65,40 @@ TEST(SettingsStore, ValuesOutOfRangeAreNotTaken) {
     EXPECT_EQ(volumes[0], 7) << "untouched: the six go together or not at all";
     EXPECT_FALSE(SettingsDb::GetSilent(silent));
     EXPECT_FALSE(silent);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace tarvik_test;
+
+// A volume key or the silent switch while another process holds the file:
+// the frame does not wait for it; the last change of each setting waits and
+// goes in once the file is free.
+TEST(SettingsStore, ChangesWhileTheFileIsHeldWaitAndGoInOnceItIsFree) {
+    ScopedHome home;
+    const int first[SETTINGS_VOLUME_COUNT] = {10, 20, 30, 40, 50, 60};
+    ASSERT_TRUE(SettingsDb::StoreVolumes(first));
+    ASSERT_TRUE(SettingsDb::StoreSilent(false));
+    {
+        LockHolderProcess lock(home.Dir().File("Tarvik.Db"));
+        ASSERT_TRUE(lock.Ready());
+        const int louder[SETTINGS_VOLUME_COUNT] = {15, 25, 35, 45, 55, 65};
+        const int loudest[SETTINGS_VOLUME_COUNT] = {20, 30, 40, 50, 60, 70};
+        EXPECT_TRUE(SettingsDb::StoreVolumes(louder));
+        EXPECT_TRUE(SettingsDb::StoreVolumes(loudest));
+        EXPECT_TRUE(SettingsDb::StoreSilent(true));
+        EXPECT_TRUE(StoreRetry::IsPending("volumes"));
+        EXPECT_TRUE(StoreRetry::IsPending("silent switch"));
+    }
+    EXPECT_TRUE(StoreRetry::FinishPending());
+    int volumes[SETTINGS_VOLUME_COUNT] = {};
+    ASSERT_TRUE(SettingsDb::GetVolumes(volumes));
+    for (int i = 0; i < SETTINGS_VOLUME_COUNT; ++i) EXPECT_EQ(volumes[i], 20 + 10 * i) << i;
+    bool silent = false;
+    ASSERT_TRUE(SettingsDb::GetSilent(silent));
+    EXPECT_TRUE(silent);
 }
 
 }  // namespace

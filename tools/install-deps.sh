@@ -15,6 +15,9 @@ packages=(
   openbox             # a small window manager, for the fullscreen test with one
   # The package and the files that describe the game, and their validators.
   dpkg-dev lintian appstream desktop-file-utils groff-base
+  devscripts          # hardening-check, run on the packaged executable
+  doxygen             # spritelib's API reference (make docs)
+  netpbm              # enlarges the software-centre screenshots (dist/make-screenshots.sh)
 )
 
 missing=()

@@ -13,6 +13,7 @@
 #include "OspHost.h"
 #include "OspSystem.h"
 #include "ScoreDbManager.h"
+#include "StoreRetry.h"
 
 namespace {
 
@@ -20,15 +21,21 @@ using namespace tarvik_test;
 
 class BrokenStoreGame : public GameFixture {
 protected:
+    void TearDown() override {
+        StoreRetry::Forget();
+        GameFixture::TearDown();
+    }
     std::string HostFile() const { return m_home.Dir().File("Tarvik.Db"); }
 
     // Starts a new game object, plays it until the clock runs out with
     // `score` points and shows the time-up screen for a few frames.
-    void PlayAGameTo(int score) {
+    // A store that still reads gives the background it holds (2).
+    void PlayAGameTo(int score, bool readable = false) {
         m_game = std::make_unique<TarvikGame>();
         ASSERT_TRUE(m_game->Game_Init(kSeed));
-        EXPECT_EQ(m_game->m_nBackgroundIndex, 0);
-        EXPECT_EQ(m_game->m_pBackgroundBitmap, m_game->m_pBackground1Bitmap);
+        EXPECT_EQ(m_game->m_nBackgroundIndex, readable ? 2 : 0);
+        EXPECT_EQ(m_game->m_pBackgroundBitmap,
+                  readable ? m_game->m_pBackground3Bitmap : m_game->m_pBackground1Bitmap);
         RunFrames(2);
         m_game->m_nScore = score;
         m_game->m_bClockRunning = true;
@@ -45,12 +52,20 @@ TEST_P(GameOnBrokenStoreTest, TheGamePlaysOnWithItsDefaultsAndTheFileKeepsItsByt
     m_game.reset();
     ASSERT_TRUE(ScoreDbManager::UpdateHighestScore(450));
     ASSERT_TRUE(ScoreDbManager::UpdateIndexOfBg(2));
-    const bool ran = RunUnderFault(GetParam(), m_home.Dir().Path(), HostFile(), [this] {
-        PlayAGameTo(900);
+    const bool readable = DbFaultNeedsUnprivileged(GetParam());
+    const bool ran = RunUnderFault(GetParam(), m_home.Dir().Path(), HostFile(), [this, readable] {
+        PlayAGameTo(900, readable);
         m_game.reset();
     });
     if (!ran) GTEST_SKIP() << "cannot drop root, so nothing is read-only";
     if (GetParam() == DbFault::Garbage) return;
+    if (GetParam() == DbFault::Locked) {
+        // The best offered at time-up waited for the file and goes in now.
+        EXPECT_TRUE(StoreRetry::FinishPending());
+        ExpectStillStored(ScoreDbManager::GetHighestScore, 900);
+        ExpectStillStored(ScoreDbManager::GetIndexOfBg, 2);
+        return;
+    }
     ExpectStillStored(ScoreDbManager::GetHighestScore, 450);
     ExpectStillStored(ScoreDbManager::GetIndexOfBg, 2);
 }

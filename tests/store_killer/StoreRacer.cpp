@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: Zlib
 // StoreRacer: offers one best score to the store of the data folder it is
 // given, the moment its standard input closes, so that a test can let several
-// copies loose on one file at the same instant. Exits 0 when the store
-// reported the offer handled, 3 when it did not.
+// copies loose on one file at the same instant. As the game does, an offer
+// that finds the file busy is tried again until the run ends. Exits 0 when
+// the store reported the offer handled, 3 when it did not.
 //
 // Usage: store_racer <data folder> <score>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 
 #include "OspHost.h"
 #include "ScoreDbManager.h"
+#include "StoreRetry.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -23,5 +25,6 @@ int main(int argc, char** argv) {
     char byte;
     while (read(STDIN_FILENO, &byte, 1) > 0) {
     }
-    return ScoreDbManager::UpdateHighestScore(score) ? 0 : 3;
+    const bool handled = ScoreDbManager::UpdateHighestScore(score);
+    return StoreRetry::FinishPending() && (handled || !StoreRetry::AnyPending()) ? 0 : 3;
 }

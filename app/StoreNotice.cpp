@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: Zlib
+// StoreNotice.cpp: the busy store's notice over the frame.
+#include "StoreNotice.h"
+
+#include "StoreRetry.h"
+
+namespace StoreNotice {
+
+const char* const kText = "BEST SCORE NOT SAVED YET: THE SCORE FILE IS BUSY";
+
+void AfterFrame(Osp::Graphics::Canvas& canvas) {
+    StoreRetry::RetryPending();
+    if (!StoreRetry::IsPending(StoreRetry::kBestScoreKey)) return;
+    using Osp::Graphics::Color;
+    using Osp::Graphics::Point;
+    // A dark band keeps the line legible on every court.
+    canvas.SetForegroundColor(Color(24, 24, 32));
+    canvas.SetLineWidth(1);
+    for (int y = 225; y < 240; ++y) canvas.DrawLine(Point(0, y), Point(399, y));
+    Osp::Graphics::Font font;
+    font.Construct(3, 12);
+    canvas.SetFont(font);
+    canvas.SetForegroundColor(Color(255, 96, 64));
+    canvas.DrawText(Point(8, 226), Osp::Base::String(kText));
+}
+
+}  // namespace StoreNotice

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: Zlib
+// StoreNotice.h: what the form does for the store around every frame, like a
+// phone's system would: another try at a write that found the file busy,
+// and a line over the picture while the best score still waits for it.
+#pragma once
+
+#include "OspGraphics.h"
+
+namespace StoreNotice {
+
+// After the game's frame: retries what waits (StoreRetry) and, while the
+// best score is not stored, draws the notice along the picture's foot.
+void AfterFrame(Osp::Graphics::Canvas& canvas);
+
+// The notice's text.
+extern const char* const kText;
+
+}  // namespace StoreNotice
