@@ -1,50 +1,116 @@
 // SPDX-License-Identifier: Zlib
-// CommandLine.cpp: the command-line parser and the help text.
+// CommandLine.cpp: the option table, the parser and the help made from it.
 #include "CommandLine.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "AudioPlay.h"
+#include "HostInputMap.h"
 #include "HostScript.h"
 
 namespace {
 
-enum class Kind { Flag, Text, Frames, Seed, Pair };
+using CL = CommandLine;
+constexpr unsigned long long kHighestSeed = 4294967295ULL;
 
-struct Option {
-    const char* name;
-    Kind kind;
+constexpr CommandLineOption Flag(const char* name, bool CL::*flag, const char* help, const char* alias = nullptr) {
+    return {name, alias, nullptr, OptionKind::Flag, flag, nullptr, nullptr, nullptr, nullptr, FileRole::None, help};
+}
+constexpr CommandLineOption Text(const char* name, const char* argument, std::string CL::*text, FileRole role,
+                                 const char* help) {
+    return {name, nullptr, argument, OptionKind::Text, nullptr, text, nullptr, nullptr, nullptr, role, help};
+}
+
+// @ROLES@ in a help text stands for the sound effects' names.
+const CommandLineOption kOptions[] = {
+    Flag("--headless", &CL::headless, "run without a window and without sound, on a virtual clock"),
+    {"--frames", nullptr, "N", OptionKind::Frames, nullptr, nullptr, nullptr, &CL::frames, nullptr, FileRole::None,
+     "stop after frame N (1 to 10000000); otherwise a window runs until it is closed and a headless run stops "
+     "after the last frame its --input script names (frame 1 without a script)"},
+    {"--seed", nullptr, "N", OptionKind::Seed, &CL::hasSeed, nullptr, nullptr, nullptr, &CL::seed, FileRole::None,
+     "seed the random generator with N (0 to 4294967295)"},
+    Text("--input", "FILE", &CL::input, FileRole::Input,
+         "headless: replay the input script FILE (format under Script lines)"),
+    Flag("--autoplay", &CL::autoplay,
+         "headless: the demo bot plays the game from the first frame, as a player would (not with --input)"),
+    Text("--record", "FILE", &CL::record, FileRole::Output,
+         "window: write the player's touches and keys to FILE as a script that --headless --input FILE replays"),
+    Text("--trace", "FILE", &CL::trace, FileRole::Output,
+         "write one JSON object per line for every frame drawn: frame, ticks, state, score, elapsed, "
+         "clock_running, x2, x3, the waiting ball (x, y, points), the balls in flight (x, y, vx, vy, serial), the "
+         "sounds started in the frame, the volumes and the silent switch; floats with 9 significant digits; "
+         "sounds: @ROLES@"),
+    Text("--screenshot", "FILE", &CL::screenshot, FileRole::Output,
+         "when the run ends, write the last frame drawn as a PNG"),
+    Text("--frame-log", "FILE", &CL::frameLog, FileRole::Output,
+         "write one line \"FRAME TIME\" for every frame drawn (in a window: shown), TIME the monotonic clock in ms "
+         "with three decimals, read right after the frame"),
+    Text("--scale", "MODE", &CL::scale, FileRole::None,
+         "window: integer (the largest whole scale, crisp, with bars) or fill (the largest picture of the "
+         "screen's shape, smoothed only between pixels); kept with the window size"),
+    Text("--res", "DIR", &CL::resFolder, FileRole::Input, "read the images and sounds from DIR"),
+    // A folder the game both reads and writes: outputs are kept out of it
+    // by the check itself.
+    Text("--home", "DIR", &CL::homeFolder, FileRole::None,
+         "keep the best score, the court, the volumes, the silent switch, the history and the window size in DIR "
+         "(created when missing); a headless run without it (and without TARVIK_HOME) uses a fresh temporary "
+         "folder, removed at exit"),
+    Flag("--silent", &CL::silent, "start with the silent switch on; so does TARVIK_SILENT=1"),
+    Flag("--stats", &CL::stats, "print the statistics of the kept games (a table, or JSON with --json)"),
+    Flag("--json", &CL::json, "with --stats: print JSON"),
+    Flag("--daily", &CL::daily,
+         "play today's challenge: a seed from the UTC date, the same spots for everyone that day (only its first "
+         "game; DAILY and the date show while it is played)"),
+    Text("--replay", "WHICH", &CL::replay, FileRole::Input,
+         "watch a game in a window, at its real pace (space pauses, Esc ends it); WHICH is best, last, a game's "
+         "number or a replay FILE"),
+    {"--export-replay", nullptr, "WHICH FILE", OptionKind::Pair, nullptr, &CL::exportWhich, &CL::exportFile,
+     nullptr, nullptr, FileRole::Output,
+     "write a kept game (best, last or its number) to FILE as a replay: a header and the input script"},
+    Text("--verify", "FILE", &CL::verify, FileRole::Input,
+         "replay FILE headless, print the score it reaches; exit 0 only when it matches the claim, its digest, a "
+         "version it replays and (daily) the day's seed; 1 names the check that failed, 2 an invalid file or "
+         "impossible claim"),
+    Flag("--help", &CL::help, "show this help and exit (also -h)", "-h"),
+    Flag("--version", &CL::version, "print the version, the copyright and the licence, and exit"),
 };
 
-constexpr Option kOptions[] = {
-    {"--help", Kind::Flag},       {"-h", Kind::Flag},           {"--headless", Kind::Flag},
-    {"--silent", Kind::Flag},     {"--frames", Kind::Frames},   {"--seed", Kind::Seed},
-    {"--input", Kind::Text},      {"--record", Kind::Text},     {"--screenshot", Kind::Text},
-    {"--trace", Kind::Text},      {"--res", Kind::Text},        {"--home", Kind::Text},
-    {"--autoplay", Kind::Flag},
-    {"--version", Kind::Flag},
-    {"--stats", Kind::Flag},      {"--json", Kind::Flag},       {"--daily", Kind::Flag},
-    {"--replay", Kind::Text},     {"--verify", Kind::Text},     {"--export-replay", Kind::Pair},
-    {"--frame-log", Kind::Text},  {"--scale", Kind::Text},
-};
-
-const Option* FindOption(const std::string& name) {
-    for (const Option& o : kOptions)
-        if (name == o.name) return &o;
+const CommandLineOption* FindOption(const std::string& name) {
+    for (const CommandLineOption& o : kOptions)
+        if (name == o.name || (o.alias && name == o.alias)) return &o;
     return nullptr;
 }
 
-void Store(const std::string& name, const std::string& value, CommandLine& line) {
-    if (name == "--input") line.input = value;
-    else if (name == "--record") line.record = value;
-    else if (name == "--screenshot") line.screenshot = value;
-    else if (name == "--trace") line.trace = value;
-    else if (name == "--res") line.resFolder = value;
-    else if (name == "--home") line.homeFolder = value;
-    else if (name == "--frame-log") line.frameLog = value;
-    else if (name == "--scale") line.scale = value;
-    else if (name == "--replay") line.replay = value;
-    else if (name == "--verify") line.verify = value;
+bool StoreValue(const CommandLineOption& o, const std::string& value, CommandLine& line, std::string& error) {
+    long long v = 0;
+    switch (o.kind) {
+        case OptionKind::Text:
+            if (value.empty()) {
+                error = "option '" + std::string(o.name) + "' needs a non-empty value";
+                return false;
+            }
+            line.*o.text = value;
+            return true;
+        case OptionKind::Frames:
+            if (!Osp::Host::ParseDecimal(value, 1, Osp::Host::kMaxScriptFrame, v)) {
+                error = std::string(o.name) + " must be a whole number from 1 to " +
+                        std::to_string(Osp::Host::kMaxScriptFrame) + ", got '" + value + "'";
+                return false;
+            }
+            line.*o.number = static_cast<int>(v);
+            return true;
+        case OptionKind::Seed:
+            if (!Osp::Host::ParseDecimal(value, 0, static_cast<long long>(kHighestSeed), v)) {
+                error = std::string(o.name) + " must be a whole number from 0 to " + std::to_string(kHighestSeed) +
+                        ", got '" + value + "'";
+                return false;
+            }
+            line.*o.flag = true;
+            line.*o.seed = static_cast<unsigned int>(v);
+            return true;
+        default: return true;
+    }
 }
 
 // The history's commands run alone: each with at most --home and --res
@@ -75,83 +141,7 @@ bool CheckCommands(const CommandLine& l, std::string& error) {
     return true;
 }
 
-}  // namespace
-
-bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std::string& error) {
-    CommandLine parsed;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        std::string name = arg;
-        std::string value;
-        bool inlineValue = false;
-        const std::size_t eq = arg.find('=');
-        if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-            name = arg.substr(0, eq);
-            value = arg.substr(eq + 1);
-            inlineValue = true;
-        }
-        const Option* o = FindOption(name);
-        if (!o) {
-            error = arg.rfind("-", 0) == 0 ? "unknown option '" + name + "'" : "unexpected argument '" + arg + "'";
-            return false;
-        }
-        if (o->kind == Kind::Flag) {
-            if (inlineValue) {
-                error = "option '" + name + "' takes no value";
-                return false;
-            }
-            if (name == "--help" || name == "-h") parsed.help = true;
-            else if (name == "--version") parsed.version = true;
-            else if (name == "--headless") parsed.headless = true;
-            else if (name == "--autoplay") parsed.autoplay = true;
-            else if (name == "--stats") parsed.stats = true;
-            else if (name == "--json") parsed.json = true;
-            else if (name == "--daily") parsed.daily = true;
-            else parsed.silent = true;
-            continue;
-        }
-        if (!inlineValue) {
-            if (i + 1 >= argc) {
-                error = "option '" + name + "' needs a value";
-                return false;
-            }
-            value = argv[++i];
-        }
-        if (o->kind == Kind::Pair) {
-            if (i + 1 >= argc || value.empty() || argv[i + 1][0] == '\0') {
-                error = "option '" + name + "' needs two values: best, last or a game's number, and a file";
-                return false;
-            }
-            parsed.exportWhich = value;
-            parsed.exportFile = argv[++i];
-        } else if (o->kind == Kind::Text) {
-            if (value.empty()) {
-                error = "option '" + name + "' needs a non-empty value";
-                return false;
-            }
-            Store(name, value, parsed);
-        } else if (o->kind == Kind::Frames) {
-            long long v = 0;
-            if (!Osp::Host::ParseDecimal(value, 1, Osp::Host::kMaxScriptFrame, v)) {
-                error = "--frames must be a whole number from 1 to " + std::to_string(Osp::Host::kMaxScriptFrame) + ", got '" +
-                        value + "'";
-                return false;
-            }
-            parsed.frames = static_cast<int>(v);
-        } else {
-            long long v = 0;
-            if (!Osp::Host::ParseDecimal(value, 0, 4294967295LL, v)) {
-                error = "--seed must be a whole number from 0 to 4294967295, got '" + value + "'";
-                return false;
-            }
-            parsed.hasSeed = true;
-            parsed.seed = static_cast<unsigned int>(v);
-        }
-    }
-    if (parsed.help || parsed.version) {
-        line = parsed;
-        return true;
-    }
+bool CheckCombinations(const CommandLine& parsed, std::string& error) {
     if (!parsed.input.empty() && !parsed.headless) {
         error = "--input replays a script only with --headless";
         return false;
@@ -176,94 +166,87 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
         error = "--record writes what a player does in a window; it cannot be used with --headless";
         return false;
     }
-    if (!CheckCommands(parsed, error)) return false;
-    line = parsed;
-    return true;
+    return CheckCommands(parsed, error);
 }
 
-std::string CommandLineHelp() {
+// ---- The help --------------------------------------------------------------
+
+constexpr std::size_t kHelpWidth = 79;
+constexpr std::size_t kDescriptionColumn = 21;
+
+// "  NAME  description", the description wrapped under its own column.
+void Entry(std::string& out, const std::string& name, const std::string& text) {
+    std::string line = "  " + name;
+    line += line.size() + 2 <= kDescriptionColumn ? std::string(kDescriptionColumn - line.size(), ' ') : "  ";
+    const std::string indent(kDescriptionColumn, ' ');
+    std::size_t at = 0;
+    bool first = true;
+    while (at < text.size()) {
+        const std::size_t room = kHelpWidth - line.size();
+        std::size_t end = text.size();
+        if (end - at > room) {
+            end = text.rfind(' ', at + room);
+            if (end == std::string::npos || end <= at) end = text.find(' ', at + room);
+            if (end == std::string::npos) end = text.size();
+        }
+        line += text.substr(at, end - at);
+        out += line + "\n";
+        at = end < text.size() ? end + 1 : end;
+        line = indent;
+        first = false;
+    }
+    if (first) out += line + "\n";
+}
+
+std::string Roles() {
     std::string roles;
     for (const SoundEffect& effect : SOUND_EFFECTS) roles += std::string(roles.empty() ? "" : ", ") + effect.role;
-    std::string help = R"(Usage: tarvik [OPTION]...
-Tarvik, a hoop-shooting arcade game: drag from the ball, let go, and lob it
-into the hoop before the 90-second clock runs out.
+    return roles;
+}
 
-Options:
-  --headless         run without a window and without sound, on a virtual clock
-  --frames N         stop after frame N (1 to 10000000); otherwise a window runs
-                     until it is closed and a headless run stops after the last
-                     frame its --input script names (frame 1 without a script)
-  --seed N           seed the random generator with N (0 to 4294967295)
-  --input FILE       headless: replay the input script FILE (format below)
-  --autoplay         headless: the demo bot plays the game from the first frame,
-                     as a player would (not with --input)
-  --record FILE      window: write the player's touches and keys to FILE as a
-                     script that --headless --input FILE replays
-  --screenshot FILE  when the run ends, write the last frame drawn as a PNG
-  --trace FILE       write one JSON object per line for every frame drawn:
-                     frame, ticks, state, score, elapsed, clock_running, x2, x3,
-                     the waiting ball (x, y, points), the balls in flight (x, y,
-                     vx, vy, serial), the sounds started in the frame, the six
-                     volumes and the silent switch; floats with 9 significant
-                     digits; sounds: @ROLES@
-  --frame-log FILE   write one line "FRAME TIME" for every frame drawn (in a
-                     window: shown), TIME the monotonic clock in ms with three
-                     decimals, read right after the frame
-  --scale MODE       window: integer (the largest whole scale, crisp, with
-                     bars) or fill (the largest picture of the screen's shape,
-                     smoothed only between pixels); kept with the window size
-  --res DIR          read the images and sounds from DIR
-  --home DIR         keep the best score, the court, the volumes, the silent
-                     switch and the window size in DIR (created when missing);
-                     a headless run without it (and without TARVIK_HOME) uses a
-                     fresh temporary folder, removed at exit
-  --silent           start with the silent switch on; so does TARVIK_SILENT=1
-  -h, --help         show this help and exit
-  --version          print the version and exit
+const char* const kFiles[][2] = {
+    {"$XDG_DATA_HOME/tarvik/Tarvik.Db",
+     "the best score and the court, the volumes and the silent switch, and the history of games with their "
+     "replays (the data folder is ~/.local/share/tarvik/ when XDG_DATA_HOME is unset; --home or TARVIK_HOME name "
+     "another)"},
+    {"$XDG_DATA_HOME/tarvik/window-size.txt", "the window's size and scaling mode, kept between runs"},
+};
 
-History (every finished game is kept in the data folder, the last 1000 and
-the best one always):
-  --stats [--json]   print the statistics of the kept games (JSON with --json)
-  --daily            play today's challenge: a seed from the UTC date, the
-                     same spots for everyone that day (only its first game;
-                     DAILY and the date show while it is played)
-  --replay WHICH     watch a game in a window, at its real pace (space
-                     pauses, Esc ends it); WHICH is best, last, a game's
-                     number or a replay FILE
-  --export-replay WHICH FILE
-                     write a kept game (best, last or its number) to FILE as
-                     a replay: a header and the input script
-  --verify FILE      replay FILE headless, print the score it reaches; exit 0
-                     only when it matches the claim, its digest, a version it
-                     replays and (daily) the day's seed; 1 names the check
-                     that failed, 2 an invalid file or impossible claim
-  Tab on the play screen before the first shot opens the statistics screen
-  (Tab, Esc or a click closes it; its DAILY GAME button starts the challenge).
+const char* const kExitStatus[][2] = {
+    {"0", "the run ended normally (--verify: the replay reaches its claim)"},
+    {"1", "the game could not run (no display, missing resources), an output or the standard output could not "
+          "be written, or --verify found a difference"},
+    {"2", "a mistake on the command line or in the script (--verify: an invalid file or an impossible claim)"},
+    {"130", "a headless run stopped by SIGINT (143: by SIGTERM), its outputs complete"},
+};
 
-Keys in the window:
-  + or - (also on the keypad), Up or Down, the volume keys   volume up or down
-  M   silent switch on or off        P   pause or resume
-  F11 or Alt+Enter   fullscreen      Esc   pause menu (Resume, Quit)
-  F10 scaling mode (integer or fill)
-In the pause menu: Up or Down and Enter, or the mouse, choose; Esc resumes;
-Q quits. Every volume change shows a bar for 1.5 s; a crossed-out speaker
-shows while the silent switch is on.
-Gamepad: the left stick or the d-pad moves a pointer, A holds the touch at it,
-B or Start opens (and closes) the pause menu, Back or Y is Tab (statistics),
-the shoulder buttons step the volume down (left) and up (right).
-Minimising the window or leaving it also pauses the game.
+const char* const kProse = R"(
+Gamepad:
+  The left stick or the d-pad moves a pointer, A holds the touch at it, B or
+  Start opens (and closes) the pause menu, Back or Y is Tab (statistics), the
+  shoulder buttons step the volume down (left) and up (right). Every volume
+  change shows a bar for 1.5 s; a crossed-out speaker shows while the silent
+  switch is on. Minimising the window or leaving it also pauses the game.
 
-Demo: after 20 s (589 frames) on the play screen of a game nobody has shot
-in, with no touch or key, the game plays itself under a DEMO mark, headless
-too: a shot every 1.2 to 2.5 s, at most two balls in the air. A demo game runs
-to its time-up, shows it for 4 s, and a fresh demo game starts (so do the games
-of --autoplay). A touch or a volume key ends the demo and starts a fresh game;
-it does nothing else. The demo writes no best score and no setting, and never
-starts in the day's challenge (--daily or DAILY GAME), which waits on its spots.
+History:
+  Every finished game is kept in the data folder, the last 1000 and the best
+  one always. --stats, --daily, --replay, --export-replay and --verify read
+  them; each runs alone.
 
-Seeds: --seed N is used when given; otherwise the '# seed N' line of the
---input script; otherwise, when recording, a seed from the clock, written to the
-record as its first line; otherwise the game seeds itself from the clock.
+Demo:
+  After 20 s (589 frames) on the play screen of a game nobody has shot in,
+  with no touch or key, the game plays itself under a DEMO mark, headless
+  too: a shot every 1.2 to 2.5 s, at most two balls in the air. A demo game
+  runs to its time-up, shows it for 4 s, and a fresh demo game starts (so do
+  the games of --autoplay). A touch or a volume key ends the demo and starts
+  a fresh game; it does nothing else. The demo writes no best score and no
+  setting, and never starts in the day's challenge (--daily or DAILY GAME),
+  which waits on its spots.
+
+Seeds:
+  --seed N is used when given; otherwise the '# seed N' line of the --input
+  script; otherwise, when recording, a seed from the clock, written to the
+  record as its first line; otherwise the game seeds itself from the clock.
 
 Frames and time in a headless run:
   The game is paced by its frame timer, which expires 100 ms after the start
@@ -292,12 +275,111 @@ Script lines (one event per line; '#' starts a comment):
   background and foreground alternate, starting with background; no touch or
   key comes while in the background. The whole script is checked before the
   first frame: a bad line stops the program with its line number.
-
-Exit status: 0 when the run ended normally; 1 when the game could not run
-(no display, missing resources) or an output could not be written; 2 for a
-mistake on the command line or in the script.
 )";
-    help.replace(help.find("@ROLES@"), 7, roles);
+
+}  // namespace
+
+const CommandLineOption* CommandLineOptions(std::size_t& count) {
+    count = std::size(kOptions);
+    return kOptions;
+}
+
+std::vector<NamedPath> CommandLineFiles(const CommandLine& line, FileRole role) {
+    std::vector<NamedPath> files;
+    for (const CommandLineOption& o : kOptions) {
+        if (o.role != role) continue;
+        const std::string CL::*member = o.kind == OptionKind::Pair ? o.second : o.text;
+        if (member && !(line.*member).empty()) files.push_back({o.name, line.*member});
+    }
+    return files;
+}
+
+bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std::string& error) {
+    CommandLine parsed;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded) {
+            error = "unexpected argument '" + arg + "'";
+            return false;
+        }
+        std::string name = arg;
+        std::string value;
+        bool inlineValue = false;
+        const std::size_t eq = arg.find('=');
+        if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+            inlineValue = true;
+        }
+        const CommandLineOption* o = FindOption(name);
+        if (!o) {
+            error = arg.rfind("-", 0) == 0 ? "unknown option '" + name + "'" : "unexpected argument '" + arg + "'";
+            return false;
+        }
+        if (o->kind == OptionKind::Flag) {
+            if (inlineValue) {
+                error = "option '" + name + "' takes no value";
+                return false;
+            }
+            parsed.*o->flag = true;
+            continue;
+        }
+        if (!inlineValue) {
+            if (i + 1 >= argc) {
+                error = "option '" + name + "' needs a value";
+                return false;
+            }
+            value = argv[++i];
+        }
+        if (o->kind == OptionKind::Pair) {
+            if (i + 1 >= argc || value.empty() || argv[i + 1][0] == '\0') {
+                error = "option '" + name + "' needs two values: best, last or a game's number, and a file";
+                return false;
+            }
+            parsed.*o->text = value;
+            parsed.*o->second = argv[++i];
+        } else if (!StoreValue(*o, value, parsed, error)) {
+            return false;
+        }
+    }
+    if (!parsed.help && !parsed.version && !CheckCombinations(parsed, error)) return false;
+    line = parsed;
+    return true;
+}
+
+std::string CommandLineHelp() {
+    std::string help =
+        "Usage: tarvik [OPTION]...\n"
+        "Tarvik, a hoop-shooting arcade game: drag from the ball, let go, and lob it\n"
+        "into the hoop before the 90-second clock runs out.\n"
+        "\nOptions:\n";
+    for (const CommandLineOption& o : kOptions) {
+        std::string text = o.help;
+        if (const std::size_t at = text.find("@ROLES@"); at != std::string::npos) text.replace(at, 7, Roles());
+        Entry(help, std::string(o.name) + (o.argument ? std::string(" ") + o.argument : ""), text);
+    }
+    help += "\nKeys:\n";
+    std::size_t keyCount = 0;
+    const Osp::Host::KeyBinding* keys = Osp::Host::KeyTable(keyCount);
+    for (std::size_t i = 0; i < keyCount; ++i) Entry(help, keys[i].name, keys[i].help);
+    help += kProse;
+    help += "\nFiles:\n";
+    for (const auto& f : kFiles) Entry(help, f[0], f[1]);
+    help += "\nExit status:\n";
+    for (const auto& e : kExitStatus) Entry(help, e[0], e[1]);
     return help;
 }
 
+std::string CommandLineVersion(const char* version) {
+    return std::string("tarvik ") + version +
+           "\n"
+           "Copyright (C) 2026 The Tarvik developers\n"
+           "Licence: zlib <https://zlib.net/zlib_license.html>\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
+}

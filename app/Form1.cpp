@@ -7,6 +7,8 @@
 #include "DailyGame.h"
 #include "FirstHint.h"
 #include "GameEventsFanOut.h"
+#include "GameView.h"
+#include "HistoryRecorder.h"
 #include "ScoreDbManager.h"
 #include "SettingsDb.h"
 #include "StatsScreen.h"
@@ -33,25 +35,32 @@ constexpr int kVolumeCeiling = 90;        // the highest volume that may still g
 // The player states in which a volume can be set (every opened player).
 constexpr int kLowestReadyState = 2;
 constexpr int kHighestReadyState = 6;
-static_assert(SETTINGS_VOLUME_COUNT == SOUND_EFFECT_COUNT, "one stored volume per player");
 
 // The player's volumes of an earlier run, given to the players before the
 // first sound. The silent rule runs again after them, so a phone that is
 // silent still starts muted.
 void RestoreVolumes(AudioPlay& audio) {
-    int volumes[SETTINGS_VOLUME_COUNT];
+    NamedVolume volumes[SOUND_EFFECT_COUNT];
+    for (int i = 0; i < SOUND_EFFECT_COUNT; ++i) volumes[i].effect = SOUND_EFFECTS[i].role;
     if (!audio.m_bOpened || !SettingsDb::GetVolumes(volumes)) return;
     for (int i = 0; i < SOUND_EFFECT_COUNT; ++i) {
-        *SOUND_EFFECTS[i].volume = volumes[i];
-        (audio.*SOUND_EFFECTS[i].player)->SetVolume(volumes[i]);
+        *SOUND_EFFECTS[i].volume = volumes[i].value;
+        (audio.*SOUND_EFFECTS[i].player)->SetVolume(volumes[i].value);
     }
     audio.CheckIFSetSilent();
 }
 
 void StoreVolumes() {
-    int volumes[SETTINGS_VOLUME_COUNT];
-    for (int i = 0; i < SOUND_EFFECT_COUNT; ++i) volumes[i] = *SOUND_EFFECTS[i].volume;
+    NamedVolume volumes[SOUND_EFFECT_COUNT];
+    for (int i = 0; i < SOUND_EFFECT_COUNT; ++i) volumes[i] = {SOUND_EFFECTS[i].role, *SOUND_EFFECTS[i].volume};
     SettingsDb::StoreVolumes(volumes);
+}
+
+// What the history recorder asks of the live form; it reaches the form only
+// through these, so no include leads back here.
+bool BotPlaying() { return pForm1 && pForm1->m_attract.BotPlaying(); }
+void ReseedGame(unsigned seed) {
+    if (pForm1) pForm1->m_game.Reseed(seed);
 }
 
 }  // namespace
@@ -82,6 +91,7 @@ result Form1::OnInitializing() {
     AddTouchEventListener(*this);
     AddKeyEventListener(*this);
     // Before the game starts, so that its first game-started event is heard.
+    HistoryRecorder::SetFormHooks({&BotPlaying, &ReseedGame});
     m_game.SetEvents(&AppGameEvents());
     AppGameEvents().Add(&DailyGame::Listener());
     if (gameSeed.given)
@@ -107,17 +117,19 @@ result Form1::OnDraw() {
     // does not run this frame at all.
     if (!canvas) return E_SUCCESS;
     pDestCanvas = canvas;
-    if (m_bShowFirstHint && m_game.m_nShotCount > 0) m_bShowFirstHint = false;
-    if (m_bShowFirstHint && m_game.m_nGameState == GAME_STATE_PLAY) {
+    const GameView view(m_game);
+    if (m_bShowFirstHint && view.ShotCount() > 0) m_bShowFirstHint = false;
+    if (m_bShowFirstHint && view.InPlay()) {
         // The aim curve lies over everything, the hint included: the game's
         // frame is drawn without it, then the hint, then the curve. The
         // flag is back before anything else reads it; with no shot made the
         // clock is not running, so the frame cannot end the game.
-        const bool aiming = m_game.m_bAiming;
+        const bool aiming = view.Aiming();
         m_game.m_bAiming = false;
         m_game.Game_Main();
         m_game.m_bAiming = aiming;
-        DrawFirstHint(*canvas, int(m_game.m_ballStart.x), int(m_game.m_ballStart.y));
+        const GameBall waiting = view.Waiting();
+        DrawFirstHint(*canvas, int(waiting.x), int(waiting.y));
         if (aiming) m_game.DrawCurve();
     } else {
         m_game.Game_Main();

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-#include "Form1.h"
 #include "OspLog.h"
 #include "Stats.h"
 
@@ -26,6 +25,12 @@ HistoryRecorder::HistoryRecorder(unsigned seed, int dailyDay, Osp::Host::IFrameO
     AppGameEvents().Add(this);
 }
 
+HistoryRecorder::FormHooks HistoryRecorder::s_form;
+
+void HistoryRecorder::SetFormHooks(const FormHooks& hooks) { s_form = hooks; }
+
+bool HistoryRecorder::BotPlaying() { return s_form.botPlaying && s_form.botPlaying(); }
+
 HistoryRecorder::~HistoryRecorder() {
     AppGameEvents().Remove(this);
     if (g_active == this) g_active = nullptr;
@@ -34,7 +39,7 @@ HistoryRecorder::~HistoryRecorder() {
 void HistoryRecorder::OnGameStarted(unsigned seed, int court) {
     // The demo just ended (its bot had a hand in the last game and plays no
     // more): see OnInputDelivered.
-    if (m_botInGame && !(pForm1 && pForm1->m_attract.BotPlaying())) m_afterDemo = true;
+    if (m_botInGame && !BotPlaying()) m_afterDemo = true;
     m_tally.OnGameStarted(seed, court);
     // Only the game that starts from the day's seed is the challenge: the
     // next one (play again, a demo's, the one after a demo) is not.
@@ -88,9 +93,9 @@ void HistoryRecorder::OnInputDelivered(const Osp::Host::InputEvent& event) {
         // run's seed and this frame, replays it alike.
         if (event.kind == Osp::Host::InputKind::Press || event.kind == Osp::Host::InputKind::Move) return;
         m_afterDemo = false;
-        if (!pForm1) return;
+        if (!s_form.reseed) return;
         const unsigned seed = SeedAfterDemo(m_seed, event.frame);
-        pForm1->m_game.Reseed(seed);
+        s_form.reseed(seed);
         Rebase(seed, 0);
         return;
     }
@@ -107,7 +112,7 @@ void HistoryRecorder::OnFrameDrawn(int frame) {
     if (m_next) m_next->OnFrameDrawn(frame);
     // The demo bot plays through the game's handlers, past the input this
     // records: a game it had a hand in has no replay and is no player's.
-    if (pForm1 && pForm1->m_attract.BotPlaying()) m_botInGame = true;
+    if (BotPlaying()) m_botInGame = true;
     if (!m_timeUpPending) return;
     m_timeUpPending = false;
     Write(frame);

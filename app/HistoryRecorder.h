@@ -51,6 +51,17 @@ public:
     // The figures of the game in progress or just ended.
     const GameTally& Tally() const { return m_tally; }
 
+    // What the recorder asks of the form that runs the game and the demo,
+    // set by the form (so the recorder needs no way back to it): whether
+    // the demo bot is playing (it plays through the game's handlers, past
+    // the input recorded here, so a game it had a hand in has no replay),
+    // and the game's reseeding. Null members: no demo, no reseed.
+    struct FormHooks {
+        bool (*botPlaying)() = nullptr;
+        void (*reseed)(unsigned seed) = nullptr;
+    };
+    static void SetFormHooks(const FormHooks& hooks);
+
     // The recorder of the run in progress, or null.
     static HistoryRecorder* Active();
     static void SetActive(HistoryRecorder* recorder);
@@ -59,10 +70,12 @@ public:
     int LastWrite() const { return m_lastWrite; }
 
 private:
+    static bool BotPlaying();
     void Write(int frame);
     // The replay starts anew at the next frame, from seed.
     void Rebase(unsigned seed, int dailyDay);
 
+    static FormHooks s_form;
     Osp::Host::IFrameObserver* m_next;
     bool m_enabled = true;
     unsigned m_seed;

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "Form1.h"
+#include "Layout.h"  // COURT_COUNT
 #include "Stats.h"
 #include "TarvikGame.h"
 
@@ -149,8 +150,8 @@ bool ParseReplay(const std::string& text, Replay& replay, bool& digestOk, std::s
         error = "the version or date in the header is too long";
         return false;
     }
-    if (!Number(header["court"], 0, 3, r.court)) {
-        error = "the court must be 0 to 3, got '" + header["court"] + "'";
+    if (!Number(header["court"], 0, COURT_COUNT - 1, r.court)) {
+        error = "the court must be 0 to " + std::to_string(COURT_COUNT - 1) + ", got '" + header["court"] + "'";
         return false;
     }
     if (!Number(header["daily"], 0, 99991231, r.daily)) {

@@ -4,27 +4,30 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "OspHost.h"
 
 namespace {
 
-const std::vector<RunFileOption> kRunFiles = {
-    {"--frames", FileRole::None, nullptr},
-    {"--seed", FileRole::None, nullptr},
-    {"--scale", FileRole::None, nullptr},
-    {"--home", FileRole::None, nullptr},  // the data folder: checked as such
-    {"--input", FileRole::Input, &CommandLine::input},
-    {"--replay", FileRole::Input, &CommandLine::replay},  // when it names a file
-    {"--verify", FileRole::Input, &CommandLine::verify},
-    {"--res", FileRole::Input, &CommandLine::resFolder, true},
-    {"--record", FileRole::Output, &CommandLine::record},
-    {"--screenshot", FileRole::Output, &CommandLine::screenshot},
-    {"--trace", FileRole::Output, &CommandLine::trace},
-    {"--frame-log", FileRole::Output, &CommandLine::frameLog},
-    {"--export-replay", FileRole::Output, &CommandLine::exportFile},
-};
+// The option rows say each value's role; a value named DIR is a folder.
+std::vector<RunFileOption> MakeRunFiles() {
+    std::size_t count = 0;
+    const CommandLineOption* rows = CommandLineOptions(count);
+    std::vector<RunFileOption> files;
+    for (std::size_t i = 0; i < count; ++i) {
+        const CommandLineOption& o = rows[i];
+        if (!o.argument) continue;
+        std::string CommandLine::*path = o.role == FileRole::None ? nullptr
+                                         : o.kind == OptionKind::Pair ? o.second
+                                                                      : o.text;
+        files.push_back({o.name, o.role, path, std::strcmp(o.argument, "DIR") == 0});
+    }
+    return files;
+}
+
+const std::vector<RunFileOption> kRunFiles = MakeRunFiles();
 
 // What a name stands for: an existing file by its identity (links and other
 // names of it included), a new one by the full path it would get.

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Zlib
 // RunFiles.h: every command-line option that takes a value, with the role of
-// the file it names, in one table; and the check before a run that no output
-// destroys what the run reads or what the game keeps.
+// the file it names (read from the option rows of CommandLine, where each
+// option declares it); and the check before a run that no output destroys
+// what the run reads or what the game keeps.
 //
 // An output may not be an input of the run (the script, the replay or the
 // file to verify, anything in the resource folder), another output's file,
@@ -16,12 +17,6 @@
 
 #include "CommandLine.h"
 
-enum class FileRole {
-    None,    // not a file (a number, a mode), or the data folder itself
-    Input,   // read by the run: never overwritten
-    Output,  // written by the run
-};
-
 struct RunFileOption {
     const char* option;                 // "--trace"
     FileRole role;
@@ -29,7 +24,8 @@ struct RunFileOption {
     bool folder = false;                // the value names a folder (inputs only)
 };
 
-// Every option that takes a value, each exactly once.
+// Every option that takes a value, each exactly once, in the order of the
+// option rows.
 const std::vector<RunFileOption>& RunFileOptions();
 
 // False, with a reason naming the option, its file and what it would

@@ -12,7 +12,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "AudioPlay.h"
 #include "CommandLine.h"
 #include "Commands.h"
 #include "DailyGame.h"
@@ -87,6 +89,16 @@ private:
     std::string m_path;
 };
 
+// Output to a closed or full standard output is a failure, not a success
+// that printed nothing.
+int FlushStdout(int status) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        Osp::Log::Say("tarvik", "cannot write to the standard output: %s", std::strerror(errno));
+        return status == 0 ? kExitFailure : status;
+    }
+    return status;
+}
+
 int Usage(const std::string& message) {
     Osp::Log::Say("tarvik", "%s (see tarvik --help)", message.c_str());
     return kExitUsage;
@@ -102,11 +114,11 @@ int main(int argc, char* argv[]) {
     if (!ParseCommandLine(argc, argv, line, error)) return Usage(error);
     if (line.help) {
         std::fputs(CommandLineHelp().c_str(), stdout);
-        return 0;
+        return FlushStdout(0);
     }
     if (line.version) {
-        std::fputs("tarvik " TARVIK_VERSION "\n", stdout);
-        return 0;
+        std::fputs(CommandLineVersion(TARVIK_VERSION).c_str(), stdout);
+        return FlushStdout(0);
     }
 
     if (!line.resFolder.empty()) {
@@ -129,9 +141,9 @@ int main(int argc, char* argv[]) {
     }
     // Before any command or run: no output may destroy what is read or kept.
     if (!CheckRunFiles(line, error)) return Usage(error);
-    if (line.stats) return PrintStats(line.json);
-    if (!line.exportWhich.empty()) return ExportReplay(line.exportWhich, line.exportFile);
-    if (!line.verify.empty()) return VerifyReplay(line.verify);
+    if (line.stats) return FlushStdout(PrintStats(line.json));
+    if (!line.exportWhich.empty()) return FlushStdout(ExportReplay(line.exportWhich, line.exportFile));
+    if (!line.verify.empty()) return FlushStdout(VerifyReplay(line.verify));
 
     ScratchHome scratch;
     const char* homeEnv = std::getenv("TARVIK_HOME");
@@ -158,9 +170,7 @@ int main(int argc, char* argv[]) {
     config.screenshotPath = line.screenshot;
     config.recordPath = line.record;
     config.silentChanged = [](bool silent) { SettingsDb::StoreSilent(silent); };
-    config.soundVolume = []() {
-        return pForm1 ? (pForm1->m_game.m_audio.*SOUND_EFFECTS[0].player)->GetVolume() : -1;
-    };
+    config.soundVolume = &EffectsVolume;
     gameAutoplay = line.autoplay;
     config.frameLogPath = line.frameLog;
     config.scaleGiven = Osp::Host::ParseScaleMode(line.scale, config.scale);

@@ -52,9 +52,13 @@ void DrawTimeUpOverlay(TarvikGame& game) {
     // No colour is set: the texts keep the white the score display left.
     DrawNumber(game.m_nScore, WidthOf(game.m_pScoreBitmap) + kScoreTextOffsetX, kScoreTextY);
 
-    int best = 0;
-    ScoreDbManager::GetHighestScore(best);
-    DrawNumber(best, WidthOf(game.m_pHighScoreBitmap) + kBestTextOffsetX, kBestTextY);
+    if (!game.m_bTimeUpBestRead) {
+        int best = 0;
+        ScoreDbManager::GetHighestScore(best);
+        game.m_nTimeUpBest = best;
+        game.m_bTimeUpBestRead = true;
+    }
+    DrawNumber(game.m_nTimeUpBest, WidthOf(game.m_pHighScoreBitmap) + kBestTextOffsetX, kBestTextY);
 
     DrawAt(game.m_pTimeUpBitmap, 100, 35);
     DrawAt(game.m_pScoreBitmap, 109, 103);
@@ -81,6 +85,7 @@ bool TarvikGame::Game_Main() {
     // The screen is read once: a frame in which the time runs out finishes as
     // a play frame, and the time-up overlay first shows on the next one.
     const std::uint8_t state = m_nGameState;
+    if (state != GAME_STATE_TIME_UP) m_bTimeUpBestRead = false;
     if (state == GAME_STATE_PLAY) {
         DrawGameMain();
     } else if (state == GAME_STATE_TIME_UP) {

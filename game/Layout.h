@@ -22,21 +22,25 @@ constexpr LayoutCorner SETTINGS_BUTTON = {16, 3};
 constexpr LayoutCorner PLAY_AGAIN_BUTTON = {219, 155};
 constexpr LayoutCorner BACK_BUTTON = {15, 214};
 
-// The four courts of the settings screen: the court's image, its thumbnail
-// and its check box (as large as "check_mark.png"). The third check box sits
-// at x 124, not under the 94 of the first.
+// The courts, one row each: the image's file and field, its check box's
+// pressed flag, and where the settings screen puts its thumbnail and its
+// check box (as large as "check_mark.png"). The third check box sits at x
+// 124, not under the 94 of the first. Everything that counts courts (the
+// loading, the stored index, the settings screen, the replay files) reads
+// COURT_COUNT; a court is added here and with its field in TarvikGame.h.
 struct CourtSlot {
+    const wchar_t* file;  // in "/Res/"
     Osp::Graphics::Bitmap* TarvikGame::*bitmap;
     bool TarvikGame::*pressed;  // its check box was pressed and not yet released
     LayoutCorner thumbnail;
     LayoutCorner checkBox;
 };
-constexpr int COURT_COUNT = 4;
 constexpr int COURT_THUMB_WIDTH = 188;
 constexpr int COURT_THUMB_HEIGHT = 94;
-inline constexpr CourtSlot COURT_SLOTS[COURT_COUNT] = {
-    {&TarvikGame::m_pBackground1Bitmap, &TarvikGame::m_bBackground1Pressed, {8, 4}, {94, 102}},
-    {&TarvikGame::m_pBackground2Bitmap, &TarvikGame::m_bBackground2Pressed, {204, 4}, {290, 102}},
-    {&TarvikGame::m_pBackground3Bitmap, &TarvikGame::m_bBackground3Pressed, {8, 122}, {124, 220}},
-    {&TarvikGame::m_pBackground4Bitmap, &TarvikGame::m_bBackground4Pressed, {204, 122}, {290, 220}},
+inline constexpr CourtSlot COURT_SLOTS[] = {
+    {L"background1.png", &TarvikGame::m_pBackground1Bitmap, &TarvikGame::m_bBackground1Pressed, {8, 4}, {94, 102}},
+    {L"background2.png", &TarvikGame::m_pBackground2Bitmap, &TarvikGame::m_bBackground2Pressed, {204, 4}, {290, 102}},
+    {L"background3.png", &TarvikGame::m_pBackground3Bitmap, &TarvikGame::m_bBackground3Pressed, {8, 122}, {124, 220}},
+    {L"background4.png", &TarvikGame::m_pBackground4Bitmap, &TarvikGame::m_bBackground4Pressed, {204, 122}, {290, 220}},
 };
+constexpr int COURT_COUNT = int(sizeof COURT_SLOTS / sizeof COURT_SLOTS[0]);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "Layout.h"
 #include "OspLog.h"
 #include "OspMedia.h"
 #include "ScoreDbManager.h"
@@ -68,10 +69,6 @@ Bitmap* GetBitmapN(const String& fileName) {
 TarvikGame::TarvikGame()
     : m_pBallBitmap(nullptr),
       m_pBackgroundBitmap(nullptr),
-      m_pBackground1Bitmap(nullptr),
-      m_pBackground2Bitmap(nullptr),
-      m_pBackground3Bitmap(nullptr),
-      m_pBackground4Bitmap(nullptr),
       m_pBasketBitmap(nullptr),
       m_pBoardBitmap(nullptr),
       m_pX2Bitmap(nullptr),
@@ -110,25 +107,26 @@ TarvikGame::TarvikGame()
       m_bSettingsPressed(false),
       m_bPlayAgainPressed(false),
       m_bClockRunning(false),
-      m_bBackground1Pressed(false),
-      m_bBackground2Pressed(false),
-      m_bBackground3Pressed(false),
-      m_bBackground4Pressed(false),
       m_nBackgroundIndex(0),
       m_bWasInBackground(false) {
     m_ballList.Construct();
+    for (const CourtSlot& court : COURT_SLOTS) {
+        this->*court.bitmap = nullptr;
+        this->*court.pressed = false;
+    }
 }
 
 TarvikGame::~TarvikGame() {
     m_ballList.RemoveAll(true);
     Bitmap* owned[] = {
-        m_pBallBitmap, m_pBackground1Bitmap, m_pBackground2Bitmap, m_pBackground3Bitmap,
-        m_pBackground4Bitmap, m_pBasketBitmap, m_pBoardBitmap, m_pX2Bitmap, m_pX3Bitmap,
+        m_pBallBitmap, m_pBasketBitmap, m_pBoardBitmap, m_pX2Bitmap, m_pX3Bitmap,
         m_pWowBitmap, m_pYehaaBitmap, m_pCleanBitmap, m_pSettingsBitmap, m_pBackBitmap,
         m_pTimeUpBitmap, m_pPlayAgainBitmap, m_pBallStartBitmap, m_pTargetBitmap,
         m_pCheckMarkBitmap, m_pCheckUnmarkBitmap, m_pScoreBitmap, m_pHighScoreBitmap,
     };
-    for (Bitmap* b : owned) delete b;  // m_pBackgroundBitmap is one of these, never its own
+    for (Bitmap* b : owned) delete b;
+    // m_pBackgroundBitmap is one of the courts', never its own.
+    for (const CourtSlot& court : COURT_SLOTS) delete (this->*court.bitmap);
 }
 
 bool TarvikGame::Game_Init() { return InitWithSeed(static_cast<unsigned int>(std::time(nullptr))); }
@@ -140,19 +138,14 @@ bool TarvikGame::InitWithSeed(unsigned int seed) {
     m_uSeed = seed;
 
     m_pBallBitmap = LoadRequired(L"ball.png");
-    m_pBackground1Bitmap = LoadRequired(L"background1.png");
-    m_pBackground2Bitmap = LoadRequired(L"background2.png");
-    m_pBackground3Bitmap = LoadRequired(L"background3.png");
-    m_pBackground4Bitmap = LoadRequired(L"background4.png");
+    for (const CourtSlot& court : COURT_SLOTS) this->*court.bitmap = LoadRequired(court.file);
 
     m_nBackgroundIndex = 0;
     ScoreDbManager::GetIndexOfBg(m_nBackgroundIndex);
-    // A stored index outside 0..3 (a damaged or foreign file) falls back to
-    // the first background rather than leaving the game without one.
-    if (m_nBackgroundIndex < 0 || m_nBackgroundIndex > 3) m_nBackgroundIndex = 0;
-    Bitmap* backgrounds[] = {m_pBackground1Bitmap, m_pBackground2Bitmap, m_pBackground3Bitmap,
-                             m_pBackground4Bitmap};
-    m_pBackgroundBitmap = backgrounds[m_nBackgroundIndex];
+    // A stored index outside the courts (a damaged or foreign file) falls
+    // back to the first background rather than leaving the game without one.
+    if (m_nBackgroundIndex < 0 || m_nBackgroundIndex >= COURT_COUNT) m_nBackgroundIndex = 0;
+    m_pBackgroundBitmap = this->*COURT_SLOTS[m_nBackgroundIndex].bitmap;
 
     m_pBasketBitmap = LoadRequired(L"basket.png");
     m_pBoardBitmap = LoadRequired(L"board.png");
@@ -215,10 +208,7 @@ void TarvikGame::GoToGameMain() {
     m_bBackPressed = false;
     m_bSettingsPressed = false;
     m_bPlayAgainPressed = false;
-    m_bBackground1Pressed = false;
-    m_bBackground2Pressed = false;
-    m_bBackground3Pressed = false;
-    m_bBackground4Pressed = false;
+    for (const CourtSlot& court : COURT_SLOTS) this->*court.pressed = false;
     m_bWasInBackground = false;
     m_bAiming = false;
     m_nScore = 0;

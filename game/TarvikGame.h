@@ -181,6 +181,11 @@ public:
     GameEvents* m_pEvents = nullptr;
     // The value rand() was last seeded with, for the game-started event.
     unsigned int m_uSeed = 0;
+    // The best score the time-up screen shows, read from the store once on
+    // the screen's first frame rather than on each of them: nothing stores
+    // a new best while it shows. Cleared on every frame of another screen.
+    bool m_bTimeUpBestRead = false;
+    std::int32_t m_nTimeUpBest = 0;
 
 private:
     bool InitWithSeed(unsigned int seed);

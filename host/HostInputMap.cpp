@@ -17,16 +17,15 @@ using A = InputAction;
 
 // Names and texts as --help and the manual show them.
 const KeyBinding kKeys[] = {
-    {"Up, +, =", {K::Up, K::Plus, K::Equals, K::KeypadPlus}, A::SideKey, InputKind::KeyUp,
-     "sound volume up (the volume keys too)"},
-    {"Down, -", {K::Down, K::Minus, K::KeypadMinus}, A::SideKey, InputKind::KeyDown,
-     "sound volume down (the volume keys too)"},
-    {"VolumeUp", {K::VolumeUp}, A::SideKey, InputKind::KeyUp, "sound volume up"},
-    {"VolumeDown", {K::VolumeDown}, A::SideKey, InputKind::KeyDown, "sound volume down"},
-    {"M", {K::M}, A::Silent, InputKind::Press, "silent switch on / off"},
+    {"Up, +, =", {K::Up, K::Plus, K::Equals, K::KeypadPlus, K::VolumeUp}, A::SideKey, InputKind::KeyUp,
+     "sound volume up (also the keypad's + and the volume-up key); a bar shows the volume for 1.5 s"},
+    {"Down, -", {K::Down, K::Minus, K::KeypadMinus, K::VolumeDown}, A::SideKey, InputKind::KeyDown,
+     "sound volume down (also the keypad's - and the volume-down key)"},
+    {"M", {K::M}, A::Silent, InputKind::Press, "silent switch on / off; a crossed-out speaker shows while it is on"},
     {"P, space", {K::P, K::Space}, A::Pause, InputKind::Press, "pause / resume"},
     {"Tab", {K::Tab}, A::SideKey, InputKind::KeyOk,
-     "the phone's OK key: the statistics screen (before the first shot)"},
+     "the phone's OK key: opens the statistics screen before the first shot (Tab, Esc or a click closes it; "
+     "its DAILY GAME button starts the challenge)"},
     {"F11, Alt+Enter", {K::F11, K::AltEnter}, A::Fullscreen, InputKind::Press, "fullscreen on / off"},
     {"F10", {K::F10}, A::Scale, InputKind::Press, "scaling: integer or fill (also --scale)"},
     {"Esc", {K::Escape}, A::Escape, InputKind::Press,

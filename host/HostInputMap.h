@@ -49,7 +49,7 @@ struct HostInput {
 // the help text.
 struct KeyBinding {
     const char* name;
-    HostKey keys[4];  // HostKey::None ends a shorter list
+    HostKey keys[6];  // HostKey::None ends a shorter list
     InputAction action;
     InputKind input;  // SideKey only
     const char* help;

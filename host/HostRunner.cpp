@@ -114,7 +114,9 @@ void Runner::Deliver(const InputEvent& event) {
                 break;
             }
             m_background = true;
-            m_app->OnBackground();
+            // Before the application exists (a host being tried out) only
+            // the state changes.
+            if (m_app) m_app->OnBackground();
             break;
         case InputKind::Foreground:
             if (!m_background) {
@@ -122,7 +124,7 @@ void Runner::Deliver(const InputEvent& event) {
                 break;
             }
             m_background = false;
-            m_app->OnForeground();
+            if (m_app) m_app->OnForeground();
             break;
         case InputKind::SilentOn:
         case InputKind::SilentOff:

@@ -91,7 +91,7 @@ public:
     // gives null, OnAppInitializing returns false, or an output of the run
     // (screenshot, record) cannot be written; each failure says why in one
     // line on stderr. arguments and attribute are not interpreted: on this
-    // desktop the command line is read before Execute (HostOptions.h).
+    // desktop the program reads its command line itself, before Execute.
     static result Execute(ApplicationFactory factory, const Osp::Base::Collection::ArrayList* arguments,
                           int attribute = 0);
     // The running application, null outside Execute.

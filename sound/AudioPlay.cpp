@@ -26,6 +26,8 @@ const SoundEffect SOUND_EFFECTS[SOUND_EFFECT_COUNT] = {
     {"pip", L"/Res/pip.wav", &AudioPlay::m_pPlayer6, &player6Volume},
 };
 
+int EffectsVolume() { return *SOUND_EFFECTS[0].volume; }
+
 namespace {
 
 using Osp::Media::Player;

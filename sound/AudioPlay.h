@@ -66,3 +66,8 @@ struct SoundEffect {
 };
 constexpr int SOUND_EFFECT_COUNT = 6;
 extern const SoundEffect SOUND_EFFECTS[SOUND_EFFECT_COUNT];
+
+// The volume the effects play at (platform units 0..100), the one a volume
+// display shows: the volume keys move all of them together, so the first
+// effect's volume global stands for all. 0 before the files open.
+int EffectsVolume();

@@ -95,7 +95,7 @@ const wchar_t* const kPruneGame[] = {
 #undef TARVIK_COUNTED
 #undef TARVIK_WHOLE
 #undef TARVIK_EXACT
-static_assert(HistoryDb::kKeptGames == 1000 && kPruneBatch == 100, "the prune statement keeps 1000, drops 100");
+static_assert(kHistoryKeptGames == 1000 && kPruneBatch == 100, "the prune statement keeps 1000, drops 100");
 static_assert(kTallyFromEvents == 1, "the totals count a tally of 1 or more as exact");
 
 bool CountOf(Database& db, const wchar_t* sql, long long& count) {

@@ -6,7 +6,7 @@
 // these on a connection it has opened.
 #pragma once
 
-#include "HistoryDb.h"
+#include "HistoryRecords.h"
 #include "OspIo.h"
 
 // Makes the totals tables, their triggers and the indexes unless the file

@@ -14,7 +14,6 @@
 #include "OspIo.h"
 #include "OspLog.h"
 #include "ScoreSql.h"
-#include "StoreFile.h"
 #include "StoreRetry.h"
 
 namespace {
@@ -55,7 +54,7 @@ bool OpenForReading(Database& db, Database& fallback, Database*& opened) {
     if (OpenForWork(db)) return true;
     if (db.WasBusy()) return false;
     opened = &fallback;
-    return OpenStoreFileToRead(fallback);
+    return Database::Exists(m_strDBName) && !IsFailed(fallback.ConstructForReading(m_strDBName));
 }
 
 // What a reader or a writer needs to know about its row.

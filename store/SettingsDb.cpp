@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: Zlib
-// SettingsDb.cpp: the table Settings (name, value), one row per setting:
-// names 1 to 6 are the volumes of the six players, 7 the silent switch.
-// Rows are written with INSERT OR REPLACE on the primary key, so a setting
-// never gets a second row and a first write needs no read before it.
+// SettingsDb.cpp: the tables Volumes (effect, value) and Switches (name,
+// value), one row per setting, written with INSERT OR REPLACE on the primary
+// key, so a setting never gets a second row and a first write needs no read
+// before it. The names go into the statements as text literals: they are
+// the program's own constants, checked to be plain words.
 #include "SettingsDb.h"
 
-#include <algorithm>
-#include <array>
-#include <iterator>
+#include <cctype>
 #include <string>
+#include <vector>
 
 #include "OspIo.h"
 #include "StoreFile.h"
@@ -17,123 +17,142 @@
 namespace {
 
 using Osp::Base::IsFailed;
+using Osp::Base::String;
 using Osp::Io::Database;
 using Osp::Io::DbEnumerator;
-using Osp::Io::DbStatement;
 
-const wchar_t* const kCreateSettingsSql =
-    L"CREATE TABLE IF NOT EXISTS Settings ( name INTEGER PRIMARY KEY NOT NULL, value INTEGER NOT NULL)";
-const wchar_t* const kSelectSettingsSql = L"SELECT name, value FROM Settings";
-const wchar_t* const kPutSettingSql = L"INSERT OR REPLACE INTO Settings(name, value) VALUES (?, ?)";
-
-constexpr int kFirstVolumeName = 1;  // player 1's volume; players 2..6 follow
-constexpr int kSilentName = 7;
+const wchar_t* const kCreateVolumesSql =
+    L"CREATE TABLE IF NOT EXISTS Volumes ( effect TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)";
+const wchar_t* const kCreateSwitchesSql =
+    L"CREATE TABLE IF NOT EXISTS Switches ( name TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)";
+const char* const kSilentName = "silent";
 constexpr int kLowestVolume = 0;
 constexpr int kHighestVolume = 100;
 
-bool OpenForWork(Database& db) { return OpenStoreFile(db, {kCreateSettingsSql}); }
+// The earlier layout, table Settings (name INTEGER, value): names 1..6 were
+// the volumes of the six effects in the order they had then, 7 the switch.
+const char* const kOldVolumeNames[] = {"rebound", "basket", "clean", "yehaa", "airhorn", "pip"};
+constexpr int kOldSilentName = 7;
 
-struct Row {
-    int name;
-    int value;
-};
+bool PlainName(const char* name) {
+    if (!name || !*name) return false;
+    for (const char* c = name; *c; ++c)
+        if (!std::islower(static_cast<unsigned char>(*c)) && !std::isdigit(static_cast<unsigned char>(*c)))
+            return false;
+    return true;
+}
 
-// Writes the rows in one transaction, waiting up to waitMs for another's
+String Sql(const std::string& text) { return String(text.c_str()); }
+
+std::string PutSql(const char* table, const char* key, const char* name, int value) {
+    return std::string("INSERT OR REPLACE INTO ") + table + "(" + key + ", value) VALUES ('" + name + "', " +
+           std::to_string(value) + ")";
+}
+
+// The one int a query gives; false for no row or a failure.
+bool QueryInt(Database& db, const std::string& sql, int& value) {
+    DbEnumerator* rows = db.QueryN(Sql(sql));
+    if (!rows) return false;
+    const bool ok = !IsFailed(rows->MoveNext()) && !IsFailed(rows->GetIntAt(0, value));
+    delete rows;
+    return ok;
+}
+
+// Moves the rows of an earlier version's table into ours and drops it, in
+// one transaction: a kill leaves the old table whole or the new rows whole.
+// False only when the file cannot be read or the move is not committed.
+bool MigrateOldTable(Database& db) {
+    int tables = 0;
+    if (!QueryInt(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'Settings'", tables))
+        return false;
+    if (tables == 0) return true;
+    if (IsFailed(db.BeginTransaction())) return false;
+    std::vector<std::string> moves;
+    DbEnumerator* rows = db.QueryN(L"SELECT name, value FROM Settings");
+    if (!rows && IsFailed(db.GetLastResult())) return false;
+    while (rows && !IsFailed(rows->MoveNext())) {
+        int name = 0, value = 0;
+        if (IsFailed(rows->GetIntAt(0, name)) || IsFailed(rows->GetIntAt(1, value))) continue;
+        // The old table exists only when it was written after our last move
+        // (which drops it): its values are the newer ones.
+        if (name >= 1 && name <= int(sizeof kOldVolumeNames / sizeof *kOldVolumeNames))
+            moves.push_back(PutSql("Volumes", "effect", kOldVolumeNames[name - 1], value));
+        else if (name == kOldSilentName)
+            moves.push_back(PutSql("Switches", "name", kSilentName, value));
+    }
+    delete rows;
+    moves.push_back("DROP TABLE Settings");
+    for (const std::string& sql : moves)
+        if (IsFailed(db.ExecuteSql(Sql(sql), false))) return false;
+    return !IsFailed(db.CommitTransaction());
+}
+
+bool OpenForWork(Database& db) {
+    return OpenStoreFile(db, {kCreateVolumesSql, kCreateSwitchesSql}) && MigrateOldTable(db);
+}
+
+// Runs the statements in one transaction, waiting up to waitMs for another's
 // lock; leaving without a commit lets the closing database drop all of them.
-template <int N>
-bool PutOnce(Database& db, const Row (&rows)[N], int waitMs) {
+bool PutOnce(Database& db, const std::vector<std::string>& statements, int waitMs) {
     db.SetWaitLimit(waitMs);
     if (!OpenForWork(db)) return false;
     if (IsFailed(db.BeginTransaction())) return false;
-    DbStatement* put = db.CreateStatementN(kPutSettingSql);
-    if (!put) return false;
-    bool written = true;
-    for (const Row& row : rows) {
-        put->BindInt(0, row.name);
-        put->BindInt(1, row.value);
-        DbEnumerator* none = db.ExecuteStatementN(*put);
-        delete none;
-        if (IsFailed(db.GetLastResult())) {
-            written = false;
-            break;
-        }
-    }
-    delete put;
-    return written && !IsFailed(db.CommitTransaction());
+    for (const std::string& sql : statements)
+        if (IsFailed(db.ExecuteSql(Sql(sql), false))) return false;
+    return !IsFailed(db.CommitTransaction());
 }
 
 // A volume key or the silent switch comes inside a frame: a file held by
-// another process is waited for only briefly, and the rows are kept for a
-// later try (a later change of the same setting replaces them).
-template <int N>
-bool Put(const Row (&rows)[N], const char* key) {
+// another process is waited for only briefly, and the statements are kept
+// for a later try (a later change of the same setting replaces them).
+bool PutAll(const std::vector<std::string>& statements, const char* key) {
     Database db;
-    if (PutOnce(db, rows, StoreRetry::kFrameWaitMs)) return true;
+    if (PutOnce(db, statements, StoreRetry::kFrameWaitMs)) return true;
     if (!db.WasBusy()) return false;
-    std::array<Row, N> copy;
-    std::copy(std::begin(rows), std::end(rows), copy.begin());
-    StoreRetry::Keep(key, std::string("the ") + key, [copy](int waitMs) {
-        Row again[N];
-        std::copy(copy.begin(), copy.end(), again);
+    StoreRetry::Keep(key, std::string("the ") + key, [statements](int waitMs) {
         Database retry;
-        if (PutOnce(retry, again, waitMs)) return StoreRetry::Outcome::Stored;
+        if (PutOnce(retry, statements, waitMs)) return StoreRetry::Outcome::Stored;
         return retry.WasBusy() ? StoreRetry::Outcome::Busy : StoreRetry::Outcome::Failed;
     });
     return true;
 }
 
-// Calls take(name, value) for every stored row; false when the table cannot be read.
-template <typename Take>
-bool ReadAll(Take take) {
-    Database db;
-    if (!OpenForWork(db)) return false;
-    DbEnumerator* rows = db.QueryN(kSelectSettingsSql);
-    if (!rows) return !IsFailed(db.GetLastResult());
-    while (!IsFailed(rows->MoveNext())) {
-        int name = 0, value = 0;
-        if (IsFailed(rows->GetIntAt(0, name)) || IsFailed(rows->GetIntAt(1, value))) continue;
-        take(name, value);
-    }
-    delete rows;
-    return true;
-}
-
 }  // namespace
 
-bool SettingsDb::GetVolumes(int (&volumes)[SETTINGS_VOLUME_COUNT]) {
-    int read[SETTINGS_VOLUME_COUNT];
-    bool found[SETTINGS_VOLUME_COUNT] = {};
-    const bool ok = ReadAll([&](int name, int value) {
-        const int i = name - kFirstVolumeName;
-        if (i < 0 || i >= SETTINGS_VOLUME_COUNT || value < kLowestVolume || value > kHighestVolume) return;
-        read[i] = value;
-        found[i] = true;
-    });
-    if (!ok) return false;
-    for (bool f : found)
-        if (!f) return false;
-    for (int i = 0; i < SETTINGS_VOLUME_COUNT; ++i) volumes[i] = read[i];
+bool SettingsDb::GetVolumes(NamedVolume* volumes, int count) {
+    Database db;
+    if (!OpenForWork(db)) return false;
+    std::vector<int> read(count);
+    for (int i = 0; i < count; ++i) {
+        if (!PlainName(volumes[i].effect)) return false;
+        if (!QueryInt(db, std::string("SELECT value FROM Volumes WHERE effect = '") + volumes[i].effect + "'", read[i]))
+            return false;
+        if (read[i] < kLowestVolume || read[i] > kHighestVolume) return false;
+    }
+    for (int i = 0; i < count; ++i) volumes[i].value = read[i];
     return true;
 }
 
 bool SettingsDb::GetSilent(bool& silent) {
+    Database db;
     int value = -1;
-    if (!ReadAll([&](int name, int v) {
-            if (name == kSilentName) value = v;
-        }))
+    if (!OpenForWork(db) ||
+        !QueryInt(db, std::string("SELECT value FROM Switches WHERE name = '") + kSilentName + "'", value))
         return false;
     if (value != 0 && value != 1) return false;
     silent = value == 1;
     return true;
 }
 
-bool SettingsDb::StoreVolumes(const int (&volumes)[SETTINGS_VOLUME_COUNT]) {
-    Row rows[SETTINGS_VOLUME_COUNT];
-    for (int i = 0; i < SETTINGS_VOLUME_COUNT; ++i) rows[i] = {kFirstVolumeName + i, volumes[i]};
-    return Put(rows, "volumes");
+bool SettingsDb::StoreVolumes(const NamedVolume* volumes, int count) {
+    std::vector<std::string> statements;
+    for (int i = 0; i < count; ++i) {
+        if (!PlainName(volumes[i].effect)) return false;
+        statements.push_back(PutSql("Volumes", "effect", volumes[i].effect, volumes[i].value));
+    }
+    return PutAll(statements, "volumes");
 }
 
 bool SettingsDb::StoreSilent(bool silent) {
-    const Row rows[] = {{kSilentName, silent ? 1 : 0}};
-    return Put(rows, "silent switch");
+    return PutAll({PutSql("Switches", "name", kSilentName, silent ? 1 : 0)}, "silent switch");
 }

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: Zlib
-// GameTestHelpers.h: what the game's drawing and sound tests share: a
-// recorder of the clips the players start, and a pixel comparison of two
-// canvases.
+// GameTestHelpers.h: what the game's tests share: a recorder of the clips
+// the players start, a pixel comparison of two canvases, and the check of a
+// ball's position and velocity.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cassert>
 #include <string>
@@ -11,6 +13,7 @@
 #include "OspGraphics.h"
 #include "OspHost.h"
 #include "OspMedia.h"
+#include "spritelib.h"
 
 namespace tarvik_test {
 
@@ -52,6 +55,22 @@ inline int DifferingPixels(const Osp::Graphics::Canvas& a, const Osp::Graphics::
     for (int y = 0; y < a.GetHeight(); ++y)
         for (int x = 0; x < a.GetWidth(); ++x) n += a.GetPixel(x, y) != b.GetPixel(x, y);
     return n;
+}
+
+// A ball's position and velocity, compared exactly: the flight is exact in
+// single precision. The Near form allows a few units in the last place, for
+// values a test writes in decimal.
+inline void ExpectBall(const BOB& ball, float x, float y, float vx, float vy) {
+    EXPECT_EQ(ball.x, x);
+    EXPECT_EQ(ball.y, y);
+    EXPECT_EQ(ball.vx, vx);
+    EXPECT_EQ(ball.vy, vy);
+}
+inline void ExpectBallNear(const BOB& ball, float x, float y, float vx, float vy) {
+    EXPECT_FLOAT_EQ(ball.x, x);
+    EXPECT_FLOAT_EQ(ball.y, y);
+    EXPECT_FLOAT_EQ(ball.vx, vx);
+    EXPECT_FLOAT_EQ(ball.vy, vy);
 }
 
 }  // namespace tarvik_test

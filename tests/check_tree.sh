@@ -60,4 +60,38 @@ while [ -n "${todo// /}" ]; do
     [ -f "host/$h" ] && todo="$todo host/$h"
   done
 done
+
+# No include loop: a unit (X.h with X.cpp) reaches others through what
+# either file includes; none may reach back to itself. Such a loop is how a
+# global sneaks in (the form, its statistics screen, the history recorder
+# and back to the form through pForm1). game/ is one class split along its
+# seams, whose parts read its layout and the layout its fields; it is left
+# out, and it includes nothing of the folders checked here.
+declare -A deps
+for f in app/*.h app/*.cpp host/*.h host/*.cpp store/*.h store/*.cpp sound/*.h sound/*.cpp bot/*.h bot/*.cpp; do
+  [ -f "$f" ] || continue
+  unit=$(basename "${f%.*}")
+  for h in $(sed -nE 's/^#include[[:space:]]*"([A-Za-z0-9_]+)\.h".*/\1/p' "$f"); do
+    [ "$h" = "$unit" ] && continue
+    deps[$unit]="${deps[$unit]:-} $h"
+  done
+done
+for unit in "${!deps[@]}"; do
+  seen=" "
+  todo="${deps[$unit]}"
+  while [ -n "${todo// /}" ]; do
+    set -- $todo
+    u=$1
+    shift
+    todo="$*"
+    case "$seen" in *" $u "*) continue ;; esac
+    seen="$seen$u "
+    if [ "$u" = "$unit" ]; then
+      echo "$unit reaches itself through its includes (an include loop)"
+      status=1
+      break
+    fi
+    todo="$todo ${deps[$u]:-}"
+  done
+done
 exit $status

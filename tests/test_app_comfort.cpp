@@ -101,9 +101,7 @@ protected:
         config.frames = frames;
         config.recordPath = m_dir.File("record.txt");
         config.screenshotPath = screenshot;
-        config.soundVolume = []() {
-            return pForm1 ? (pForm1->m_game.m_audio.*SOUND_EFFECTS[0].player)->GetVolume() : -1;
-        };
+        config.soundVolume = &EffectsVolume;
         Osp::Host::ConfigureRun(config);
         gameSeed = {true, 11};
         TraceWriter writer;

@@ -517,6 +517,7 @@ TEST_F(Executable, TheCommandLineIsCheckedBeforeAnythingRuns) {
         {{"--version"}, 0, "tarvik " TARVIK_TEST_VERSION "\n", ""},
         {{"--headless", "--version"}, 0, "tarvik " TARVIK_TEST_VERSION "\n", ""},
         {{"--bounce"}, 2, "", "unknown option '--bounce'"},
+        {{"--headless", "--", "--frames", "3"}, 2, "", "unexpected argument '--frames'"},
         {{"--headless", "--frames", "0"}, 2, "", "--frames must be a whole number"},
         {{"--headless", "--res", "/nonexistent/tarvik-res"}, 2, "", "--res: there is no folder"},
         {{"--headless", "--input", "/nonexistent/script.txt"}, 2, "", "'/nonexistent/script.txt': cannot be read: No such file or directory"},
@@ -539,6 +540,31 @@ TEST_F(Executable, TheCommandLineIsCheckedBeforeAnythingRuns) {
             EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
         }
     }
+}
+
+// What the program prints goes to a standard output that may be full or
+// closed: that is a failure told in one line, never a silent success.
+TEST_F(Executable, AStandardOutputThatCannotBeWrittenIsAFailure) {
+    const std::string err = m_dir.File("stderr");
+    for (const std::string& args : std::vector<std::string>{"--help", "--version", "--stats --home " + m_home.Path()}) {
+        for (const char* out : {">/dev/full", ">&-"}) {
+            SCOPED_TRACE(args + " " + out);
+            const std::string command = kTarvik + " " + args + " " + out + " 2>" + err;
+            const int status = std::system(command.c_str());
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 1);
+            const std::string said = ReadFile(err);
+            EXPECT_NE(said.find("tarvik: cannot write to the standard output"), std::string::npos) << said;
+            EXPECT_EQ(Lines(said).size(), 1u) << said;
+        }
+    }
+    const Outcome version = RunTarvik({"--version"});
+    EXPECT_EQ(version.status, 0);
+    const std::vector<std::string> lines = Lines(version.out);
+    ASSERT_GE(lines.size(), 3u) << version.out;
+    EXPECT_EQ(lines[0], "tarvik " TARVIK_TEST_VERSION);
+    EXPECT_EQ(lines[1].rfind("Copyright (C) ", 0), 0u) << lines[1];
+    EXPECT_NE(lines[2].find("zlib"), std::string::npos) << lines[2];
 }
 
 TEST_F(Executable, AMissingResourceIsNamedAndTheRunFails) {

@@ -175,7 +175,7 @@ TEST_F(Hostile, OutputsThatWouldDestroyAFileAreRefusedBeforeTheRun) {
         {{"--frames", "3", "--headless", "--trace", db}, "--trace " + db + ": that is in the data folder"},
         {{"--frames", "3", "--headless", "--frame-log", db}, "--frame-log " + db + ": that is in the data folder"},
         {{"--frames", "3", "--headless", "--screenshot", m_home.File("shot.png")}, "that is in the data folder"},
-        {{"--frames", "3", "--headless", "--trace", same, "--screenshot", same}, "--trace " + same + ": that is also the file of --screenshot " + same},
+        {{"--frames", "3", "--headless", "--trace", same, "--screenshot", same}, "--screenshot " + same + ": that is also the file of --trace " + same},
         {{"--frames", "3", "--headless", "--trace", same, "--frame-log", same}, "that is also the file of --trace"},
         {{"--frames", "3", "--replay", replay, "--screenshot", replay}, "--screenshot " + replay + ": that is the file of --replay " + replay},
         {{"--frames", "3", "--replay", replay, "--frame-log", replay}, "that is the file of --replay"},

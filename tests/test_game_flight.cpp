@@ -38,6 +38,8 @@ void operator delete(void* p, std::size_t) noexcept { ReleaseBlock(p); }
 
 namespace {
 
+using tarvik_test::ExpectBall;
+using tarvik_test::ExpectBallNear;
 using tarvik_test::GameFixture;
 
 const char* const kRebound = "/Res/Rebounds.MP3";
@@ -287,14 +289,8 @@ TEST_F(FlightTest, EachBallMeetsTheLaterBallsBeforeTheyMoveAndBeforeGravity) {
         BOB* b = AddBall(c.bx, c.by, c.bvx, c.bvy);
         RunFrame();
         ASSERT_EQ(BallCount(), 2);
-        EXPECT_FLOAT_EQ(a->x, c.axAfter);
-        EXPECT_FLOAT_EQ(a->y, c.ayAfter);
-        EXPECT_FLOAT_EQ(a->vx, c.avxAfter);
-        EXPECT_FLOAT_EQ(a->vy, c.avyAfter);
-        EXPECT_FLOAT_EQ(b->x, c.bxAfter);
-        EXPECT_FLOAT_EQ(b->y, c.byAfter);
-        EXPECT_FLOAT_EQ(b->vx, c.bvxAfter);
-        EXPECT_FLOAT_EQ(b->vy, c.bvyAfter);
+        ExpectBallNear(*a, c.axAfter, c.ayAfter, c.avxAfter, c.avyAfter);
+        ExpectBallNear(*b, c.bxAfter, c.byAfter, c.bvxAfter, c.bvyAfter);
     }
 }
 
@@ -304,10 +300,7 @@ TEST_F(FlightTest, RimGrazeInAFrameTouchesAndSoundsOnce) {
     BOB* ball = AddBall(50, 88, 20, 0);
     RunFrame();
     ASSERT_EQ(BallCount(), 1);
-    EXPECT_EQ(ball->x, 0x1.cf9c06p+5f);
-    EXPECT_EQ(ball->y, 0x1.59c386p+6f);
-    EXPECT_EQ(ball->vx, -0x1.384894p+1f);
-    EXPECT_EQ(ball->vy, -0x1.d4b2f4p+3f + 1.0f);
+    ExpectBall(*ball, 0x1.cf9c06p+5f, 0x1.59c386p+6f, -0x1.384894p+1f, -0x1.d4b2f4p+3f + 1.0f);
     EXPECT_EQ(ball->userInt[BALL_TOUCHED], 1);
     EXPECT_EQ(ball->counter[BALL_BOARD_CONTACTS], 0);
     EXPECT_EQ(m_plays.Count(kRebound), 1);
@@ -332,10 +325,7 @@ TEST_F(FlightTest, BoardEdgesStopAtTheFirstContact) {
     BOB* ball = AddBall(47, 43, -9, 9);
     RunFrame();
     ASSERT_EQ(BallCount(), 1);
-    EXPECT_EQ(ball->x, expected.x);
-    EXPECT_EQ(ball->y, expected.y);
-    EXPECT_EQ(ball->vx, expected.vx);
-    EXPECT_EQ(ball->vy, expected.vy + 1.0f);
+    ExpectBall(*ball, expected.x, expected.y, expected.vx, expected.vy + 1.0f);
     EXPECT_EQ(ball->counter[BALL_BOARD_CONTACTS], 1);
     EXPECT_EQ(m_plays.Count(kRebound), 1);
 }

@@ -4,6 +4,9 @@
 // overlay, and which screens advance the game.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -356,6 +359,28 @@ TEST_F(FrameTest, TimeUpOverlayShowsScoreAndBest) {
         RunFrame();
         EXPECT_TRUE(Snapshot() == expected);
     }
+}
+
+// The best is read once, when the time-up screen opens: with the store gone
+// after that, its later frames show the same best and open nothing (an open
+// would make the file again). The next time-up screen reads it afresh.
+TEST_F(FrameTest, TheTimeUpScreenReadsTheBestOnceWhenItOpens) {
+    ASSERT_TRUE(ScoreDbManager::UpdateHighestScore(4000));
+    m_game->m_nGameState = GAME_STATE_TIME_UP;
+    RunFrame();
+    const std::vector<std::uint32_t> first = Snapshot();
+    EXPECT_EQ(m_game->m_nTimeUpBest, 4000);
+    const std::string db = m_home.Dir().File("Tarvik.Db");
+    ASSERT_EQ(std::remove(db.c_str()), 0);
+    for (int i = 0; i < 3; ++i) RunFrame();
+    EXPECT_TRUE(Snapshot() == first) << "the same best on every frame of the screen";
+    EXPECT_FALSE(std::filesystem::exists(db)) << "a frame of the time-up screen opened the store";
+
+    m_game->GoToGameMain();
+    RunFrame();
+    m_game->m_nGameState = GAME_STATE_TIME_UP;
+    RunFrame();
+    EXPECT_EQ(m_game->m_nTimeUpBest, 0) << "a new time-up screen reads the (now empty) store";
 }
 
 TEST_F(FrameTest, TimeRunningOutFinishesTheFrameAsPlayAndShowsTheOverlayNext) {

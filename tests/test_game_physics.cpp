@@ -6,10 +6,13 @@
 
 #include <cmath>
 
+#include "GameTestHelpers.h"
 #include "TarvikGame.h"
 #include "spritelib.h"
 
 namespace {
+
+using tarvik_test::ExpectBall;
 
 // A ball as the game launches it, without an image (nothing is drawn here).
 void MakeBall(BOB& ball, float x, float y, float vx, float vy, int width = 20) {
@@ -28,14 +31,6 @@ void SetPath(BOB& ball, float p0x, float p0y, float px, float py) {
     ball.userFloat[BALL_PREV_Y] = p0y;
     ball.x = px;
     ball.y = py;
-}
-
-// Position and velocity, compared exactly.
-void ExpectBall(const BOB& ball, float x, float y, float vx, float vy) {
-    EXPECT_EQ(ball.x, x);
-    EXPECT_EQ(ball.y, y);
-    EXPECT_EQ(ball.vx, vx);
-    EXPECT_EQ(ball.vy, vy);
 }
 
 float Sqrtf(double v) { return static_cast<float>(std::sqrt(v)); }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "GameFixture.h"
+#include "Layout.h"
 #include "ScoreDbManager.h"
 
 namespace {
@@ -23,14 +24,12 @@ using tarvik_test::GameFixture;
 class PicturesTest : public GameFixture {
 protected:
     const Bitmap* Court(int i) const {
-        const Bitmap* courts[] = {m_game->m_pBackground1Bitmap, m_game->m_pBackground2Bitmap,
-                                  m_game->m_pBackground3Bitmap, m_game->m_pBackground4Bitmap};
-        return courts[i];
+        return (*m_game).*COURT_SLOTS[i].bitmap;
     }
 };
 
 TEST_F(PicturesTest, EveryPixelOfTheFourCourtsIsOpaque) {
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < COURT_COUNT; ++i) {
         SCOPED_TRACE(testing::Message() << "background" << i + 1 << ".png");
         const Bitmap& court = *Court(i);
         ASSERT_EQ(court.GetWidth(), 400);
@@ -74,7 +73,7 @@ TEST_F(PicturesTest, EachPopupReadsWithTheHoopDrawnOverIt) {
     for (const Popup& p : popups)
         for (const auto& pulse : pulses) {
             int worstShown = 1, worstOpaque = 1;
-            for (int court = 0; court < 4; ++court) {
+            for (int court = 0; court < COURT_COUNT; ++court) {
                 SCOPED_TRACE(testing::Message() << p.name << ", " << pulse.name << ", background" << court + 1);
                 onBlack.Clear(Color(0, 0, 0));
                 onWhite.Clear(Color(255, 255, 255));
@@ -134,7 +133,7 @@ TEST_F(PicturesTest, TimeUpNumbersSitOnTheirLabelsLines) {
         {"best score", m_game->m_pHighScoreBitmap, 55, 130},
     };
     ASSERT_TRUE(ScoreDbManager::UpdateHighestScore(4000));
-    for (int court = 0; court < 4; ++court) {
+    for (int court = 0; court < COURT_COUNT; ++court) {
         SCOPED_TRACE(testing::Message() << "background" << court + 1);
         m_game->GoToGameMain();
         m_game->m_pBackgroundBitmap = const_cast<Bitmap*>(Court(court));

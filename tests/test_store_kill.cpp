@@ -150,13 +150,15 @@ TEST(StoreKillTest, AKillDuringASettingsWriteLeavesTheSixVolumesWhole) {
         const KilledRun run = RunAndKill(home.Dir().Path(), 0, writesSeen(random), waitUs(random), "settings");
         ASSERT_TRUE(run.started);
         ASSERT_TRUE(run.killed);
-        int volumes[6] = {-1, -1, -1, -1, -1, -1};
+        NamedVolume volumes[] = {{"rebound", -1}, {"basket", -1}, {"clean", -1},
+                                 {"yehaa", -1},   {"airhorn", -1}, {"pip", -1}};
         const bool stored = SettingsDb::GetVolumes(volumes);
+        const int first = volumes[0].value;
         if (run.lastStored >= 0) {
             ASSERT_TRUE(stored) << "a write reported stored was lost";
-            EXPECT_TRUE(volumes[0] == run.lastStored || volumes[0] == (run.lastStored + 1) % 101) << volumes[0];
+            EXPECT_TRUE(first == run.lastStored || first == (run.lastStored + 1) % 101) << first;
         }
-        for (int v : volumes) EXPECT_EQ(v, volumes[0]) << "a mix of two writes";
+        for (const NamedVolume& v : volumes) EXPECT_EQ(v.value, first) << "a mix of two writes";
     }
 }
 

@@ -45,7 +45,9 @@ int main(int argc, char** argv) {
     if (argc == 4) {
         for (int round = 0;; ++round) {
             const int v = round % 101;
-            if (SettingsDb::StoreVolumes({v, v, v, v, v, v}) && !WriteAll(&v, sizeof v)) return 1;
+            const NamedVolume volumes[] = {{"rebound", v}, {"basket", v}, {"clean", v},
+                                           {"yehaa", v},   {"airhorn", v}, {"pip", v}};
+            if (SettingsDb::StoreVolumes(volumes) && !WriteAll(&v, sizeof v)) return 1;
         }
     }
     for (int round = 0;; ++round) {

@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: Zlib
-// Input scripts and the command line: what is accepted, and what each
-// mistake is told as.
+// Input scripts: what is accepted, and what each mistake is told as.
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
 #include "HostScript.h"
 
 namespace {
@@ -123,93 +121,6 @@ TEST(Script, AFormattedEventReadsBackAsItself) {
         EXPECT_EQ(script.events[i].kind, events[i].kind);
         EXPECT_EQ(script.events[i].x, events[i].x);
         EXPECT_EQ(script.events[i].y, events[i].y);
-    }
-}
-
-bool ParseArgs(std::vector<const char*> args, CommandLine& line, std::string& error) {
-    args.insert(args.begin(), "tarvik");
-    return ParseCommandLine(int(args.size()), args.data(), line, error);
-}
-
-TEST(CommandLine, OptionsAreReadInBothSpellings) {
-    CommandLine line;
-    std::string error;
-    ASSERT_TRUE(ParseArgs({"--headless", "--frames", "25", "--seed=0", "--input", "in.txt", "--screenshot=a.png",
-                           "--trace", "t.json", "--res", "r", "--home=h", "--silent", "--frames=10000000"},
-                          line, error))
-        << error;
-    EXPECT_TRUE(line.headless);
-    EXPECT_TRUE(line.silent);
-    EXPECT_FALSE(line.help);
-    EXPECT_EQ(line.frames, 10000000) << "the later --frames wins";
-    EXPECT_TRUE(line.hasSeed);
-    EXPECT_EQ(line.seed, 0u);
-    EXPECT_EQ(line.input, "in.txt");
-    EXPECT_EQ(line.screenshot, "a.png");
-    EXPECT_EQ(line.trace, "t.json");
-    EXPECT_EQ(line.resFolder, "r");
-    EXPECT_EQ(line.homeFolder, "h");
-
-    EXPECT_FALSE(line.autoplay);
-
-    CommandLine autoplay;
-    ASSERT_TRUE(ParseArgs({"--autoplay", "--headless", "--trace", "t.json", "--screenshot", "a.png", "--seed", "3",
-                           "--frames", "400"},
-                          autoplay, error))
-        << error;
-    EXPECT_TRUE(autoplay.autoplay);
-
-    CommandLine window;
-    ASSERT_TRUE(ParseArgs({"--record", "rec.txt", "--seed", "4294967295"}, window, error)) << error;
-    EXPECT_FALSE(window.headless);
-    EXPECT_EQ(window.record, "rec.txt");
-    EXPECT_EQ(window.seed, 4294967295u);
-}
-
-TEST(CommandLine, MistakesAreToldPlainly) {
-    const struct {
-        std::vector<const char*> args;
-        const char* error;
-    } cases[] = {
-        {{"--fullscreen"}, "unknown option '--fullscreen'"},
-        {{"-x"}, "unknown option '-x'"},
-        {{"play"}, "unexpected argument 'play'"},
-        {{"--frames"}, "option '--frames' needs a value"},
-        {{"--trace"}, "option '--trace' needs a value"},
-        {{"--trace="}, "option '--trace' needs a non-empty value"},
-        {{"--frames", "0"}, "--frames must be a whole number from 1 to 10000000, got '0'"},
-        {{"--frames=10000001"}, "--frames must be a whole number from 1 to 10000000, got '10000001'"},
-        {{"--frames", "ten"}, "--frames must be a whole number from 1 to 10000000, got 'ten'"},
-        {{"--seed", "4294967296"}, "--seed must be a whole number from 0 to 4294967295, got '4294967296'"},
-        {{"--seed", "-1"}, "--seed must be a whole number from 0 to 4294967295, got '-1'"},
-        {{"--headless=yes"}, "option '--headless' takes no value"},
-        {{"--input", "in.txt"}, "--input replays a script only with --headless"},
-        {{"--headless", "--record", "r.txt"},
-         "--record writes what a player does in a window; it cannot be used with --headless"},
-        {{"--headless", "--autoplay", "--input", "in.txt"}, "--autoplay lets the bot play; it cannot be used with --input"},
-        {{"--autoplay"}, "--autoplay plays a headless run only; add --headless"},
-        {{"--autoplay=1"}, "option '--autoplay' takes no value"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.error);
-        CommandLine line;
-        std::string error;
-        EXPECT_FALSE(ParseArgs(c.args, line, error));
-        EXPECT_EQ(error, c.error);
-    }
-}
-
-TEST(CommandLine, HelpListsEveryOption) {
-    CommandLine line;
-    std::string error;
-    ASSERT_TRUE(ParseArgs({"--frames", "3", "-h"}, line, error));
-    EXPECT_TRUE(line.help);
-    const std::string help = CommandLineHelp();
-    for (const char* option : {"--headless", "--frames N", "--seed N", "--input FILE", "--record FILE",
-                               "--screenshot FILE", "--trace FILE", "--res DIR", "--home DIR", "--silent",
-                               "TARVIK_SILENT=1", "--help", "--autoplay", "--version"}) {
-        SCOPED_TRACE(option);
-        EXPECT_NE(help.find(option), std::string::npos);
     }
 }
 
