@@ -204,8 +204,13 @@ public:
     }
 
     void ToggleReplayPause() override {
-        if (m_pacer.Held()) m_pacer.Release(RealMs());
-        else m_pacer.Hold(RealMs());
+        if (m_pacer.Held()) {
+            m_pacer.Release(RealMs());
+        } else {
+            m_pacer.Hold(RealMs());
+            MakePausedPicture(m_frame.data(), PauseCause::Replay, m_paused);
+        }
+        Redraw();
     }
 
     // Shows the picture of the moment: the last frame, or the paused one.
@@ -215,7 +220,8 @@ public:
         // that come with it.
         m_queueEmpty = false;
         const long long now = Now();
-        const std::uint32_t* shown = m_route.InBackground() ? m_paused.data() : m_frame.data();
+        const bool paused = m_route.InBackground() || (m_pacer.Replaying() && m_pacer.Held());
+        const std::uint32_t* shown = paused ? m_paused.data() : m_frame.data();
         const bool muted = GetSilentMode();
         // Nothing over the picture, as in most frames: no copy to draw on.
         if (!m_overlay.Menu().IsOpen() && !m_overlay.VolumeShown(now) && !muted && !m_gamepad.PointerShown(now)) {

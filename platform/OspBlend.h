@@ -4,7 +4,7 @@
 // for four pixels at a time where SSE2 is there (every x86-64 CPU).
 //
 // Pixels are 32-bit 0xAARRGGBB in native order. Every form gives the same
-// bits as BlendOver for every input, so a caller may pick any of them.
+// bits as Over for every input, so a caller may pick any of them.
 #pragma once
 
 #include <cstddef>
