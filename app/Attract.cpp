@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DailyGame.h"
+#include "GameView.h"
 #include "OspGraphics.h"
 #include "ScoreDbManager.h"
 
@@ -59,8 +60,9 @@ void Attract::StopBot() {
 }
 
 void Attract::BeforeFrame(TarvikGame& game) {
+    const GameView view(game);
     if (!m_bot) {
-        const bool idle = game.m_nGameState == GAME_STATE_PLAY && game.m_nShotCount == 0;
+        const bool idle = view.InPlay() && view.ShotCount() == 0;
         m_idleFrames = idle ? m_idleFrames + 1 : 0;
         if (!m_autoplay && m_idleFrames < kIdleFrames) return;
         // The challenge waits for its player on its own spots.
@@ -69,7 +71,7 @@ void Attract::BeforeFrame(TarvikGame& game) {
         m_demoFrames = 0;
     }
     if (InDemo()) ++m_demoFrames;
-    if (game.m_nGameState == GAME_STATE_TIME_UP) {
+    if (view.State() == GAME_STATE_TIME_UP) {
         if (++m_timeUpFrames >= kTimeUpFrames) {
             game.GoToGameMain();
             StartBot();

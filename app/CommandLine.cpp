@@ -34,6 +34,8 @@ const CommandLineOption kOptions[] = {
          "headless: replay the input script FILE (format under Script lines)"),
     Flag("--autoplay", &CL::autoplay,
          "headless: the demo bot plays the game from the first frame, as a player would (not with --input)"),
+    Flag("--cues", &CL::cues,
+         "headless: draw the reward cues (\"+points\" at the hoop, \"NEW BEST!\"), which a window always shows"),
     Text("--record", "FILE", &CL::record, FileRole::Output,
          "window: write the player's touches and keys to FILE as a script that --headless --input FILE replays"),
     Text("--trace", "FILE", &CL::trace, FileRole::Output,

@@ -15,6 +15,7 @@ struct CommandLine {
     bool headless = false;
     bool silent = false;
     bool autoplay = false;   // headless only, not with input
+    bool cues = false;       // headless: draw the reward cues too
     int frames = 0;  // 0: not given
     bool hasSeed = false;
     unsigned int seed = 0;

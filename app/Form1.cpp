@@ -3,9 +3,11 @@
 // volume keys.
 #include "Form1.h"
 
+#include "AimCue.h"
 #include "AudioPlay.h"
 #include "DailyGame.h"
 #include "FirstHint.h"
+#include "ScreenDress.h"
 #include "GameEventsFanOut.h"
 #include "GameView.h"
 #include "HistoryRecorder.h"
@@ -25,6 +27,7 @@ using Osp::Ui::TouchEventInfo;
 Form1* pForm1 = nullptr;
 GameSeed gameSeed;
 bool gameAutoplay = false;
+bool gameRewardCues = true;
 bool gameNoDemo = false;
 
 namespace {
@@ -65,7 +68,7 @@ void ReseedGame(unsigned seed) {
 
 }  // namespace
 
-Form1::Form1() : m_pButtonOk(nullptr), m_pTimer(nullptr), m_bShowFirstHint(false) {}
+Form1::Form1() : m_pButtonOk(nullptr), m_pTimer(nullptr) {}
 
 Form1::~Form1() {
     if (m_pTimer) {
@@ -73,6 +76,8 @@ Form1::~Form1() {
         delete m_pTimer;
         m_pTimer = nullptr;
     }
+    AppGameEvents().Remove(&m_rewardCues);
+    AppGameEvents().Remove(&m_firstHint);
     if (pForm1 == this) pForm1 = nullptr;
 }
 
@@ -91,6 +96,9 @@ result Form1::OnInitializing() {
     AddTouchEventListener(*this);
     AddKeyEventListener(*this);
     // Before the game starts, so that its first game-started event is heard.
+    AppGameEvents().Add(&m_rewardCues);
+    AppGameEvents().Add(&m_firstHint);
+    m_firstHint.SetBotCheck(&m_attract);
     HistoryRecorder::SetFormHooks({&BotPlaying, &ReseedGame});
     m_game.SetEvents(&AppGameEvents());
     AppGameEvents().Add(&DailyGame::Listener());
@@ -101,7 +109,7 @@ result Form1::OnInitializing() {
     RestoreVolumes(m_game.m_audio);
     // A best score exists once a first game has ended: then the player knows how to shoot.
     int best = 0;
-    m_bShowFirstHint = !ScoreDbManager::GetHighestScore(best);
+    m_firstHint.Arm(!ScoreDbManager::GetHighestScore(best) && !StatsScreen::IsReplay());
     m_attract.SetAutoplay(gameAutoplay);
     m_pTimer = new Osp::Base::Runtime::Timer();
     m_pTimer->Construct(*this);
@@ -117,23 +125,25 @@ result Form1::OnDraw() {
     // does not run this frame at all.
     if (!canvas) return E_SUCCESS;
     pDestCanvas = canvas;
-    const GameView view(m_game);
-    if (m_bShowFirstHint && view.ShotCount() > 0) m_bShowFirstHint = false;
-    if (m_bShowFirstHint && view.InPlay()) {
+    ScreenDress::Before(m_game);
+    if (m_firstHint.Armed() && m_game.m_nGameState == GAME_STATE_PLAY && !m_attract.BotPlaying() &&
+        !StatsScreen::IsOpen()) {
         // The aim curve lies over everything, the hint included: the game's
         // frame is drawn without it, then the hint, then the curve. The
         // flag is back before anything else reads it; with no shot made the
         // clock is not running, so the frame cannot end the game.
-        const bool aiming = view.Aiming();
+        const bool aiming = m_game.m_bAiming;
         m_game.m_bAiming = false;
         m_game.Game_Main();
         m_game.m_bAiming = aiming;
-        const GameBall waiting = view.Waiting();
-        DrawFirstHint(*canvas, int(waiting.x), int(waiting.y));
+        m_firstHint.Draw(*canvas, m_game, aiming);
         if (aiming) m_game.DrawCurve();
     } else {
         m_game.Game_Main();
     }
+    ScreenDress::After(m_game, *canvas);
+    DrawNoLaunchCue(*canvas, m_game);
+    if (gameRewardCues && !m_attract.InDemo()) m_rewardCues.Draw(*canvas, m_game);
     m_attract.DrawMarks(*canvas);
     DailyGame::DrawLabel(m_game, *canvas);
     StatsScreen::Draw(m_game, *canvas);
@@ -183,6 +193,7 @@ void Form1::OnKeyPressed(const Control&, KeyCode keyCode) {
     AudioPlay& audio = m_game.m_audio;
     audio.CheckIFSlientAudio();
     if (StatsScreen::Key(m_game, keyCode)) return;
+    if (ScreenDress::Key(m_game, keyCode)) return;
 
     for (const SoundEffect& effect : SOUND_EFFECTS) {
         const Osp::Media::Player* player = audio.*effect.player;

@@ -6,6 +6,8 @@
 #pragma once
 
 #include "Attract.h"
+#include "FirstHint.h"
+#include "RewardCues.h"
 #include "OspRuntime.h"
 #include "OspUi.h"
 #include "TarvikGame.h"
@@ -67,9 +69,10 @@ public:
     TarvikGame m_game;
     Attract m_attract;
     Osp::Base::Runtime::Timer* m_pTimer;     // created by OnInitializing
-    // The first-play hint shows: no best score was stored when the form
-    // started, and no ball has been launched since.
-    bool m_bShowFirstHint;
+    // The first-play hint: armed when no best score was stored when the form
+    // started (and not in a replay), until the player's own first shot.
+    FirstHint m_firstHint;
+    RewardCues m_rewardCues;
 };
 
 // The live form, set by its OnInitializing and cleared by its destructor.
@@ -86,6 +89,10 @@ extern GameSeed gameSeed;
 // Whether the bot plays the game from its first frame (--autoplay). Set
 // before the application starts.
 extern bool gameAutoplay;
+// Whether the form draws the reward cues ("+points", "NEW BEST!"): always in
+// a window; headless only when asked (--cues), so that screenshots show the
+// game alone. Set before the application starts.
+extern bool gameRewardCues;
 // Whether the demo is kept from starting (a replay or its check plays its
 // script alone). Set before the application starts.
 extern bool gameNoDemo;

@@ -6,6 +6,10 @@
 // The game runs underneath unchanged: before the first shot it only waits.
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "HistoryDb.h"
 #include "OspGraphics.h"
 #include "OspUi.h"
 #include "Stats.h"
@@ -26,9 +30,30 @@ bool Touch(TarvikGame& game, Osp::Ui::TouchStatus status, int x, int y);
 // Draws the screen (when open) and the REPLAY mark (when set) over the frame.
 void Draw(const TarvikGame& game, Osp::Graphics::Canvas& canvas);
 void SetReplayMark(bool on);
+// Whether this run is a replay (its mark is set).
+bool IsReplay();
 
-// The screen's picture of given figures, for tests and the screenshots.
-void DrawFigures(const Stats& stats, const TarvikGame& game, Osp::Graphics::Canvas& canvas);
+// A kept game as the screen lists it: its number (what --replay N and
+// --export-replay take) and its score.
+struct LastGame {
+    int id;
+    int score;
+};
+// The newest `count` games of the history (oldest first), newest first.
+std::vector<LastGame> LastGames(const std::vector<HistoryGame>& games, std::size_t count);
+
+// A piece of the screen and the box it takes, for layout checks.
+struct ScreenBox {
+    std::string name;
+    Osp::Graphics::Rectangle box;
+};
+
+// The screen's picture of given figures, for tests and the screenshots. It
+// covers the whole canvas with opaque pixels. With `boxes`, every text, the
+// chart, the court, the legend's swatches and the DAILY button are listed
+// there (the button's own label, inside it, is not).
+void DrawFigures(const Stats& stats, const std::vector<LastGame>& last, const TarvikGame& game,
+                 Osp::Graphics::Canvas& canvas, std::vector<ScreenBox>* boxes = nullptr);
 
 // The DAILY button's area.
 constexpr int kDailyLeft = 284, kDailyTop = 204, kDailyWidth = 104, kDailyHeight = 26;

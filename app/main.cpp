@@ -25,6 +25,7 @@
 #include "OspHost.h"
 #include "OspLog.h"
 #include "RunFiles.h"
+#include "ScreenDress.h"
 #include "SettingsDb.h"
 #include "Stats.h"
 #include "StatsScreen.h"
@@ -172,6 +173,7 @@ int main(int argc, char* argv[]) {
     config.silentChanged = [](bool silent) { SettingsDb::StoreSilent(silent); };
     config.soundVolume = &EffectsVolume;
     gameAutoplay = line.autoplay;
+    gameRewardCues = !line.headless || line.cues;
     config.frameLogPath = line.frameLog;
     config.scaleGiven = Osp::Host::ParseScaleMode(line.scale, config.scale);
 
@@ -228,7 +230,7 @@ int main(int argc, char* argv[]) {
     history.SetEnabled(line.replay.empty());
     HistoryRecorder::SetActive(&history);
     Osp::Host::SetFrameObserver(&history);
-    Osp::Host::SetEscapeAsOkKey(&StatsScreen::IsOpen);
+    Osp::Host::SetEscapeAsOkKey(&ScreenDress::EscapeIsOk);
 
     Osp::Host::ConfigureRun(config);
     int status = OspMain(argc, argv);

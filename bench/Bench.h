@@ -24,6 +24,7 @@ void RegisterStoreBenchmarks(RatioTable& table);
 void RegisterStartupBenchmarks(RatioTable& table);
 void RegisterBotBenchmarks(RatioTable& table);
 void RegisterWindowBenchmarks(RatioTable& table);
+void RegisterScreenBenchmarks(RatioTable& table);
 void RegisterHardeningBenchmarks(RatioTable& table);
 
 // A run of bytes in the 400 x 240 8-bit buffer.

@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
     tarvik_bench::RegisterStartupBenchmarks(table);
     tarvik_bench::RegisterBotBenchmarks(table);
     tarvik_bench::RegisterWindowBenchmarks(table);
+    tarvik_bench::RegisterScreenBenchmarks(table);
     tarvik_bench::RegisterHardeningBenchmarks(table);
 
     benchmark::Initialize(&count, args.data());

@@ -22,7 +22,7 @@ const KeyBinding kKeys[] = {
     {"Down, -", {K::Down, K::Minus, K::KeypadMinus, K::VolumeDown}, A::SideKey, InputKind::KeyDown,
      "sound volume down (also the keypad's - and the volume-down key)"},
     {"M", {K::M}, A::Silent, InputKind::Press, "silent switch on / off; a crossed-out speaker shows while it is on"},
-    {"P, space", {K::P, K::Space}, A::Pause, InputKind::Press, "pause / resume"},
+    {"P, space", {K::P, K::Space}, A::Pause, InputKind::Press, "pause / resume (a click resumes too)"},
     {"Tab", {K::Tab}, A::SideKey, InputKind::KeyOk,
      "the phone's OK key: opens the statistics screen before the first shot (Tab, Esc or a click closes it; "
      "its DAILY GAME button starts the challenge)"},
@@ -30,7 +30,7 @@ const KeyBinding kKeys[] = {
     {"F10", {K::F10}, A::Scale, InputKind::Press, "scaling: integer or fill (also --scale)"},
     {"Esc", {K::Escape}, A::Escape, InputKind::Press,
      "pause menu: Resume / Quit (Up / Down and Enter, or the mouse; Esc again resumes, Q quits); closes the "
-     "statistics screen; ends a replay"},
+     "statistics screen; goes back from the settings screen; ends a replay"},
 };
 
 }  // namespace
@@ -78,6 +78,18 @@ void InputRoute::ActInReplay(const HostInput& in) {
 void InputRoute::Touched(Runner& runner, const HostInput& in) {
     if (m_overlay.Menu().IsOpen()) {
         Choose(runner, m_overlay.Menu().Pointer(in.input, in.at));
+        return;
+    }
+    // A click ends a pause by key, and the rest of that click (its moves and
+    // its release, which would shoot) goes nowhere.
+    if (m_background && m_pausedByKey && in.input == InputKind::Press && AcceptsTouch()) {
+        m_pausedByKey = false;
+        m_swallowClick = true;
+        UpdateBackground(runner);
+        return;
+    }
+    if (m_swallowClick) {
+        if (in.input == InputKind::Release) m_swallowClick = false;
         return;
     }
     // A new touch starts only in the foreground; one that is held goes on

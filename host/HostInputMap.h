@@ -94,8 +94,11 @@ public:
 
     bool InBackground() const { return m_background; }
     bool MenuOpen() const { return m_overlay.Menu().IsOpen(); }
-    // A new touch may start: the application is in the foreground.
-    bool AcceptsTouch() const { return !m_background; }
+    // A new touch may start: the application is in the foreground, or the
+    // pause is the pause key's alone, which a click ends.
+    bool AcceptsTouch() const {
+        return !m_background || (m_pausedByKey && !m_minimized && !m_unfocused && !m_overlay.Menu().IsOpen());
+    }
     // Set when a held touch was let go without a release; the reader must
     // drop its own hold. Cleared by the call.
     bool TakeDroppedTouch();
@@ -112,6 +115,7 @@ private:
     std::function<int()> m_soundVolume;
     bool m_background = false;
     bool m_pausedByKey = false;
+    bool m_swallowClick = false;  // the click that ended a pause by key is still down
     bool m_minimized = false;
     bool m_unfocused = false;
     bool m_droppedTouch = false;

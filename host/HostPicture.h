@@ -97,7 +97,7 @@ std::string WindowSizeFile();
 
 // What paused the game: the pause key, which alone can resume it, or the
 // window losing focus (or being minimised), which ends when it comes back.
-enum class PauseCause { Key, Focus };
+enum class PauseCause { Key, Focus, Replay };
 
 // The picture shown while the game is paused: the last frame at half
 // brightness with the word PAUSED over its middle and, under it, how to go

@@ -130,10 +130,10 @@ void MakePausedPicture(const std::uint32_t* frame, PauseCause cause, std::vector
     if (hint.Construct(FONT_STYLE_BOLD, 18) != Osp::Base::E_SUCCESS || !hint.GetFace()) return;
     // The focus comes back by itself with the player; only the key undoes a
     // pause by key, so each says what will bring the game back.
-    const std::vector<const wchar_t*> hints = cause == PauseCause::Key
-                                                  ? std::vector<const wchar_t*>{L"P to resume"}
-                                                  : std::vector<const wchar_t*>{L"The window lost focus:",
-                                                                                L"click it to resume"};
+    const std::vector<const wchar_t*> hints =
+        cause == PauseCause::Key      ? std::vector<const wchar_t*>{L"P or a click to resume"}
+        : cause == PauseCause::Replay ? std::vector<const wchar_t*>{L"Replay: space to go on"}
+                                      : std::vector<const wchar_t*>{L"The window lost focus:", L"click it to resume"};
     const int titleHeight = title.GetFace()->GetLineHeight();
     const int hintHeight = hint.GetFace()->GetLineHeight();
     int y = (kPictureHeight - titleHeight - int(hints.size()) * hintHeight) / 2;

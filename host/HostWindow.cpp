@@ -202,15 +202,21 @@ public:
     }
 
     void ToggleReplayPause() override {
-        if (m_pacer.Held()) m_pacer.Release(RealMs());
-        else m_pacer.Hold(RealMs());
+        if (m_pacer.Held()) {
+            m_pacer.Release(RealMs());
+        } else {
+            m_pacer.Hold(RealMs());
+            MakePausedPicture(m_frame.data(), PauseCause::Replay, m_paused);
+        }
+        Redraw();
     }
 
     // Shows the picture of the moment: the last frame, or the paused one.
     void Redraw() override {
         if (!m_window) return;
         const long long now = Now();
-        const std::uint32_t* shown = m_route.InBackground() ? m_paused.data() : m_frame.data();
+        const bool paused = m_route.InBackground() || (m_pacer.Replaying() && m_pacer.Held());
+        const std::uint32_t* shown = paused ? m_paused.data() : m_frame.data();
         std::uint32_t* picture = m_overlay.Compose(m_frame.data(), shown, GetSilentMode(), now);
         m_gamepad.DrawPointer(picture, now);
         m_presenter.Show(picture);

@@ -115,6 +115,27 @@ result Canvas::Clear(const Color& color) {
     return E_SUCCESS;
 }
 
+result Canvas::FillRectangle(const Color& color, const Rectangle& rect) {
+    if (!m_pixels) return E_INVALID_STATE;
+    if (rect.width <= 0 || rect.height <= 0) return E_INVALID_ARG;
+    const Span xs = ClipSpan(rect.x, rect.width, m_width);
+    const Span ys = ClipSpan(rect.y, rect.height, m_height);
+    const std::uint32_t argb = color.GetRGB32();
+    const std::uint32_t a = argb >> 24;
+    if (xs.begin >= xs.end || ys.begin >= ys.end || a == 0) return E_SUCCESS;
+    SettleClear(a == 0xFF && xs.begin == 0 && xs.end == m_width && ys.begin == 0 && ys.end == m_height);
+    const std::size_t count = std::size_t(xs.end - xs.begin);
+    for (long long y = ys.begin; y < ys.end; ++y) {
+        std::uint32_t* row = m_pixels + std::size_t(y) * m_pitch + std::size_t(xs.begin);
+        if (a == 0xFF) {
+            std::fill(row, row + count, argb);
+        } else {
+            for (std::size_t i = 0; i < count; ++i) row[i] = BlendOver(row[i], argb, a);
+        }
+    }
+    return E_SUCCESS;
+}
+
 void Canvas::ClearDeferred(bool drawCoversSurface) const {
     *m_clearPending = false;
     if (drawCoversSurface) return;

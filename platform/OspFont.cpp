@@ -26,6 +26,7 @@
 #include <set>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace Osp {
 namespace Graphics {
@@ -151,6 +152,39 @@ int ChoosePointSize(TTF_Font* font, int size) {
         }
     }
     return best;
+}
+
+// Full hinting snaps each dot of a colon to whole pixels, and at some sizes
+// (DejaVu Sans Bold at 8 pt, the game's size 12) the two dots land on
+// adjacent rows: the colon reads as a dotless i, in every text. Light
+// hinting fits the outlines to the vertical grid only and keeps the gap, but
+// at other sizes it lifts the dot of an i onto its stem; so the face keeps
+// full hinting unless its own colon, rendered, has no row between the dots
+// that is less than half covered. Advances are the same in both modes.
+bool ColonDotsTouch(TTF_Font* font) {
+    const SDL_Color white = {0xFF, 0xFF, 0xFF, 0xFF};
+    Osp::Sdl::Surface colon{TTF_RenderUTF8_Blended(font, ":", white)};
+    if (!colon) return false;
+    Osp::Sdl::Surface argb{SDL_ConvertSurfaceFormat(colon.get(), SDL_PIXELFORMAT_ARGB8888, 0)};
+    if (!argb) return false;
+    constexpr std::uint32_t kHalf = 0x80;
+    int first = -1, last = -1;
+    std::vector<std::uint32_t> rowCover(std::size_t(argb->h), 0);
+    SDL_LockSurface(argb.get());
+    for (int y = 0; y < argb->h; ++y) {
+        const std::uint32_t* row =
+            reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) + y * argb->pitch);
+        for (int x = 0; x < argb->w; ++x) rowCover[std::size_t(y)] = std::max(rowCover[std::size_t(y)], row[x] >> 24);
+        if (rowCover[std::size_t(y)] >= kHalf) {
+            if (first < 0) first = y;
+            last = y;
+        }
+    }
+    SDL_UnlockSurface(argb.get());
+    if (first < 0) return false;
+    for (int y = first; y <= last; ++y)
+        if (rowCover[std::size_t(y)] < kHalf) return false;
+    return true;
 }
 
 bool HasBoldStyleName(TTF_Font* font) {
@@ -286,6 +320,7 @@ std::shared_ptr<FontFace> FontFace::Acquire(int style, int size) {
                 break;
             }
             if (synthetic) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+            if (ColonDotsTouch(font)) TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
             auto impl = std::make_unique<Impl>();
             impl->font = font;
             impl->file = file;

@@ -225,6 +225,11 @@ public:
     int GetLineWidth() const { return m_lineWidth; }
     // Fills the whole surface with an opaque colour.
     result Clear(const Color& color = Color::COLOR_BLACK);
+    // The rectangle, clipped to the surface, in the colour blended with its
+    // own alpha (an opaque colour is written as it is), row by row; the
+    // foreground colour and line width are not used or changed.
+    // E_INVALID_ARG for an empty rectangle.
+    result FillRectangle(const Color& color, const Rectangle& rect);
 
     // Host side: the surface still has to be cleared to opaque black before
     // anything is drawn on it, and *pending says so until it is done. The

@@ -94,7 +94,7 @@ public:
     // constructed or a file is already open (Close it first).
     result OpenFile(const Osp::Base::String& path, bool isAsync = false);
     result Close();  // frees the clip; the player can open another file
-    result Play();   // from the start when idle, resumes when paused, restarts when playing
+    result Play();   // from the start when idle, resumes when paused, restarts when playing 60 ms or more
     result Pause();  // E_INVALID_STATE unless playing
     result Stop();   // halts the clip; the next Play starts it from the beginning
     PlayerState GetState() const;
@@ -110,6 +110,10 @@ public:
 
     // Host side, for tests and diagnostics: the mixer channel this player owns.
     int GetMixerChannel() const;
+    // Host side: how many starts cut this player's clip while it still
+    // played (a request within 60 ms of the last start goes on with the clip
+    // and is not one).
+    int GetRestartCount() const;
 
 private:
     std::unique_ptr<PlayerImpl> m_impl;

@@ -19,6 +19,7 @@
 #include "OspLog.h"
 #include "OspMedia.h"
 #include "OspPlayerMixer.h"
+#include "OspSystem.h"
 
 namespace Osp {
 namespace Media {
@@ -36,7 +37,25 @@ public:
     bool started = false;         // played since open or stop: the channel tells the state
     int volume = 50;
     bool looping = false;
+    long long startedAtMs = 0;    // the clip's last start from the beginning
+    int restarts = 0;             // starts that cut a clip still playing
 };
+
+namespace {
+
+// A request for an effect whose clip has sounded for less than this goes on
+// with the clip instead of starting it over: a ball wedged between rim and
+// board asks for the rebound on every frame (34 ms), and a clip cut that
+// often is heard as a buzz, not as bounces.
+constexpr long long kShortestRestartMs = 60;
+
+long long NowMs() {
+    long long ticks = 0;
+    Osp::System::SystemTime::GetTicks(ticks);
+    return ticks;
+}
+
+}  // namespace
 
 Player::Player() : m_impl(std::make_unique<PlayerImpl>()) { m_impl->channel = Mixer::AcquireChannel(); }
 
@@ -155,11 +174,19 @@ result Player::Play() {
         // Unheard: the device is not open yet.
     } else if (GetState() == PLAYER_STATE_PAUSED) {
         Mix_Resume(p.channel);
-    } else if (Mix_PlayChannel(p.channel, p.chunk, p.looping ? -1 : 0) < 0) {
+    } else if (GetState() == PLAYER_STATE_PLAYING && NowMs() - p.startedAtMs < kShortestRestartMs) {
+        // Too soon to start over: the clip goes on. The request still counts
+        // as a play for whoever watches them (the trace lists it).
+    } else {
+        const bool cuts = GetState() == PLAYER_STATE_PLAYING;
         // Playing on a channel the mixer replaces from the start, so this
         // one call covers idle, finished and still playing alike.
-        Osp::Log::Say("audio", "cannot play %s: %s", p.framePath.c_str(), Mix_GetError());
-        return E_FAILURE;
+        if (Mix_PlayChannel(p.channel, p.chunk, p.looping ? -1 : 0) < 0) {
+            Osp::Log::Say("audio", "cannot play %s: %s", p.framePath.c_str(), Mix_GetError());
+            return E_FAILURE;
+        }
+        p.startedAtMs = NowMs();
+        if (cuts) ++p.restarts;
     }
     p.started = true;
     Mixer::ReportPlay(p.framePath);
@@ -207,6 +234,8 @@ result Player::SetLooping(bool looping) {
 }
 
 int Player::GetMixerChannel() const { return m_impl->channel; }
+
+int Player::GetRestartCount() const { return m_impl->restarts; }
 
 }  // namespace Media
 }  // namespace Osp

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "AudioPlay.h"
 #include "Form1.h"
@@ -13,6 +15,7 @@
 #include "OspHost.h"
 #include "OspSystem.h"
 #include "ScoreDbManager.h"
+#include "StatsScreen.h"
 #include "TestSupport.h"
 
 namespace {
@@ -227,6 +230,67 @@ TEST_F(AttractTest, NoDemoStartsInTheDaysChallenge) {
     ASSERT_EQ(DailyGame::DayInPlay(), 0);
     Frames(Attract::kIdleFrames);
     EXPECT_TRUE(m_form->m_attract.InDemo());
+}
+
+// The first-time hint on the form: through a demo, to the player's own
+// first shot; never in a replay. And the "+points" float of a basket.
+void ShootUpAndLeft(Form1& form) {
+    TarvikGame& g = form.m_game;
+    const Point ball(int(g.m_ballStart.x), int(g.m_ballStart.y));
+    const Point drag(ball.x - 40, ball.y - 40);
+    form.DeliverTouch(Osp::Ui::TOUCH_PRESSED, ball);
+    form.DeliverTouch(Osp::Ui::TOUCH_MOVED, drag);
+    form.DeliverTouch(Osp::Ui::TOUCH_RELEASED, drag);
+}
+
+TEST_F(AttractTest, TheFirstHintLastsThroughADemoAndEndsWithThePlayersOwnFirstShot) {
+    Start();
+    ASSERT_TRUE(m_form->m_firstHint.Armed()) << "nothing stored yet: a first-time player";
+    StartDemo();
+    EXPECT_TRUE(m_form->m_firstHint.Armed()) << "the demo's shots are not the player's";
+    // A touch ends the demo (and does nothing else); then the player shoots.
+    m_form->DeliverTouch(Osp::Ui::TOUCH_PRESSED, Point(200, 120));
+    m_form->DeliverTouch(Osp::Ui::TOUCH_RELEASED, Point(200, 120));
+    Frames(2);
+    EXPECT_TRUE(m_form->m_firstHint.Armed());
+    ShootUpAndLeft(*m_form);
+    EXPECT_FALSE(m_form->m_firstHint.Armed());
+}
+
+TEST_F(AttractTest, TheFirstHintNeverShowsInAReplay) {
+    StatsScreen::SetReplayMark(true);
+    Start();
+    EXPECT_FALSE(m_form->m_firstHint.Armed());
+    StatsScreen::SetReplayMark(false);
+}
+
+TEST_F(AttractTest, ABasketOfThePlayersShotFloatsItsPointsAndTheFloatPasses) {
+    Start();
+    TarvikGame& g = m_form->m_game;
+    const FirstHint::Gesture gesture = m_form->m_firstHint.GestureFor(g);
+    ASSERT_TRUE(gesture.scores);
+    const Point ball(gesture.ballX, gesture.ballY), drag(gesture.dragX, gesture.dragY);
+    m_form->DeliverTouch(Osp::Ui::TOUCH_PRESSED, ball);
+    m_form->DeliverTouch(Osp::Ui::TOUCH_MOVED, drag);
+    m_form->DeliverTouch(Osp::Ui::TOUCH_RELEASED, drag);
+    RewardCues& cues = m_form->m_rewardCues;
+    for (int i = 0; i < 120 && g.m_nScore == 0; ++i) Frames(1);
+    ASSERT_GT(g.m_nScore, 0);
+    EXPECT_EQ(cues.FloatTexts(), std::vector<std::string>{"+" + std::to_string(g.m_nScore)})
+        << "one basket, no multiplier yet";
+    Frames(RewardCues::kFloatFrames);
+    EXPECT_TRUE(cues.FloatTexts().empty()) << "a float lasts its frames";
+
+    // With a multiplier the float says so; a basket on the time-up screen scores nothing and floats nothing.
+    GameBasket basket;
+    basket.points = 50;
+    basket.awarded = 100;
+    basket.multiplier = 2;
+    cues.OnBasket(basket);
+    basket.awarded = 0;
+    basket.inPlay = false;
+    cues.OnBasket(basket);
+    EXPECT_EQ(cues.FloatTexts(), std::vector<std::string>{"+100 x2"});
 }
 
 }  // namespace

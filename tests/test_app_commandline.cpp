@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -102,6 +101,25 @@ TEST(CommandLine, HelpListsEveryOption) {
     }
 }
 
+// A line of six or more spaces and then text.
+bool IsContinuation(const std::string& line) {
+    const std::size_t text = line.find_first_not_of(' ');
+    return text != std::string::npos && text >= 6;
+}
+
+// "  NAME  description": two spaces, a name (which may hold single spaces),
+// two or more spaces, the description. The parsing is by hand: GCC's
+// std::regex warns of itself under the sanitizer build.
+bool EntryName(const std::string& line, std::string& name) {
+    if (line.size() < 3 || line.compare(0, 2, "  ") != 0 || line[2] == ' ') return false;
+    const std::size_t gap = line.find("  ", 2);
+    if (gap == std::string::npos) return false;
+    const std::size_t description = line.find_first_not_of(' ', gap);
+    if (description == std::string::npos) return false;
+    name = line.substr(2, gap - 2);
+    return true;
+}
+
 // The help's layout that other tools read: the sections Options:, Keys:,
 // Files: and Exit status:, each entry "  NAME  description" with further
 // lines indented by six or more; every option of the table and every key
@@ -110,8 +128,6 @@ TEST(CommandLine, TheHelpListsEveryOptionAndKeyAsAnEntryOfItsSection) {
     std::map<std::string, std::vector<std::string>> sections;
     std::istringstream in(CommandLineHelp());
     std::string line, section;
-    const std::regex entry("^  (\\S(?:.*?\\S)?)  +\\S.*$");
-    const std::regex continuation("^ {6,}\\S.*$");
     while (std::getline(in, line)) {
         if (line.empty()) {
             section.clear();
@@ -125,11 +141,11 @@ TEST(CommandLine, TheHelpListsEveryOptionAndKeyAsAnEntryOfItsSection) {
         }
         EXPECT_LE(line.size(), 80u) << line;
         if (section.empty()) continue;
-        std::smatch m;
-        if (std::regex_match(line, continuation)) {
+        std::string name;
+        if (IsContinuation(line)) {
             EXPECT_FALSE(sections[section].empty()) << "a continuation before the first entry: " << line;
-        } else if (std::regex_match(line, m, entry)) {
-            sections[section].push_back(m[1]);
+        } else if (EntryName(line, name)) {
+            sections[section].push_back(name);
         } else {
             ADD_FAILURE() << section << " has a line that is neither an entry nor a continuation: '" << line << "'";
         }
@@ -146,7 +162,7 @@ TEST(CommandLine, TheHelpListsEveryOptionAndKeyAsAnEntryOfItsSection) {
     EXPECT_EQ(sections["Keys:"], keys);
     EXPECT_FALSE(sections["Files:"].empty());
     for (const std::string& code : sections["Exit status:"])
-        EXPECT_TRUE(std::regex_match(code, std::regex("[0-9]+"))) << code;
+        EXPECT_TRUE(!code.empty() && code.find_first_not_of("0123456789") == std::string::npos) << code;
     EXPECT_EQ(sections["Exit status:"].size() >= 3 ? sections["Exit status:"][2] : "", "2");
 }
 

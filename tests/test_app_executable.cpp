@@ -427,7 +427,7 @@ TEST_F(Executable, TheScreenshotShowsThePlayScreen) {
         return static_cast<const std::uint32_t*>(s->pixels)[y * (s->pitch / 4) + x];
     };
     // Where nothing covers the court at the start of a game.
-    for (const auto& p : {std::pair{200, 30}, {230, 60}, {390, 230}, {150, 225}, {10, 230}, {250, 100}}) {
+    for (const auto& p : {std::pair{200, 30}, {230, 60}, {390, 230}, {150, 204}, {10, 230}, {250, 100}}) {
         SCOPED_TRACE(testing::Message() << "(" << p.first << ", " << p.second << ")");
         EXPECT_EQ(pixel(p.first, p.second), at(court.get(), p.first, p.second));
     }

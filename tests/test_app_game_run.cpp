@@ -45,7 +45,7 @@ TEST(GameRun, AHeadlessRunSucceedsAndItsScreenshotShowsTheCourt) {
     // Points that no panel, button, badge, ball or hoop covers at the start.
     const struct {
         int x, y;
-    } points[] = {{200, 30}, {230, 60}, {390, 230}, {150, 225}, {10, 230}, {250, 100}};
+    } points[] = {{200, 30}, {230, 60}, {390, 230}, {150, 204}, {10, 230}, {250, 100}};
     const auto* pixels = static_cast<const std::uint32_t*>(shot->pixels);
     for (const auto& p : points) {
         SCOPED_TRACE(testing::Message() << "(" << p.x << ", " << p.y << ")");

@@ -610,7 +610,7 @@ class StatsPicture : public tarvik_test::GameFixture {};
 TEST_F(StatsPicture, TheChartAndTheSpotMapAreDrawn) {
     const std::vector<HistoryGame> games = Fixture();
     const Stats s = ComputeStats(games, {{0, 2, 2}, {18, 4, 0}}, 20250305);
-    StatsScreen::DrawFigures(s, *m_game, *m_canvas);
+    StatsScreen::DrawFigures(s, StatsScreen::LastGames(games, 4), *m_game, *m_canvas);
     const std::string path = std::string(TARVIK_TEST_BINARY_DIR) + "/stats-screen.png";
     std::string reason;
     EXPECT_TRUE(Osp::Host::SavePng(path, m_canvas->GetPixels(), 400, 240, reason)) << reason;

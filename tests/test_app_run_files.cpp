@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <regex>
+#include <cctype>
 #include <set>
 #include <sstream>
 #include <string>
@@ -27,10 +27,12 @@ using namespace tarvik_test;
 std::set<std::string> OptionsWithAValue() {
     std::set<std::string> found;
     std::istringstream help(CommandLineHelp());
-    const std::regex withValue(R"(^  (--[a-z-]+)(=| )[A-Z]+)");
-    std::smatch m;
-    for (std::string line; std::getline(help, line);)
-        if (std::regex_search(line, m, withValue)) found.insert(m[1]);
+    for (std::string line; std::getline(help, line);) {
+        if (line.compare(0, 4, "  --") != 0) continue;
+        const std::size_t end = line.find_first_of(" =", 2);
+        if (end == std::string::npos || end + 1 >= line.size()) continue;
+        if (std::isupper(static_cast<unsigned char>(line[end + 1]))) found.insert(line.substr(2, end - 2));
+    }
     return found;
 }
 

@@ -59,10 +59,11 @@ TEST_F(RouteTest, ReasonsToBeAwayAddUpToOneBackground) {
     route.Act(m_runner, Do(InputAction::Pause), 0);
     EXPECT_TRUE(route.InBackground());
     EXPECT_TRUE(m_runner.InBackground());
-    EXPECT_FALSE(route.AcceptsTouch());
+    EXPECT_TRUE(route.AcceptsTouch()) << "a click may end a pause by key";
     EXPECT_TRUE(route.TakeDroppedTouch()) << "a held touch ends without a release";
     EXPECT_FALSE(route.TakeDroppedTouch());
     route.SetAway(m_runner, false, true);  // and the window loses the focus
+    EXPECT_FALSE(route.AcceptsTouch()) << "out of focus no click starts";
     route.Act(m_runner, Do(InputAction::Pause), 0);
     EXPECT_TRUE(route.InBackground()) << "still out of focus";
     route.SetAway(m_runner, false, false);
@@ -73,6 +74,25 @@ TEST_F(RouteTest, ReasonsToBeAwayAddUpToOneBackground) {
 
     route.SetAway(m_runner, true, false);
     EXPECT_EQ(m_shell.calls, "away-by-key back away-by-focus ");
+}
+
+// A click ends a pause by key: its press brings the game back and goes no
+// further, and neither do its moves and release.
+TEST_F(RouteTest, AClickEndsAPauseByKey) {
+    InputRoute route(false, m_overlay, m_shell, nullptr);
+    route.Act(m_runner, Do(InputAction::Pause), 0);
+    ASSERT_TRUE(route.InBackground());
+    route.Act(m_runner, Do(InputAction::Touch, InputKind::Press), 0);
+    EXPECT_FALSE(route.InBackground());
+    EXPECT_FALSE(m_runner.InBackground());
+    EXPECT_EQ(m_shell.calls, "away-by-key back ");
+    route.Act(m_runner, Do(InputAction::Touch, InputKind::Move), 0);
+    route.Act(m_runner, Do(InputAction::Touch, InputKind::Release), 0);
+    EXPECT_EQ(m_shell.calls, "away-by-key back ");
+    // The menu's pause is not ended by a click outside it.
+    route.Act(m_runner, Do(InputAction::Escape), 0);
+    ASSERT_TRUE(route.InBackground());
+    EXPECT_FALSE(route.AcceptsTouch());
 }
 
 // Esc opens the menu (a background), the gamepad's menu button closes it

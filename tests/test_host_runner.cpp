@@ -324,10 +324,10 @@ TEST_F(RunnerTest, AWindowRunMapsTheMouseAndRecordsWhatThePlayerDid) {
         mouse(SDL_MOUSEMOTION, 2000, -40);  // outside: clamped to the edge
         mouse(SDL_MOUSEBUTTONUP, 2000, -40);
         key(SDLK_p);  // pause
-        mouse(SDL_MOUSEBUTTONDOWN, 290, 220);  // ignored while paused
         key(SDLK_UP);                          // ignored while paused
         key(SDLK_m);                           // the silent switch still works
-        key(SDLK_p);                           // resume
+        mouse(SDL_MOUSEBUTTONDOWN, 290, 220);  // a click resumes ...
+        mouse(SDL_MOUSEBUTTONUP, 290, 220);    // ... and its release goes nowhere
         key(SDLK_KP_PLUS);
         key(SDLK_MINUS);
     };

@@ -403,3 +403,58 @@ TEST_F(PlayerTest, SilentDeviceOnRequestStillDecodesAndPlays) {
 }
 
 }  // namespace
+
+namespace {
+
+// Requests `count` plays of a long clip `everyMs` apart on the virtual clock
+// (the clip is still sounding at every request) and returns the restarts.
+int RestartsOf(Player& p, int count, long long everyMs) {
+    Osp::Host::UseVirtualClock(1000);
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) Osp::Host::AdvanceVirtualClock(everyMs);
+        EXPECT_EQ(E_SUCCESS, p.Play());
+        EXPECT_EQ(PLAYER_STATE_PLAYING, p.GetState());
+    }
+    Osp::Host::UseRealClock();
+    return p.GetRestartCount();
+}
+
+}  // namespace
+
+// A clip asked for again before it has sounded 60 ms goes on; from 60 ms on
+// it starts over. Every request still reaches the play observer.
+TEST_F(PlayerTest, RequestsSoonerThanSixtyMillisecondsAfterAStartDoNotCutTheClip) {
+    const struct {
+        const char* name;
+        int requests;
+        long long everyMs;
+        int restarts;
+    } cases[] = {
+        {"every frame (a wedged ball): every other request starts over", 50, 34, 24},
+        {"just under 60 ms: every other", 11, 59, 5},
+        {"at 60 ms: every request", 11, 60, 10},
+        {"many within one start: none", 20, 2, 0},
+        {"a lone request", 1, 34, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = NewPlayer();
+        ASSERT_EQ(E_SUCCESS, p->OpenFile(String(L"/Res/long.wav"), false));
+        Osp::Host::SetPlayObserver(RecordPlay);
+        g_played.clear();
+        EXPECT_EQ(RestartsOf(*p, c.requests, c.everyMs), c.restarts);
+        EXPECT_EQ(g_played.size(), std::size_t(c.requests)) << "every request is reported";
+        Osp::Host::SetPlayObserver(nullptr);
+    }
+
+    // A paused clip resumes at once however soon, and that is no restart.
+    auto p = NewPlayer();
+    ASSERT_EQ(E_SUCCESS, p->OpenFile(String(L"/Res/long.wav"), false));
+    Osp::Host::UseVirtualClock(1000);
+    ASSERT_EQ(E_SUCCESS, p->Play());
+    ASSERT_EQ(E_SUCCESS, p->Pause());
+    ASSERT_EQ(E_SUCCESS, p->Play());
+    EXPECT_EQ(PLAYER_STATE_PLAYING, p->GetState());
+    Osp::Host::UseRealClock();
+    EXPECT_EQ(p->GetRestartCount(), 0);
+}

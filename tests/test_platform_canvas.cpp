@@ -457,3 +457,48 @@ TEST(CanvasBitmap, TransparentRunsOfEveryLengthAreSkippedExactly) {
         }
     }
 }
+
+TEST(CanvasFill, RectanglesAreClippedBlendedOnceAndLeaveTheDrawingStateAlone) {
+    struct Case {
+        const char* name;
+        Rectangle rect;
+        Color color;
+        Rows expected;
+    };
+    const Case cases[] = {
+        {"inside", Rectangle(1, 1, 3, 2), Color::COLOR_RED, {"kkkkkk", "kRRRkk", "kRRRkk", "kkkkkk"}},
+        {"over the top left", Rectangle(-2, -1, 4, 2), Color(0, 0, 0xFF), {"BBkkkk", "kkkkkk", "kkkkkk", "kkkkkk"}},
+        {"over the bottom right", Rectangle(4, 2, 9, 9), Color(0, 0xFF, 0), {"kkkkkk", "kkkkkk", "kkkkGG", "kkkkGG"}},
+        {"half red blends once", Rectangle(0, 3, 6, 1), Color(0xFF, 0, 0, 0x80),
+         {"kkkkkk", "kkkkkk", "kkkkkk", "rrrrrr"}},
+        {"transparent", Rectangle(0, 0, 6, 4), Color(0xFF, 0xFF, 0xFF, 0), {"kkkkkk", "kkkkkk", "kkkkkk", "kkkkkk"}},
+        {"far outside", Rectangle(INT_MAX - 1, INT_MIN + 1, INT_MAX, INT_MAX), Color::COLOR_WHITE,
+         {"kkkkkk", "kkkkkk", "kkkkkk", "kkkkkk"}},
+        {"far around", Rectangle(INT_MIN, INT_MIN, INT_MAX, INT_MAX), Color::COLOR_WHITE,
+         {"kkkkkk", "kkkkkk", "kkkkkk", "kkkkkk"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto canvas = MakeCanvas(6, 4);
+        canvas->SetForegroundColor(Color(0, 0xFF, 0xFF));
+        canvas->SetLineWidth(3);
+        EXPECT_EQ(canvas->FillRectangle(c.color, c.rect), E_SUCCESS);
+        EXPECT_EQ(Picture(*canvas), Joined(c.expected));
+        EXPECT_EQ(canvas->GetForegroundColor(), Color(0, 0xFF, 0xFF));
+        EXPECT_EQ(canvas->GetLineWidth(), 3);
+    }
+    auto canvas = MakeCanvas(2, 2);
+    EXPECT_EQ(canvas->FillRectangle(Color::COLOR_RED, Rectangle(0, 0, 0, 2)), E_INVALID_ARG);
+    EXPECT_EQ(canvas->FillRectangle(Color::COLOR_RED, Rectangle(0, 0, 2, -1)), E_INVALID_ARG);
+    EXPECT_EQ(Picture(*canvas), Joined({"kk", "kk"}));
+
+    // A borrowed surface's padding beyond its width stays as it was.
+    constexpr std::uint32_t kPad = 0x12345678u;
+    std::vector<std::uint32_t> surface(5 * 2, kPad);
+    Canvas borrowed;
+    ASSERT_EQ(borrowed.Construct(surface.data(), 3, 2, 5), E_SUCCESS);
+    ASSERT_EQ(borrowed.FillRectangle(Color::COLOR_RED, Rectangle(-1, -1, 10, 10)), E_SUCCESS);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(surface[std::size_t(y) * 5 + x], x < 3 ? 0xFFFF0000u : kPad) << x << "," << y;
+}

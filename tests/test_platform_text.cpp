@@ -79,6 +79,32 @@ TEST_F(TextTest, DigitsAreAboutHalfTheSizeWide) {
     EXPECT_EQ(m_canvas.GetTextWidth(String(L"")), 0);
 }
 
+// Glyphs made of parts stacked one above the other keep a blank row between
+// them at every size the game and its screens use: a colon whose dots touch
+// reads as a dotless i.
+TEST_F(TextTest, StackedPartsOfAGlyphStaySeparate) {
+    for (int size : {10, 12, 14, 16}) {
+        for (const wchar_t* glyph : {L":", L";", L"i", L"j", L"!"}) {
+            SCOPED_TRACE(testing::Message() << "size " << size << ", glyph " << char(glyph[0]));
+            m_canvas.Clear();
+            SetGameFont(m_canvas, size);
+            ASSERT_EQ(m_canvas.DrawText(Point(2, 0), String(glyph)), E_SUCCESS);
+            const int inkThreshold = 0x80;  // less than half covered is not ink
+            std::string rows;
+            for (int y = 0; y < m_canvas.GetHeight(); ++y) {
+                bool ink = false;
+                for (int x = 0; x < m_canvas.GetWidth(); ++x)
+                    ink = ink || Color(m_canvas.GetPixel(x, y)).GetRed() >= inkThreshold;
+                rows += ink ? '#' : '.';
+            }
+            const std::size_t first = rows.find('#'), last = rows.rfind('#');
+            ASSERT_NE(first, std::string::npos);
+            EXPECT_NE(rows.substr(first, last - first + 1).find('.'), std::string::npos)
+                << "inked rows " << rows;
+        }
+    }
+}
+
 TEST_F(TextTest, FontsOfOneRequestShareTheirFace) {
     Font a, b, c;
     ASSERT_EQ(a.Construct(kGameStyle, 12), E_SUCCESS);
