@@ -12,10 +12,23 @@ extern char** environ;
 
 namespace tarvik_bench {
 
-Launched Launch(const std::vector<std::string>& command, char* const* envp) {
+Launched Launch(const std::vector<std::string>& command, char* const* envp, const std::string& syscallLog,
+                CpuWindow cpuWindow) {
     Launched run;
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(TARVIK_BENCH_LAUNCH));
+    std::string windowFlag = "--cpu-between", from = std::to_string(cpuWindow.fromMs),
+                to = std::to_string(cpuWindow.toMs);
+    if (cpuWindow.toMs > cpuWindow.fromMs) {
+        argv.push_back(windowFlag.data());
+        argv.push_back(from.data());
+        argv.push_back(to.data());
+    }
+    std::string traceFlag = "--syscalls";
+    if (!syscallLog.empty()) {
+        argv.push_back(traceFlag.data());
+        argv.push_back(const_cast<char*>(syscallLog.c_str()));
+    }
     for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
@@ -48,8 +61,9 @@ Launched Launch(const std::vector<std::string>& command, char* const* envp) {
     waitpid(pid, &status, 0);
     long kilobytes = 0;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        std::sscanf(report.c_str(), "%lf %ld %d %lf %lf", &run.wallSeconds, &kilobytes, &run.status, &run.cpuSeconds,
-                    &run.startSeconds) != 5) {
+        std::sscanf(report.c_str(), "%lf %ld %d %lf %lf %lf %lf %lf", &run.wallSeconds, &kilobytes, &run.status,
+                    &run.cpuSeconds, &run.startSeconds, &run.windowCpuSeconds, &run.windowFromSeconds,
+                    &run.windowToSeconds) != 8) {
         run.error = "the launcher could not run " + command[0];
         return run;
     }

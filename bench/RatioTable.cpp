@@ -73,12 +73,14 @@ std::string Printf(const char* format, double value) {
     return text;
 }
 
-double Figure(const Results& results, const std::string& name, const Ratio& row) {
+double Figure(const Results& results, const std::string& name, const Ratio& row, const std::string& counter) {
     switch (row.quantity) {
     case Quantity::kTime: return results.Seconds(name);
     case Quantity::kRate: return results.Counter(name, "items_per_second");
     case Quantity::kMegabytes: return results.Counter(name, "peak_MB");
-    case Quantity::kCounterTime: return results.Counter(name, row.counter);
+    case Quantity::kCounterTime:
+    case Quantity::kCounterMegabytes:
+    case Quantity::kCount: return results.Counter(name, counter);
     }
     return -1.0;
 }
@@ -88,7 +90,9 @@ std::string Show(double value, Quantity q) {
     case Quantity::kTime:
     case Quantity::kCounterTime: return FormatSeconds(value);
     case Quantity::kRate: return FormatRate(value);
-    case Quantity::kMegabytes: return Printf("%.1f MB", value);
+    case Quantity::kMegabytes:
+    case Quantity::kCounterMegabytes: return Printf("%.1f MB", value);
+    case Quantity::kCount: return Printf("%.3g", value);
     }
     return "";
 }
@@ -125,8 +129,11 @@ int RatioTable::Print(const Results& results, std::FILE* out) const {
         Line line;
         line.cells[0] = row.what;
         line.cells[4] = row.goalText.empty() ? "reported" : row.goalText;
-        const double figure = Figure(results, row.figure, row);
-        const double yard = row.yardstick.empty() ? row.fixedYardstick : Figure(results, row.yardstick, row);
+        const double figure = Figure(results, row.figure, row, row.counter);
+        const double yard =
+            row.yardstick.empty()
+                ? row.fixedYardstick
+                : Figure(results, row.yardstick, row, row.yardstickCounter.empty() ? row.counter : row.yardstickCounter);
         const std::string yardName = row.yardstickText.empty() ? row.yardstick : row.yardstickText;
         if (figure <= 0.0 || yard <= 0.0) {
             line.cells[1] = figure <= 0.0 ? "failed or not run" : Show(figure, row.quantity);

@@ -63,13 +63,16 @@ enum class Quantity {
     kRate,     // the "items_per_second" counter; shown per second
     kMegabytes,  // the "peak_MB" counter
     kCounterTime,  // seconds in the counter named by Ratio::counter
+    kCounterMegabytes,  // MB in the counter named by Ratio::counter
+    kCount,        // a plain number in the counter named by Ratio::counter
 };
 
 struct Ratio {
     std::string what;
     std::string figure;     // benchmark name
     Quantity quantity = Quantity::kTime;
-    std::string counter;    // kCounterTime: which counter of both benchmarks
+    std::string counter;    // kCounter*: which counter of both benchmarks
+    std::string yardstickCounter;  // the yardstick's counter when not the same
     std::string yardstick;  // benchmark name; empty: fixedYardstick below
     double fixedYardstick = 0.0;
     std::string yardstickText;  // shown in the yardstick column

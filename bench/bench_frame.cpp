@@ -14,7 +14,9 @@
 // balls, the hoop and the aim curve. Before every frame (outside the timing)
 // the balls are put back where they were, so that each frame moves the same
 // n balls in flight.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,12 +37,6 @@ constexpr long long kFramePeriodMs = 34;
 constexpr unsigned int kSeed = 12345;
 constexpr int kBallCounts[] = {0, 10, 50, 200};
 constexpr int kMotionBallCounts[] = {50, 200};
-// Today's whole headless frame with 50 balls (this program's row, clear and
-// present included) at commit 6d382cb, before the frame skipped its clear and
-// copied opaque bitmaps, on the machine of docs/performance.md: the fastest
-// of three runs' medians of that commit (95.2 to 100 us), the hardest
-// yardstick to beat.
-constexpr double kTodayFrame50Seconds = 95.2e-6;
 
 struct BallState {
     float x, y, vx, vy;
@@ -246,6 +242,37 @@ void BM_BallPairApart(benchmark::State& state) {
     }
 }
 
+// The floor of a headless frame: clearing a 400 x 240 x 4 picture and
+// copying it whole, what a frame that drew nothing would still write.
+void BM_ClearAndCopy(benchmark::State& state) {
+    constexpr std::size_t kWidth = 400, kHeight = 240, kRowBytes = kWidth * sizeof(std::uint32_t);
+    std::vector<std::uint32_t> picture(kWidth * kHeight), copy(kWidth * kHeight), black(kWidth, 0xFF000000u);
+    // Row by row from a black row, by the C library's memcpy: a 32-bit
+    // fill loop compiled at -O2 stores one pixel at a time and would make
+    // the floor four times slower than the memory.
+    for (auto _ : state) {
+        for (std::size_t y = 0; y < kHeight; ++y) std::memcpy(picture.data() + y * kWidth, black.data(), kRowBytes);
+        std::memcpy(copy.data(), picture.data(), kHeight * kRowBytes);
+        benchmark::ClobberMemory();
+    }
+}
+
+// A 400 x 240 rectangle filled the way the statistics screen filled its
+// panels, one Canvas::DrawLine a row, in an opaque and a translucent colour.
+void BM_CanvasFillByLines(benchmark::State& state) {
+    Osp::Graphics::Canvas canvas;
+    if (canvas.Construct(Osp::Graphics::Rectangle(0, 0, 400, 240)) != Osp::Base::E_SUCCESS) {
+        state.SkipWithError("no canvas");
+        return;
+    }
+    canvas.SetForegroundColor(state.range(0) ? Osp::Graphics::Color(40, 80, 120, 128)
+                                             : Osp::Graphics::Color(40, 80, 120));
+    for (auto _ : state) {
+        for (int y = 0; y < 240; ++y) canvas.DrawLine(Osp::Graphics::Point(0, y), Osp::Graphics::Point(399, y));
+        benchmark::ClobberMemory();
+    }
+}
+
 std::string FrameName(const char* base, int balls) { return std::string(base) + "/" + std::to_string(balls); }
 
 double Pairs(int n) { return n * (n - 1) / 2.0; }
@@ -260,6 +287,19 @@ void RegisterFrameBenchmarks(RatioTable& table) {
     for (int n : kMotionBallCounts) motion->Arg(n);
     motion->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_BallPairApart", BM_BallPairApart);
+    benchmark::RegisterBenchmark("BM_ClearAndCopy", BM_ClearAndCopy)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_CanvasFillByLines", BM_CanvasFillByLines)
+        ->Arg(0)
+        ->Arg(1)
+        ->Unit(benchmark::kMicrosecond);
+    for (int translucent : {0, 1}) {
+        Ratio r;
+        r.what = std::string("Canvas::DrawLine, 240 rows of 400 pixels, ") + (translucent ? "half-transparent" : "opaque");
+        r.figure = "BM_CanvasFillByLines/" + std::to_string(translucent);
+        r.yardstick = "BM_ClearAndCopy";
+        r.yardstickText = "clear and copy of a 400 x 240 x 4 picture";
+        table.Add(r);
+    }
 
     for (int n : kBallCounts) {
         Ratio r;
@@ -272,14 +312,13 @@ void RegisterFrameBenchmarks(RatioTable& table) {
             r.met = RatioAtMost(0.03);
         }
         table.Add(r);
-        if (n == 50) {
-            Ratio today = r;
-            today.fixedYardstick = kTodayFrame50Seconds;
-            today.yardstickText = "today's frame (6d382cb, this machine)";
-            today.goalText = "<= 0.6";
-            today.met = RatioAtMost(0.6);
-            table.Add(today);
-        }
+        Ratio floor = r;
+        floor.fixedYardstick = 0.0;
+        floor.yardstick = "BM_ClearAndCopy";
+        floor.yardstickText = "clear and copy of a 400 x 240 x 4 picture";
+        floor.goalText = n == 50 ? "<= 3" : "";
+        floor.met = n == 50 ? RatioAtMost(3.0) : nullptr;
+        table.Add(floor);
     }
     for (int n : kMotionBallCounts) {
         Ratio r;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -26,13 +27,10 @@ constexpr int kPitch8 = kScreenWidth;
 constexpr int kPitch16 = kScreenWidth * 2;
 constexpr int kColour = 200;  // what SdlTarget's grey maps to in 8 bits
 
-// Today's figures: the fillers as they were before their spans were written
-// inline (commit 6d382cb), small triangles on the machine of
-// docs/performance.md: the fastest of three runs' medians of that commit's
-// program (1.36 to 1.59 G/s and 1.72 to 1.95 G/s), the hardest yardstick to
-// beat. Rates in pixels per second.
-constexpr double kTodaySmallFloat = 1.59e9;
-constexpr double kTodaySmallFixed = 1.95e9;
+// Small triangles against the same rows written by one memset call each:
+// the fillers before their spans were written inline read 0.45 (float) and
+// 0.52 (16.16) of it; the goal asks 1.3 times the float figure.
+constexpr double kSmallAgainstRows = 0.6;
 
 struct Buffers {
     std::vector<std::uint8_t> pixels8 = std::vector<std::uint8_t>(kScreenWidth * kScreenHeight);
@@ -290,15 +288,6 @@ void RegisterHLine(RatioTable& table) {
                       "memset of the rows", ">= 1.0", RatioAtLeast(1.0)));
 }
 
-// A rate row whose yardstick is a figure from another run (today's filler).
-Ratio FixedRateRow(const std::string& what, const std::string& figure, double yardstick,
-                   const std::string& yardText, const std::string& goal,
-                   std::function<bool(double, double, double)> met) {
-    Ratio r = RateRow(what, figure, "", yardText, goal, met);
-    r.fixedYardstick = yardstick;
-    return r;
-}
-
 // The library's figure for `name` on one span path: the library side timed
 // with that path in use, then the path it had put back.
 template <typename Shape, typename Draw>
@@ -317,14 +306,18 @@ void RegisterOnPath(const std::string& name, spritelib_detail::Span_Path path, c
     });
 }
 
-std::string PathKey(spritelib_detail::Span_Path path) {
-    switch (path) {
-    case spritelib_detail::Span_Path::kPortable: return "portable";
-    case spritelib_detail::Span_Path::kSse2: return "sse2";
-    case spritelib_detail::Span_Path::kAvx2: return "avx2";
-    case spritelib_detail::Span_Path::kAvx512: return "avx512";
-    }
-    return "unknown";
+std::string PathKey(spritelib_detail::Span_Path path) { return spritelib_detail::Span_Path_Id(path); }
+
+std::string Printf(const char* format, double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// The goals of the large 16.16 triangles, by span path; none on the others.
+double LargeFixedGoal(spritelib_detail::Span_Path path) {
+    const std::string id = PathKey(path);
+    return id == "Avx512" ? 0.65 : id == "Avx2" ? 0.5 : 0.0;
 }
 
 void RegisterTriangles(RatioTable& table) {
@@ -332,9 +325,7 @@ void RegisterTriangles(RatioTable& table) {
     const struct {
         const char* name;
         Filler fill;
-        double today;  // small triangles, pixels per second
-    } fillers[] = {{"Draw_Triangle_2D", Draw_Triangle_2D, kTodaySmallFloat},
-                   {"Draw_TriangleFP_2D", Draw_TriangleFP_2D, kTodaySmallFixed}};
+    } fillers[] = {{"Draw_Triangle_2D", Draw_Triangle_2D}, {"Draw_TriangleFP_2D", Draw_TriangleFP_2D}};
     const struct {
         const char* name;
         const char* text;
@@ -342,7 +333,7 @@ void RegisterTriangles(RatioTable& table) {
         bool large;
     } sets[] = {{"large", "large (half the screen, 4 per batch)", LargeTriangles(), true},
                 {"small", "small (10 pixels high, 64 per batch)", SmallTriangles(), false}};
-    const bool avx512 = spritelib_detail::Current_Span_Path() == spritelib_detail::Span_Path::kAvx512;
+    const double largeGoal = LargeFixedGoal(spritelib_detail::Current_Span_Path());
 
     for (const auto& set : sets) {
         const int bpp = SdlDepthFor({8, 16}, set.triangles, SdlTriangles);
@@ -364,24 +355,24 @@ void RegisterTriangles(RatioTable& table) {
             // 16.16 on large triangles: what the span path in use must reach.
             std::string goal;
             std::function<bool(double, double, double)> met;
-            if (set.large && fixed) {
-                goal = avx512 ? ">= 0.65 (AVX-512)" : ">= 0.5 (AVX2)";
-                met = RatioAtLeast(avx512 ? 0.65 : 0.5);
+            if (set.large && fixed && largeGoal > 0.0) {
+                goal = ">= " + Printf("%g", largeGoal) + " (" +
+                       spritelib_detail::Span_Path_Name(spritelib_detail::Current_Span_Path()) + ")";
+                met = RatioAtLeast(largeGoal);
             }
             table.Add(RateRow(what, name, memsetName, "memset of the same bytes", goal, met));
             if (set.large && !fixed) {
                 table.Add(RateRow(what, name, "BM_Draw_TriangleFP_2D/large", "Draw_TriangleFP_2D, same triangles",
                                   ">= 0.85", RatioAtLeast(0.85)));
             }
-            if (!set.large) {
-                table.Add(FixedRateRow(what, name, filler.today, "today's filler (6d382cb, this machine)", ">= 1.3",
-                                       RatioAtLeast(1.3)));
-            }
-            // A yardstick only: a filler that writes its rows inline, without
-            // a call per row, can pass it.
+            // A yardstick, not a floor: a filler that writes its rows inline,
+            // without a call per row, can pass it. Small triangles have a goal
+            // against it.
             const std::string spansName = std::string("BM_MemsetSpans/") + filler.name + "/" + set.name;
             RegisterMemsetOf(spansName, RowSpans(set.triangles, draw));
-            table.Add(RateRow(what, name, spansName, "yardstick: the same rows, one memset call each", "", nullptr));
+            const bool rowsGoal = !set.large;
+            table.Add(RateRow(what, name, spansName, "yardstick: the same rows, one memset call each",
+                              rowsGoal ? ">= 0.6" : "", rowsGoal ? RatioAtLeast(kSmallAgainstRows) : nullptr));
             table.Add(RateRow(what, name, sdlName, "SDL_RenderGeometry, " + DepthText(bpp) + " surface",
                               "> 1", RatioAbove(1.0)));
             table.Add(RateRow(what, name, sdl32Name, "SDL_RenderGeometry, " + DepthText(32) + " surface",
@@ -391,13 +382,11 @@ void RegisterTriangles(RatioTable& table) {
                 for (spritelib_detail::Span_Path path : spritelib_detail::Runnable_Span_Paths()) {
                     const std::string pathName = name + "/path:" + PathKey(path);
                     RegisterOnPath(pathName, path, set.triangles, draw);
-                    const bool goalPath = path == spritelib_detail::Span_Path::kAvx512 ||
-                                          path == spritelib_detail::Span_Path::kAvx2;
-                    const double limit = path == spritelib_detail::Span_Path::kAvx512 ? 0.65 : 0.5;
+                    const double limit = LargeFixedGoal(path);
                     table.Add(RateRow(what + ", " + spritelib_detail::Span_Path_Name(path) + " path", pathName,
                                       memsetName, "memset of the same bytes",
-                                      goalPath ? ">= " + std::string(limit == 0.65 ? "0.65" : "0.5") : "",
-                                      goalPath ? RatioAtLeast(limit) : nullptr));
+                                      limit > 0.0 ? ">= " + Printf("%g", limit) : "",
+                                      limit > 0.0 ? RatioAtLeast(limit) : nullptr));
                 }
             }
         }

@@ -1,9 +1,16 @@
 // SPDX-License-Identifier: Zlib
 // bench_window.cpp: the game in a window, started as a player starts it, for
-// a fixed number of frames, beside a headless run of the same frames. Each
-// run goes through the small launcher (launch.c), which gives the child's
-// own peak memory, CPU time and the moment of its start; the frame times come
-// from the host's frame log (--frame-log), on the same monotonic clock.
+// a fixed number of frames, against the floor (floor.c): a minimal SDL
+// program that shows a 400 x 240 picture scaled x3 every 34 ms through the
+// window surface. The two take turns, round after round, so that both meet
+// the same machine; every figure is the median of the rounds, and every goal
+// a ratio (or, for the frame intervals, a difference) to the floor's.
+//
+// Each run goes through the small launcher (launch.c), which gives the
+// child's own peak memory, CPU time and the moment of its start; the frame
+// times come from the frame logs (--frame-log for the game), on the same
+// monotonic clock. System calls are counted in runs of their own under the
+// launcher's ptrace mode, between the first and the last frame.
 //
 // Without a display the benchmark starts an Xvfb of its own, so the window
 // is a real X11 window either way. TARVIK_BENCH_WINDOW_GAME names another
@@ -15,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -25,12 +33,15 @@
 #include "Launch.h"
 #include "XvfbDisplay.h"
 
+#include <sys/syscall.h>
+
 extern char** environ;
 
 namespace tarvik_bench {
 namespace {
 
 constexpr int kDefaultFrames = 300;
+constexpr int kPeriodMs = 34;
 // The game's exit status for an option it does not know.
 constexpr int kExitUsage = 2;
 
@@ -63,11 +74,15 @@ std::string Display(std::string& why) {
 
 struct GameRun : Launched {
     std::vector<double> frameSeconds;  // monotonic clock at each frame
+    double syscallsPerFrame = -1.0;    // traced runs only
+    double syscallsMainPerFrame = -1.0;  // of those, on the thread that started
+    std::map<long, double> syscallsByNumber;  // per frame
 };
 
-// Runs the game under the launcher with this environment less the SDL
+// Runs the program under the launcher with this environment less the SDL
 // drivers (a player sets none), plus DISPLAY when given.
-GameRun LaunchGame(const std::vector<std::string>& args, const std::string& display) {
+GameRun LaunchProgram(const std::vector<std::string>& args, const std::string& display,
+                      const std::string& syscallLog, CpuWindow cpu) {
     std::vector<std::string> envText;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -80,11 +95,11 @@ GameRun LaunchGame(const std::vector<std::string>& args, const std::string& disp
     for (std::string& e : envText) envp.push_back(e.data());
     envp.push_back(nullptr);
     GameRun run;
-    static_cast<Launched&>(run) = Launch(args, envp.data());
+    static_cast<Launched&>(run) = Launch(args, envp.data(), syscallLog, cpu);
     return run;
 }
 
-// "FRAME TIME" lines, TIME in ms: the frame log.
+// "FRAME TIME" lines, TIME in ms: the frame log of the game and of the floor.
 std::vector<double> ReadFrameLog(const std::string& path) {
     std::vector<double> seconds;
     std::ifstream in(path);
@@ -106,16 +121,45 @@ std::vector<double> ReadTraceTicks(const std::string& path) {
     return seconds;
 }
 
-GameRun RunGame(bool window) {
+// Frames left out at the start of a traced run: tracing slows start-up work
+// that overlaps the first frames (the audio device opening on its thread)
+// into them.
+constexpr std::size_t kTracedFramesSkipped = 30;
+
+// The system calls entered from the 30th frame (about a second in) to the
+// last, per frame: start-up and shutdown left out, as they are paid once.
+void CountSyscalls(const std::string& path, int mainThread, GameRun& run) {
+    const std::size_t skip = std::min(kTracedFramesSkipped, run.frameSeconds.size() / 3);
+    const double from = run.frameSeconds[skip] * 1e3, to = run.frameSeconds.back() * 1e3;
+    const double frames = static_cast<double>(run.frameSeconds.size() - 1 - skip);
+    std::ifstream in(path);
+    double ms = 0.0;
+    long number = 0;
+    int thread = 0;
+    long all = 0, main = 0;
+    std::map<long, long> byNumber;
+    while (in >> ms >> number >> thread) {
+        if (ms <= from || ms > to) continue;
+        ++all;
+        if (thread == mainThread) ++main;
+        ++byNumber[number];
+    }
+    run.syscallsPerFrame = static_cast<double>(all) / frames;
+    run.syscallsMainPerFrame = static_cast<double>(main) / frames;
+    for (const auto& [n, count] : byNumber) run.syscallsByNumber[n] = static_cast<double>(count) / frames;
+}
+
+enum class Program { kGame, kFloor };
+
+// One run of the game or the floor in a window; traced: counting its system
+// calls (its times are then not used).
+GameRun RunInWindow(Program program, int frames, bool traced) {
     GameRun run;
-    std::string display;
-    if (window) {
-        std::string why;
-        display = Display(why);
-        if (display.empty()) {
-            run.error = "no display for the window: " + why;
-            return run;
-        }
+    std::string why;
+    const std::string display = Display(why);
+    if (display.empty()) {
+        run.error = "no display for the window: " + why;
+        return run;
     }
     TempFolder home;  // a fresh player: the default window size, a new store
     if (!home.Ok()) {
@@ -123,28 +167,47 @@ GameRun RunGame(bool window) {
         return run;
     }
     const std::string log = home.Path() + "/frames.log";
-    std::vector<std::string> args = {GameExecutable(), "--frames", std::to_string(FrameCount()), "--seed", "1",
-                                     "--res", TARVIK_TEST_RES, "--home", home.Path() + "/data"};
-    if (!window) args.insert(args.begin() + 1, "--headless");
-    std::vector<std::string> logged = args;
-    logged.insert(logged.end(), {"--frame-log", log});
-    run = LaunchGame(logged, display);
+    const std::string syscalls = traced ? home.Path() + "/syscalls.log" : std::string();
     bool fromTrace = false;
-    if (run.ok && run.status == kExitUsage) {
-        args.insert(args.end(), {"--trace", log});
-        run = LaunchGame(args, display);
-        fromTrace = true;
+    // The steady state: from the first second to 1.5 s before the last frame.
+    CpuWindow cpu;
+    if (!traced && frames * kPeriodMs > 2500) cpu = CpuWindow{1000.0, double(frames * kPeriodMs - 500)};
+    if (program == Program::kFloor) {
+        run = LaunchProgram({TARVIK_BENCH_FLOOR, std::to_string(frames), log}, display, syscalls, cpu);
+    } else {
+        std::vector<std::string> args = {GameExecutable(), "--frames", std::to_string(frames), "--seed", "1",
+                                         "--res", TARVIK_TEST_RES, "--home", home.Path() + "/data"};
+        std::vector<std::string> logged = args;
+        logged.insert(logged.end(), {"--frame-log", log});
+        run = LaunchProgram(logged, display, syscalls, cpu);
+        if (run.ok && run.status == kExitUsage) {
+            args.insert(args.end(), {"--trace", log});
+            run = LaunchProgram(args, display, syscalls, cpu);
+            fromTrace = true;
+        }
     }
     if (!run.ok) return run;
     if (run.status != 0) {
         run.ok = false;
-        run.error = "the game exited with " + std::to_string(run.status);
+        run.error = std::string(program == Program::kFloor ? "the floor" : "the game") + " exited with " +
+                    std::to_string(run.status);
         return run;
     }
     run.frameSeconds = fromTrace ? ReadTraceTicks(log) : ReadFrameLog(log);
     if (run.frameSeconds.size() < 2) {
         run.ok = false;
         run.error = "the frame log holds fewer than two frames";
+        return run;
+    }
+    if (traced) {
+        // The thread that started is the one whose id is the process's: the
+        // first thread seen in the log.
+        std::ifstream in(syscalls);
+        double ms = 0.0;
+        long number = 0;
+        int mainThread = 0;
+        in >> ms >> number >> mainThread;
+        CountSyscalls(syscalls, mainThread, run);
     }
     return run;
 }
@@ -156,104 +219,186 @@ double Percentile(std::vector<double> values, double p) {
     return values[std::min(values.size() - 1, rank == 0 ? 0 : rank - 1)];
 }
 
-void MeasureGame(benchmark::State& state, bool window) {
-    GameRun run;
-    for (auto _ : state) {
-        run = RunGame(window);
-        if (!run.ok) {
-            state.SkipWithError(run.error.c_str());
-            return;
-        }
-        state.SetIterationTime(run.wallSeconds);
-    }
+double Median(std::vector<double> values) { return Percentile(std::move(values), 0.5); }
+
+// The figures of one run, by counter name (without the program's prefix).
+std::map<std::string, double> FiguresOf(const GameRun& run) {
     std::vector<double> intervals;
     for (std::size_t i = 1; i < run.frameSeconds.size(); ++i)
         intervals.push_back(run.frameSeconds[i] - run.frameSeconds[i - 1]);
-    state.counters["peak_MB"] = run.peakMegabytes;
-    state.counters["frames"] = static_cast<double>(run.frameSeconds.size());
-    state.counters["cpu_per_frame_s"] = run.cpuSeconds / static_cast<double>(run.frameSeconds.size());
-    state.counters["first_frame_s"] = run.frameSeconds.front() - run.startSeconds;
-    state.counters["interval_p50_s"] = Percentile(intervals, 0.50);
-    state.counters["interval_p95_s"] = Percentile(intervals, 0.95);
-    state.counters["interval_p99_s"] = Percentile(intervals, 0.99);
+    double steady = -1.0;
+    if (run.windowCpuSeconds >= 0.0) {
+        const auto inside = std::count_if(run.frameSeconds.begin(), run.frameSeconds.end(), [&](double t) {
+            return t >= run.windowFromSeconds && t < run.windowToSeconds;
+        });
+        if (inside > 0) steady = run.windowCpuSeconds / static_cast<double>(inside);
+    }
+    return {
+        {"peak_MB", run.peakMegabytes},
+        {"cpu_per_frame_s", run.cpuSeconds / static_cast<double>(run.frameSeconds.size())},
+        {"cpu_per_frame_steady_s", steady},
+        {"first_frame_s", run.frameSeconds.front() - run.startSeconds},
+        {"interval_p50_s", Percentile(intervals, 0.50)},
+        {"interval_p99_s", Percentile(intervals, 0.99)},
+    };
 }
 
-void BM_GameWindow(benchmark::State& state) { MeasureGame(state, true); }
-void BM_GameHeadlessFrames(benchmark::State& state) { MeasureGame(state, false); }
+int Rounds() {
+    const char* text = std::getenv("TARVIK_BENCH_WINDOW_ROUNDS");
+    const int n = text ? std::atoi(text) : 0;
+    return n >= 1 ? n : 3;
+}
+
+// System calls repeat frame after frame, so fewer traced frames say as much.
+int TracedFrames() { return std::min(FrameCount(), 130); }
+
+std::string g_syscallNote;  // the window's commonest calls, for the notes
+
+std::string SyscallName(long number) {
+    static const std::map<long, const char*> names = {
+#ifdef SYS_read
+        {SYS_read, "read"},
+#endif
+#ifdef SYS_write
+        {SYS_write, "write"},
+#endif
+#ifdef SYS_poll
+        {SYS_poll, "poll"},
+#endif
+#ifdef SYS_ppoll
+        {SYS_ppoll, "ppoll"},
+#endif
+#ifdef SYS_recvmsg
+        {SYS_recvmsg, "recvmsg"},
+#endif
+#ifdef SYS_sendmsg
+        {SYS_sendmsg, "sendmsg"},
+#endif
+#ifdef SYS_writev
+        {SYS_writev, "writev"},
+#endif
+#ifdef SYS_futex
+        {SYS_futex, "futex"},
+#endif
+#ifdef SYS_clock_nanosleep
+        {SYS_clock_nanosleep, "clock_nanosleep"},
+#endif
+#ifdef SYS_nanosleep
+        {SYS_nanosleep, "nanosleep"},
+#endif
+#ifdef SYS_ioctl
+        {SYS_ioctl, "ioctl"},
+#endif
+#ifdef SYS_select
+        {SYS_select, "select"},
+#endif
+#ifdef SYS_epoll_wait
+        {SYS_epoll_wait, "epoll_wait"},
+#endif
+#ifdef SYS_clock_gettime
+        {SYS_clock_gettime, "clock_gettime"},
+#endif
+#ifdef SYS_getpid
+        {SYS_getpid, "getpid"},
+#endif
+    };
+    auto it = names.find(number);
+    return it == names.end() ? "#" + std::to_string(number) : it->second;
+}
+
+std::string CommonestCalls(const std::map<long, double>& byNumber) {
+    std::vector<std::pair<double, long>> sorted;
+    for (const auto& [n, perFrame] : byNumber) sorted.push_back({perFrame, n});
+    std::sort(sorted.rbegin(), sorted.rend());
+    std::string text;
+    for (std::size_t i = 0; i < sorted.size() && i < 5; ++i) {
+        char part[64];
+        std::snprintf(part, sizeof part, "%s%s %.1f", i ? ", " : "", SyscallName(sorted[i].second).c_str(),
+                      sorted[i].first);
+        text += part;
+    }
+    return text;
+}
+
+// The floor and the game take turns: timed runs first, then traced runs for
+// the system calls, every round.
+void BM_WindowAgainstFloor(benchmark::State& state) {
+    std::map<std::string, std::vector<double>> series;
+    GameRun lastTraced[2];
+    for (auto _ : state) {
+        double wall = 0.0;
+        for (int round = 0; round < Rounds(); ++round) {
+            for (Program program : {Program::kFloor, Program::kGame}) {
+                const std::string prefix = program == Program::kFloor ? "floor_" : "game_";
+                const GameRun run = RunInWindow(program, FrameCount(), false);
+                if (!run.ok) {
+                    state.SkipWithError(run.error.c_str());
+                    return;
+                }
+                wall += run.wallSeconds;
+                for (const auto& [name, value] : FiguresOf(run)) series[prefix + name].push_back(value);
+            }
+            for (Program program : {Program::kFloor, Program::kGame}) {
+                const std::string prefix = program == Program::kFloor ? "floor_" : "game_";
+                GameRun run = RunInWindow(program, TracedFrames(), true);
+                if (!run.ok) {
+                    state.SkipWithError(run.error.c_str());
+                    return;
+                }
+                series[prefix + "syscalls_per_frame"].push_back(run.syscallsPerFrame);
+                series[prefix + "syscalls_main_per_frame"].push_back(run.syscallsMainPerFrame);
+                lastTraced[program == Program::kFloor ? 0 : 1] = std::move(run);
+            }
+        }
+        state.SetIterationTime(wall);
+    }
+    for (const auto& [name, values] : series) state.counters[name] = Median(values);
+    state.counters["rounds"] = Rounds();
+    g_syscallNote = "System calls per frame, the commonest, floor: " + CommonestCalls(lastTraced[0].syscallsByNumber) +
+                    "; game: " + CommonestCalls(lastTraced[1].syscallsByNumber) + " (last traced round).";
+}
 
 }  // namespace
 
 void RegisterWindowBenchmarks(RatioTable& table) {
-    // One run is one iteration: a run of 300 frames already takes ten seconds.
-    for (auto [name, fn] : {std::pair{"BM_GameWindow", &BM_GameWindow},
-                            std::pair{"BM_GameHeadlessFrames", &BM_GameHeadlessFrames}})
-        benchmark::RegisterBenchmark(name, fn)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    // One iteration runs every round; repetitions would only run the rounds
+    // again, one program's after the other's.
+    benchmark::RegisterBenchmark("BM_WindowAgainstFloor", &BM_WindowAgainstFloor)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(1)
+        ->Unit(benchmark::kMillisecond);
 
-    const std::string run = "window, " + std::to_string(FrameCount()) + " frames: ";
+    const std::string run = "window, " + std::to_string(FrameCount()) + " frames, median of " +
+                            std::to_string(Rounds()) + " turns: ";
     Ratio row;
-    row.figure = "BM_GameWindow";
-    row.yardstick = "BM_GameHeadlessFrames";
-    row.yardstickText = "headless, same frames";
+    row.figure = "BM_WindowAgainstFloor";
+    row.yardstick = "BM_WindowAgainstFloor";
+    row.yardstickText = "floor program";
 
-    row.what = run + "peak resident memory";
-    row.quantity = Quantity::kMegabytes;
-    row.goalText = "<= 40 MB, <= 1.5x";
-    row.met = [](double figure, double, double ratio) { return figure <= 40.0 && ratio <= 1.5; };
-    table.Add(row);
-
-    row.quantity = Quantity::kCounterTime;
-    row.what = run + "CPU time per frame";
-    row.counter = "cpu_per_frame_s";
-    row.goalText = "<= 1 ms";
-    row.met = [](double figure, double, double) { return figure <= 0.001; };
-    table.Add(row);
-
-    auto atMost = [](double limit) {
-        return [limit](double figure, double, double) { return figure <= limit; };
+    const auto add = [&](const std::string& what, Quantity q, const std::string& counter, const std::string& goal,
+                         std::function<bool(double, double, double)> met) {
+        row.what = run + what;
+        row.quantity = q;
+        row.counter = "game_" + counter;
+        row.yardstickCounter = "floor_" + counter;
+        row.goalText = goal;
+        row.met = std::move(met);
+        table.Add(row);
     };
-    row.what = run + "exec to first frame";
-    row.counter = "first_frame_s";
-    row.goalText = "<= 150 ms";
-    row.met = atMost(0.150);
-    table.Add(row);
+    add("CPU time per frame, after the first second", Quantity::kCounterTime, "cpu_per_frame_steady_s", "<= 1.25x",
+        RatioAtMost(1.25));
+    add("CPU time per frame, start-up and exit included", Quantity::kCounterTime, "cpu_per_frame_s", "", nullptr);
+    add("peak resident memory", Quantity::kCounterMegabytes, "peak_MB", "<= 1.6x", RatioAtMost(1.6));
+    add("exec to first frame", Quantity::kCounterTime, "first_frame_s", "<= 1.1x", RatioAtMost(1.1));
+    add("system calls per frame (traced, frames 30 to " + std::to_string(TracedFrames()) + ")", Quantity::kCount,
+        "syscalls_per_frame", "<= 2x", RatioAtMost(2.0));
+    add("system calls per frame, thread that started", Quantity::kCount, "syscalls_main_per_frame", "", nullptr);
+    add("frame interval p50", Quantity::kCounterTime, "interval_p50_s", "", nullptr);
+    add("frame interval p99", Quantity::kCounterTime, "interval_p99_s", "within 1 ms of the floor's",
+        [](double figure, double yard, double) { return figure - yard <= 0.001; });
 
-    row.what = run + "frame interval p50";
-    row.counter = "interval_p50_s";
-    row.goalText = "34 ms +- 0.5 ms";
-    row.met = [](double figure, double, double) { return std::fabs(figure - kFramePeriodSeconds) <= 0.0005; };
-    table.Add(row);
-
-    row.what = run + "frame interval p95";
-    row.counter = "interval_p95_s";
-    row.goalText.clear();
-    row.met = nullptr;
-    table.Add(row);
-
-    row.what = run + "frame interval p99";
-    row.counter = "interval_p99_s";
-    row.goalText = "<= 36 ms";
-    row.met = atMost(0.036);
-    table.Add(row);
-
-    table.AddNote([](const Results& results) {
-        const double window = results.Counter("BM_GameWindow", "cpu_per_frame_s"),
-                     headless = results.Counter("BM_GameHeadlessFrames", "cpu_per_frame_s");
-        if (window <= 0 || headless <= 0) return std::string();
-        return "Window run, CPU per frame beyond the headless run's (scaling, presenting, events): " +
-               FormatSeconds(window - headless) + ".";
-    });
-    table.AddNote([](const Results& results) {
-        char text[160];
-        const char* keys[] = {"interval_p50_s", "interval_p95_s", "interval_p99_s"};
-        double ms[3];
-        for (int i = 0; i < 3; ++i) {
-            ms[i] = results.Counter("BM_GameWindow", keys[i]) * 1e3;
-            if (ms[i] <= 0) return std::string();
-        }
-        std::snprintf(text, sizeof text, "Window frame intervals p50 / p95 / p99: %.3f / %.3f / %.3f ms.", ms[0], ms[1],
-                      ms[2]);
-        return std::string(text);
-    });
+    table.AddNote([](const Results&) { return g_syscallNote; });
 }
 
 }  // namespace tarvik_bench

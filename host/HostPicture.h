@@ -67,6 +67,8 @@ private:
     };
     void Prepare(ScaleMode mode, const Viewport& viewport);
     void DrawSmooth(const std::uint32_t* picture, std::uint32_t* dest, int destPitch);
+    void DrawWholeFactor(const std::uint32_t* picture, std::uint32_t* dest, int destPitch, const Viewport& v,
+                         int factor);
     void SmoothRow(const std::uint32_t* row, std::uint32_t* out) const;
 
     ScaleMode m_mode = ScaleMode::Integer;

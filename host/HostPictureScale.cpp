@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "HostPicture.h"
 
 namespace Osp {
@@ -99,6 +103,38 @@ void PictureScaler::DrawSmooth(const std::uint32_t* picture, std::uint32_t* dest
     }
 }
 
+// The same pixels as the table for a viewport of a whole factor of the
+// picture: each picture pixel written factor times across, the row then
+// copied factor - 1 times down; no table read per pixel.
+void PictureScaler::DrawWholeFactor(const std::uint32_t* picture, std::uint32_t* dest, int destPitch,
+                                    const Viewport& v, int factor) {
+    const std::size_t bytes = std::size_t(v.width) * 4;
+    for (int y = 0; y < kPictureHeight; ++y) {
+        std::uint32_t* out = dest + std::size_t(v.y + y * factor) * std::size_t(destPitch) + v.x;
+        const std::uint32_t* row = picture + std::size_t(y) * kPictureWidth;
+        if (factor == 3) {
+#if defined(__SSE2__)
+            // Four picture pixels a b c d become a a a b, b b c c, c d d d.
+            const __m128i opaque = _mm_set1_epi32(int(kOpaque));
+            for (int x = 0; x < kPictureWidth; x += 4) {
+                const __m128i p = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), opaque);
+                __m128i* o = reinterpret_cast<__m128i*>(out + 3 * x);
+                _mm_storeu_si128(o, _mm_shuffle_epi32(p, _MM_SHUFFLE(1, 0, 0, 0)));
+                _mm_storeu_si128(o + 1, _mm_shuffle_epi32(p, _MM_SHUFFLE(2, 2, 1, 1)));
+                _mm_storeu_si128(o + 2, _mm_shuffle_epi32(p, _MM_SHUFFLE(3, 3, 3, 2)));
+            }
+#else
+            for (int x = 0; x < kPictureWidth; ++x) out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = kOpaque | row[x];
+#endif
+        } else {
+            std::uint32_t* o = out;
+            for (int x = 0; x < kPictureWidth; ++x)
+                for (int k = 0; k < factor; ++k) *o++ = kOpaque | row[x];
+        }
+        for (int k = 1; k < factor; ++k) std::memcpy(out + std::size_t(k) * std::size_t(destPitch), out, bytes);
+    }
+}
+
 void PictureScaler::Draw(ScaleMode mode, const std::uint32_t* picture, std::uint32_t* dest, int destPitch,
                          const Viewport& v) {
     if (v.width <= 0 || v.height <= 0) return;
@@ -108,6 +144,11 @@ void PictureScaler::Draw(ScaleMode mode, const std::uint32_t* picture, std::uint
         return;
     }
     const std::size_t bytes = std::size_t(v.width) * 4;
+    const int factor = v.width / kPictureWidth;
+    if (v.width == kPictureWidth * factor && v.height == kPictureHeight * factor) {
+        DrawWholeFactor(picture, dest, destPitch, v, factor);
+        return;
+    }
     int lastSource = -1;
     const std::uint32_t* lastRow = nullptr;
     for (int y = 0; y < v.height; ++y) {

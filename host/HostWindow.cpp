@@ -6,9 +6,11 @@
 // HostGamepad.h for gamepads) and what they read to the one input route
 // (HostInputMap.h), and shows the last frame through the presenter
 // (HostPresenter.h) with the overlay (HostOverlay.h) and the gamepad's
-// pointer drawn over a copy of it.
+// pointer drawn over a copy of it. On X it sleeps on the display's socket
+// (HostXConnection.h); fullscreen is HostFullscreen.h's.
 #include <SDL.h>
 #include <SDL_image.h>
+#include <poll.h>
 #include <time.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "HostFullscreen.h"
 #include "HostGamepad.h"
 #include "HostInput.h"
 #include "HostInputMap.h"
@@ -25,6 +28,7 @@
 #include "HostPicture.h"
 #include "HostPresenter.h"
 #include "HostRunner.h"
+#include "HostXConnection.h"
 #include "OspHost.h"
 #include "OspLog.h"
 #include "SdlHandles.h"
@@ -107,8 +111,6 @@ public:
         int width = 0, height = 0;
         ScaleMode scale = ScaleMode::Integer;
         InitialSize(width, height, scale);
-        m_windowedWidth = width;
-        m_windowedHeight = height;
         m_window.reset(SDL_CreateWindow(m_config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                         height, SDL_WINDOW_RESIZABLE));
         if (!m_window) return Fail("cannot open a window");
@@ -117,6 +119,8 @@ public:
         if (!SDL_GetWindowSurface(m_window.get())) return Fail("cannot draw in the window");
         m_presenter.SetWindow(m_window.get());
         m_presenter.SetScale(scale);
+        m_xConnection = XConnectionOf(m_window.get());
+        m_fullscreen.Opened(m_window.get(), width, height, m_xConnection >= 0);
         SetDisplay(this);
         m_gamepad.Open();
         m_opened = true;
@@ -130,8 +134,11 @@ public:
         Redraw();
     }
 
-    // The blocking side of the pacer: most of a wait on the event queue (or
-    // until the overlay or the gamepad next want a look), the rest on the clock.
+    // The blocking side of the pacer. On X11: the event queue emptied once
+    // after each frame, then one sleep on the X connection until the frame
+    // is due or an event comes; SDL's own wait reads the queue several times
+    // around each wait, each read a few system calls on the socket. On other
+    // drivers: most of a wait on SDL's event queue, the rest on the clock.
     void Loop(Runner& runner) override {
         if (m_pacer.Replaying()) m_pacer.Start(RealMs());
         while (!runner.QuitRequested() && !runner.PastLastFrame()) {
@@ -142,11 +149,16 @@ public:
             if (timed && wait <= 0) {
                 // What came before the deadline goes before the frame, even
                 // when frames run late.
-                if (SDL_PollEvent(&event)) {
+                if (EventsMayWait() && SDL_PollEvent(&event)) {
                     HandleQueued(runner, event);
                     continue;
                 }
                 m_pacer.RunDue(runner, now);
+                m_queueEmpty = false;
+                continue;
+            }
+            if (m_xConnection >= 0) {
+                WaitOnConnection(runner, timed ? now + wait : now + kMaxWaitMs);
                 continue;
             }
             const int coarse = timed ? int(wait - kPreciseWaitMs) : kMaxWaitMs;
@@ -170,10 +182,11 @@ public:
         m_gamepad.Close();
         const std::string file = WindowSizeFile();
         if (m_opened && !file.empty() &&
-            !WriteWindowSize(file, m_windowedWidth, m_windowedHeight, m_presenter.Scale()))
+            !WriteWindowSize(file, m_fullscreen.WindowedWidth(), m_fullscreen.WindowedHeight(), m_presenter.Scale()))
             Osp::Log::Say("host", "cannot keep the window size in %s", file.c_str());
         m_presenter.SetWindow(nullptr);
         m_presenter.Release();
+        m_xConnection = -1;
         m_window.reset();
         m_opened = false;
         WaitForAudioDevice();
@@ -183,18 +196,7 @@ public:
 
     // ---- What the route asks of the shell --------------------------------
 
-    void ToggleFullscreen() override {
-        const bool full = (SDL_GetWindowFlags(m_window.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-        if (!full) {
-            SDL_SetWindowFullscreen(m_window.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
-            return;
-        }
-        // Without a window manager (or with some) the window keeps the
-        // screen's size on leaving fullscreen; give it its own size back.
-        const int width = m_windowedWidth, height = m_windowedHeight;
-        SDL_SetWindowFullscreen(m_window.get(), 0);
-        if (width > 0 && height > 0) SDL_SetWindowSize(m_window.get(), width, height);
-    }
+    void ToggleFullscreen() override { m_fullscreen.Toggle(); }
 
     void SwitchScale() override {
         m_presenter.SetScale(m_presenter.Scale() == ScaleMode::Integer ? ScaleMode::Fill : ScaleMode::Integer);
@@ -214,10 +216,19 @@ public:
     // Shows the picture of the moment: the last frame, or the paused one.
     void Redraw() override {
         if (!m_window) return;
+        // Showing waits for the X server's reply, and Xlib queues the events
+        // that come with it.
+        m_queueEmpty = false;
         const long long now = Now();
         const bool paused = m_route.InBackground() || (m_pacer.Replaying() && m_pacer.Held());
         const std::uint32_t* shown = paused ? m_paused.data() : m_frame.data();
-        std::uint32_t* picture = m_overlay.Compose(m_frame.data(), shown, GetSilentMode(), now);
+        const bool muted = GetSilentMode();
+        // Nothing over the picture, as in most frames: no copy to draw on.
+        if (!m_overlay.Menu().IsOpen() && !m_overlay.VolumeShown(now) && !muted && !m_gamepad.PointerShown(now)) {
+            m_presenter.Show(shown);
+            return;
+        }
+        std::uint32_t* picture = m_overlay.Compose(m_frame.data(), shown, muted, now);
         m_gamepad.DrawPointer(picture, now);
         m_presenter.Show(picture);
     }
@@ -274,10 +285,7 @@ private:
             case SDL_WINDOWEVENT_FOCUS_LOST: unfocused = true; break;
             case SDL_WINDOWEVENT_FOCUS_GAINED: unfocused = false; break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
-                if (!(SDL_GetWindowFlags(m_window.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP)) {
-                    m_windowedWidth = w.data1;
-                    m_windowedHeight = w.data2;
-                }
+                m_fullscreen.Resized(w.data1, w.data2);
                 m_presenter.BarsStale();
                 Redraw();
                 return;
@@ -290,6 +298,29 @@ private:
         m_minimized = minimized;
         m_unfocused = unfocused;
         m_route.SetAway(runner, minimized, unfocused);
+    }
+
+    // Whether SDL's queue may hold an event: always, unless it was emptied
+    // and the X connection has had nothing to read since.
+    bool EventsMayWait() const {
+        if (m_xConnection < 0 || !m_queueEmpty) return true;
+        pollfd p{m_xConnection, POLLIN, 0};
+        return poll(&p, 1, 0) != 0;
+    }
+
+    // Empties the queue, then sleeps on the X connection until untilMs, the
+    // overlay's or the gamepad's next look, or an event.
+    void WaitOnConnection(Runner& runner, double untilMs) {
+        SDL_Event event;
+        if (!m_queueEmpty && SDL_PollEvent(&event)) {
+            HandleQueued(runner, event);
+            return;
+        }
+        m_queueEmpty = true;
+        ComfortTick(runner, Now());
+        if (!m_queueEmpty) return;  // it drew: read the queue again first
+        const double comfort = RealMs() + ComfortWait(Now(), kMaxWaitMs);
+        if (XConnectionReadableBefore(m_xConnection, std::min(untilMs, comfort))) m_queueEmpty = false;
     }
 
     // The event just taken from the queue, then every one queued behind it.
@@ -366,6 +397,8 @@ private:
     const RunConfig& m_config;
     bool m_opened = false;
     Osp::Sdl::Window m_window;
+    int m_xConnection = -1;    // the window's X socket; -1 off X11
+    bool m_queueEmpty = false;  // SDL's queue emptied, the socket not read since
     Presenter m_presenter;
     Pacer m_pacer;
     Overlay m_overlay;
@@ -374,8 +407,7 @@ private:
     Gamepad m_gamepad;
     std::vector<std::uint32_t> m_frame;   // the last frame shown
     std::vector<std::uint32_t> m_paused;  // m_frame dimmed, with PAUSED
-    int m_windowedWidth = 0;
-    int m_windowedHeight = 0;
+    FullscreenSwitch m_fullscreen;
     bool m_minimized = false;
     bool m_unfocused = false;
     bool m_volumeWasShown = false;

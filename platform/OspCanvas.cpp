@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "OspBlend.h"
+
 namespace Osp {
 namespace Graphics {
 
@@ -23,21 +25,28 @@ using Osp::Base::E_SUCCESS;
 
 namespace {
 
-// Straight-alpha source over an opaque destination, per channel
-// round((s * a + d * (255 - a)) / 255): t = x + 128, (t + (t >> 8)) >> 8 is
-// that quotient rounded to nearest for every x in 0 .. 255 * 255. Red and
-// blue share one multiply: each lane stays below 0x10000, so no carry crosses.
-inline std::uint32_t BlendOver(std::uint32_t dst, std::uint32_t src, std::uint32_t a) {
-    const std::uint32_t na = 255u - a;
-    std::uint32_t rb = (src & 0x00FF00FFu) * a + (dst & 0x00FF00FFu) * na + 0x00800080u;
-    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-    std::uint32_t g = ((src >> 8) & 0xFFu) * a + ((dst >> 8) & 0xFFu) * na + 0x80u;
-    g = (g + (g >> 8)) >> 8;
-    return 0xFF000000u | rb | (g << 8);
+using Blend::Over;
+
+#if defined(__SSE2__)
+// Which of the four pixels at p are transparent, and which opaque: one bit
+// each, pixel 0 lowest.
+inline int ClearMask(const std::uint32_t* p) {
+    const __m128i alpha = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                        _mm_set1_epi32(int(0xFF000000u)));
+    return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(alpha, _mm_setzero_si128())));
 }
+inline int OpaqueMask(const std::uint32_t* p) {
+    const __m128i alphaBits = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i alpha = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), alphaBits);
+    return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(alpha, alphaBits)));
+}
+#endif
 
 // One source row onto one surface row: transparent runs skipped, opaque
-// runs copied whole, the rest blended.
+// runs copied whole, the rest blended (four pixels at a time with SSE2,
+// whatever their alphas, until four in a row are all transparent or all
+// opaque; the four-pixel blend leaves transparent ones alone and copies
+// opaque ones, so the pixels are the same either way).
 inline void BlitRow(std::uint32_t* dst, const std::uint32_t* src, int count) {
     int i = 0;
     while (i < count) {
@@ -46,15 +55,38 @@ inline void BlitRow(std::uint32_t* dst, const std::uint32_t* src, int count) {
             // Sprites are mostly empty around their shape: four pixels per
             // test while the run lasts.
             ++i;
+#if defined(__SSE2__)
+            while (i + 4 <= count && ClearMask(src + i) == 0xF) i += 4;
+#else
             while (i + 4 <= count && ((src[i] | src[i + 1] | src[i + 2] | src[i + 3]) >> 24) == 0) i += 4;
+#endif
         } else if (a == 0xFF) {
             int end = i + 1;
+#if defined(__SSE2__)
+            while (end + 4 <= count && OpaqueMask(src + end) == 0xF) end += 4;
+#endif
             while (end < count && (src[end] >> 24) == 0xFF) ++end;
             std::memcpy(dst + i, src + i, std::size_t(end - i) * sizeof(std::uint32_t));
             i = end;
         } else {
-            dst[i] = BlendOver(dst[i], src[i], a);
+#if defined(__SSE2__)
+            if (i + 4 > count) {
+                dst[i] = Over(dst[i], src[i], a);
+                ++i;
+                continue;
+            }
+            // The first four start with this partly transparent pixel, so
+            // the loop always makes progress.
+            do {
+                const __m128i s4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+                __m128i* d = reinterpret_cast<__m128i*>(dst + i);
+                _mm_storeu_si128(d, Blend::Over4(_mm_loadu_si128(d), s4));
+                i += 4;
+            } while (i + 4 <= count && ClearMask(src + i) != 0xF && OpaqueMask(src + i) != 0xF);
+#else
+            dst[i] = Over(dst[i], src[i], a);
             ++i;
+#endif
         }
     }
 }
@@ -130,7 +162,7 @@ result Canvas::FillRectangle(const Color& color, const Rectangle& rect) {
         if (a == 0xFF) {
             std::fill(row, row + count, argb);
         } else {
-            for (std::size_t i = 0; i < count; ++i) row[i] = BlendOver(row[i], argb, a);
+            for (std::size_t i = 0; i < count; ++i) row[i] = Over(row[i], argb, a);
         }
     }
     return E_SUCCESS;
@@ -261,7 +293,7 @@ result Canvas::DrawBitmap(const Rectangle& rect, const Bitmap& bitmap) {
             const std::uint64_t half = sumA / 2;
             const std::uint32_t colour = std::uint32_t((sumR + half) / sumA) << 16 |
                                          std::uint32_t((sumG + half) / sumA) << 8 | std::uint32_t((sumB + half) / sumA);
-            dst[c] = a == 0xFF ? (0xFF000000u | colour) : BlendOver(dst[c], colour, a);
+            dst[c] = a == 0xFF ? (0xFF000000u | colour) : Over(dst[c], colour, a);
         }
     }
     return E_SUCCESS;
@@ -294,7 +326,7 @@ result Canvas::DrawText(const Point& point, const Osp::Base::String& text) {
             if (a == 0xFF)
                 dst[i] = colour | 0xFF000000u;
             else if (a != 0)
-                dst[i] = BlendOver(dst[i], colour, a);
+                dst[i] = Over(dst[i], colour, a);
         }
     }
     return E_SUCCESS;
@@ -305,14 +337,10 @@ int Canvas::GetTextWidth(const Osp::Base::String& text) const {
 }
 
 void Canvas::BlendRun(std::uint32_t* first, int count, int stride) {
-    const std::uint32_t colour = m_foreground.GetRGB32();
-    const std::uint32_t a = colour >> 24;
-    if (a == 0) return;
+    const Blend::Painter painter(m_foreground.GetRGB32());
+    if (painter.Invisible()) return;
     SettleClear(false);
-    for (int i = 0; i < count; ++i) {
-        std::uint32_t* p = first + std::ptrdiff_t(i) * stride;
-        *p = a == 0xFF ? colour : BlendOver(*p, colour, a);
-    }
+    painter.Run(first, count, stride);
 }
 
 }  // namespace Graphics

@@ -142,7 +142,9 @@ void SetPlayObserver(PlayObserver observer);
 // it. Must come before the first player.
 void OpenAudioDeviceInBackground();
 // Settles a background opening that has finished: its one "audio:" line, if
-// any, and the clips of the players made meanwhile. Never waits.
+// any, and the clips of the players made meanwhile. Never waits. Between
+// frames: while nothing plays, the device is paused so that its thread mixes
+// nothing; the next clip started resumes it.
 void PollAudioDevice();
 // Waits for a background opening to finish and settles it (before the end
 // of a run); at once when none is under way.

@@ -67,6 +67,7 @@ struct State {
     std::atomic<bool> done{false};
     Attempt attempt;
     std::map<int, std::function<void()>> waiting;  // by channel: what each player does once settled
+    bool idle = false;  // the device paused while nothing plays
 };
 
 State& S() {
@@ -145,8 +146,18 @@ void Finish(bool wait) {
     if (s.shares == 0) Close();
 }
 
+// The mixer does not say which device it opened; this process opens no
+// other, so every open one is the mixer's. SDL numbers devices from 1.
+constexpr SDL_AudioDeviceID kLastDeviceId = 16;
+
+void PauseDevices(int pause) {
+    for (SDL_AudioDeviceID id = 1; id <= kLastDeviceId; ++id)
+        if (SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED) SDL_PauseAudioDevice(id, pause);
+}
+
 void Close() {
     State& s = S();
+    s.idle = false;
     if (!s.open) return;
     Mix_CloseAudio();
     Mix_Quit();
@@ -203,7 +214,14 @@ bool IsOpening() {
 void WhenOpened(int channel, std::function<void()> then) { S().waiting[channel] = std::move(then); }
 
 void ReportPlay(const std::string& framePath) {
-    if (S().observer) S().observer(framePath);
+    State& s = S();
+    // The clip was started on the paused device; it starts being heard with
+    // the device's next buffer, as it would have anyway.
+    if (s.idle) {
+        PauseDevices(0);
+        s.idle = false;
+    }
+    if (s.observer) s.observer(framePath);
 }
 
 int ToMixVolume(int volume) { return (volume * MIX_MAX_VOLUME + 50) / 100; }
@@ -237,7 +255,16 @@ void OpenAudioDeviceInBackground() {
     if (!s.opener) s.opening = false;
 }
 
-void PollAudioDevice() { Media::Mixer::Finish(false); }
+void PollAudioDevice() {
+    Media::Mixer::Finish(false);
+    // Nothing plays (no clip, none paused): the device's thread stops mixing
+    // silence until the next clip starts (Mixer::ReportPlay).
+    Media::Mixer::State& s = Media::Mixer::S();
+    if (s.open && !s.idle && Mix_Playing(-1) == 0) {
+        Media::Mixer::PauseDevices(1);
+        s.idle = true;
+    }
+}
 
 void WaitForAudioDevice() { Media::Mixer::Finish(true); }
 

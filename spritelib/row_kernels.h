@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "span_paths.h"
+
 namespace spritelib_detail {
 
 // The 8-bit frame buffer and what every row of one triangle shares.
@@ -49,11 +51,9 @@ struct Row_Kernels {
     Float_Row_Loop floatRows[2];
 };
 
-extern const Row_Kernels kPortableKernels;
-#if defined(__x86_64__) || defined(__i386__)
-extern const Row_Kernels kSse2Kernels;
-extern const Row_Kernels kAvx2Kernels;
-extern const Row_Kernels kAvx512Kernels;
-#endif
+// Each span path's table, k<Id>Kernels (span_paths.h).
+#define SPRITELIB_DECLARE_KERNELS(id, name, check) extern const Row_Kernels k##id##Kernels;
+SPRITELIB_SPAN_PATHS(SPRITELIB_DECLARE_KERNELS)
+#undef SPRITELIB_DECLARE_KERNELS
 
 }  // namespace spritelib_detail

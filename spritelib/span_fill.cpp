@@ -39,28 +39,34 @@ const Row_Kernels kPortableKernels = SPRITELIB_ROW_KERNELS;
 
 namespace {
 
-std::vector<Span_Path> Find_Runnable() {
-    std::vector<Span_Path> paths = {Span_Path::kPortable};
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_cpu_init();
-    paths.push_back(Span_Path::kSse2);
-    // GCC's CPU flags count a vector extension only where the operating
-    // system also saves its registers.
-    if (__builtin_cpu_supports("avx2")) paths.push_back(Span_Path::kAvx2);
-    if (__builtin_cpu_supports("avx512f")) paths.push_back(Span_Path::kAvx512);
-#endif
-    return paths;
+// The rows of span_paths.h as data.
+struct Span_Path_Row {
+    Span_Path id;
+    const char* idText;
+    const char* name;
+    bool (*runs)();
+    const Row_Kernels* kernels;
+};
+
+#define SPRITELIB_SPAN_PATH_ROW(id, name, check) \
+    {Span_Path::k##id, #id, name, [] { return bool(check); }, &k##id##Kernels},
+const Span_Path_Row kRows[] = {SPRITELIB_SPAN_PATHS(SPRITELIB_SPAN_PATH_ROW)};
+#undef SPRITELIB_SPAN_PATH_ROW
+
+const Span_Path_Row& Row_Of(Span_Path path) {
+    for (const Span_Path_Row& row : kRows)
+        if (row.id == path) return row;
+    return kRows[0];
 }
 
-const Row_Kernels& Kernels_Of(Span_Path path) {
-    switch (path) {
+std::vector<Span_Path> Find_Runnable() {
 #if defined(__x86_64__) || defined(__i386__)
-    case Span_Path::kSse2: return kSse2Kernels;
-    case Span_Path::kAvx2: return kAvx2Kernels;
-    case Span_Path::kAvx512: return kAvx512Kernels;
+    __builtin_cpu_init();
 #endif
-    default: return kPortableKernels;
-    }
+    std::vector<Span_Path> paths;
+    for (const Span_Path_Row& row : kRows)
+        if (row.runs()) paths.push_back(row.id);
+    return paths;
 }
 
 Span_Path g_path = Span_Path::kPortable;
@@ -91,17 +97,10 @@ void Use_Span_Path(Span_Path path) {
     assert(runnable && "that span path does not run on this machine");
     if (!runnable) return;
     g_path = path;
-    g_span_kernels = &Kernels_Of(path);
+    g_span_kernels = Row_Of(path).kernels;
 }
 
-const char* Span_Path_Name(Span_Path path) {
-    switch (path) {
-    case Span_Path::kPortable: return "portable (memset)";
-    case Span_Path::kSse2: return "SSE2";
-    case Span_Path::kAvx2: return "AVX2";
-    case Span_Path::kAvx512: return "AVX-512";
-    }
-    return "?";
-}
+const char* Span_Path_Name(Span_Path path) { return Row_Of(path).name; }
+const char* Span_Path_Id(Span_Path path) { return Row_Of(path).idText; }
 
 }  // namespace spritelib_detail

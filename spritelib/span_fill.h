@@ -18,13 +18,15 @@
 #include <vector>
 
 #include "row_kernels.h"
+#include "span_paths.h"
 #include "span_short.h"
 
 namespace spritelib_detail {
 
-// How long spans are written, narrowest first. The portable path takes the
-// short spans too, so that a test can run it alone on any machine.
-enum class Span_Path { kPortable, kSse2, kAvx2, kAvx512 };
+// How long spans are written, narrowest first: one per row of span_paths.h.
+#define SPRITELIB_SPAN_PATH_ID(id, name, check) k##id,
+enum class Span_Path { SPRITELIB_SPAN_PATHS(SPRITELIB_SPAN_PATH_ID) };
+#undef SPRITELIB_SPAN_PATH_ID
 
 // The paths this machine runs, narrowest first; the library uses the last
 // unless a test or a benchmark picks another.
@@ -32,7 +34,10 @@ const std::vector<Span_Path>& Runnable_Span_Paths();
 Span_Path Current_Span_Path();
 // The path must be one of Runnable_Span_Paths().
 void Use_Span_Path(Span_Path path);
+// The name shown to people ("AVX-512"), and the id as a word ("Avx512") for
+// the names of tests and benchmarks.
 const char* Span_Path_Name(Span_Path path);
+const char* Span_Path_Id(Span_Path path);
 
 extern const Row_Kernels* g_span_kernels;
 

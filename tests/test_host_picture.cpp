@@ -145,6 +145,46 @@ TEST(WindowScaler, IntegerRepeatsEachPixelAndLeavesTheBarsAlone) {
     EXPECT_EQ(dest[std::size_t(40) * w + 50], 0xFF102030u) << "the picture is not the clearing's";
 }
 
+TEST(WindowScaler, IntegerShowsUnderEachWindowPixelThePicturePixelATouchThereMapsTo) {
+    // Whole factors take a path of their own; the window sizes around them
+    // (one pixel more, a viewport not a whole factor) the table's.
+    std::vector<std::uint32_t> picture(400 * 240);
+    std::uint32_t r = 12345u;
+    for (std::uint32_t& p : picture) p = (r = r * 1103515245u + 12345u) >> 8;
+    const struct {
+        int w, h;
+    } windows[] = {{400, 240}, {800, 480}, {1200, 720}, {1600, 960}, {1201, 721}, {1300, 800}};
+    for (const auto& win : windows) {
+        SCOPED_TRACE(testing::Message() << win.w << " x " << win.h);
+        const Viewport v = FitPicture(win.w, win.h);
+        std::vector<Viewport> views = {v};
+        if (v.width > 400) views.push_back(Viewport{v.x, v.y, v.width - 1, v.height - 1});
+        for (const Viewport& view : views) {
+            std::vector<std::uint32_t> dest(std::size_t(win.w) * win.h, 0x12345678u);
+            PictureScaler scaler;
+            scaler.Draw(ScaleMode::Integer, picture.data(), dest.data(), win.w, view);
+            for (int y = 0; y < win.h; ++y)
+                for (int x = 0; x < win.w; ++x) {
+                    const bool inside = x >= view.x && x < view.x + view.width && y >= view.y && y < view.y + view.height;
+                    std::uint32_t want = 0x12345678u;
+                    if (inside) {
+                        // The table's rule, floor(i * 400 / width), which is
+                        // WindowToPicture's for a viewport of a whole factor.
+                        const int px = int((long long)(x - view.x) * 400 / view.width);
+                        const int py = int((long long)(y - view.y) * 240 / view.height);
+                        want = 0xFF000000u | picture[std::size_t(py) * 400 + std::size_t(px)];
+                        if (view.width == v.width) {
+                            const Osp::Graphics::Point p = WindowToPicture(view, x, y);
+                            ASSERT_EQ(p.x, px);
+                            ASSERT_EQ(p.y, py);
+                        }
+                    }
+                    ASSERT_EQ(dest[std::size_t(y) * win.w + x], want) << "at " << x << ", " << y;
+                }
+        }
+    }
+}
+
 // Sharp bilinear at 2.5: the picture is doubled, then smoothed to 2.5, so a
 // picture pixel keeps a core of its own colour, only its seams with its
 // neighbours blend, and every pixel comes out equally wide (nearest would

@@ -7,6 +7,12 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
 
 #include <fstream>
 #include <sstream>
@@ -15,6 +21,7 @@
 
 #include "HostRunner.h"
 #include "HostPicture.h"
+#include "HostXConnection.h"
 #include "OspApp.h"
 #include "OspHost.h"
 #include "OspRuntime.h"
@@ -23,6 +30,7 @@
 #include "Tarvik2Entry.h"
 #include "TestSupport.h"
 #include "test_app_events.h"
+#include "XvfbDisplay.h"
 
 namespace {
 
@@ -515,4 +523,172 @@ TEST_F(RunnerTest, FullscreenAndBackKeepsTheWindowedSizeForTheNextRun) {
         EXPECT_EQ(mode, c.kept);
     }
     g_onInit = nullptr;
+}
+
+namespace {
+
+extern "C" void __lsan_disable() __attribute__((weak));
+extern "C" void __lsan_enable() __attribute__((weak));
+
+// An environment variable set (or, with null, unset) for the scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name) {
+        const char* old = std::getenv(name);
+        m_had = old != nullptr;
+        if (old) m_old = old;
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (m_had) setenv(m_name.c_str(), m_old.c_str(), 1);
+        else unsetenv(m_name.c_str());
+    }
+
+private:
+    std::string m_name, m_old;
+    bool m_had = false;
+};
+
+// A program run for the scope, ended with SIGTERM.
+class ScopedChild {
+public:
+    ~ScopedChild() {
+        if (m_pid <= 0) return;
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
+    bool Start(std::vector<std::string> command) {
+        std::vector<char*> argv;
+        for (std::string& c : command) argv.push_back(c.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init(&quiet);
+        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+        const bool ok = posix_spawnp(&m_pid, argv[0], &quiet, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&quiet);
+        if (!ok) m_pid = 0;
+        // A program that is not there ends at once with 127.
+        int status = 0;
+        if (ok && waitpid(m_pid, &status, WNOHANG) == m_pid) m_pid = 0;
+        SDL_Delay(100);
+        if (m_pid > 0 && waitpid(m_pid, &status, WNOHANG) == m_pid) m_pid = 0;
+        return m_pid > 0;
+    }
+
+private:
+    pid_t m_pid = 0;
+};
+
+// The window's size three ways: as the X server has it, as SDL has it, and
+// the surface the picture is drawn into.
+struct WindowSizes {
+    int xWidth = 0, xHeight = 0, sdlWidth = 0, sdlHeight = 0, surfaceWidth = 0, surfaceHeight = 0;
+};
+
+WindowSizes MeasureTheWindow() {
+    WindowSizes s;
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 1000 && !window; ++id) window = SDL_GetWindowFromID(id);
+    if (!window) return s;
+    Host::XWindowSize(window, s.xWidth, s.xHeight);
+    SDL_GetWindowSize(window, &s.sdlWidth, &s.sdlHeight);
+    if (SDL_Surface* surface = SDL_GetWindowSurface(window)) {
+        s.surfaceWidth = surface->w;
+        s.surfaceHeight = surface->h;
+    }
+    return s;
+}
+
+// F11 at the start, measured at frame 8; F11 again, measured at frame 16.
+WindowSizes g_full, g_back;
+class FullscreenProbe : public Host::IFrameObserver {
+public:
+    void OnFrameStarting(int) override {}
+    void OnFrameDrawn(int frame) override {
+        if (frame == 8) {
+            g_full = MeasureTheWindow();
+            SDL_Event e = KeyPress(SDLK_F11);
+            SDL_PushEvent(&e);
+        } else if (frame == 16) {
+            g_back = MeasureTheWindow();
+            App::Application::GetInstance()->Terminate();
+        }
+    }
+};
+
+// Whether a window manager that takes fullscreen requests has come up on
+// the display, asked through a window of its own.
+bool ManagerUp() {
+    const bool quietLeaks = __lsan_disable && __lsan_enable;
+    if (quietLeaks) __lsan_disable();
+    struct Enable {
+        bool on;
+        ~Enable() {
+            if (on) __lsan_enable();
+        }
+    } enable{quietLeaks};
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    SDL_Window* w = SDL_CreateWindow("probe", 0, 0, 10, 10, SDL_WINDOW_HIDDEN);
+    const bool up = w && Host::XWindowManagerMakesFullscreen(w);
+    if (w) SDL_DestroyWindow(w);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return up;
+}
+
+}  // namespace
+
+// Fullscreen on a real X display, with and without a window manager: the
+// window takes the screen's size (the manager's doing, or the host's when
+// there is none), the picture is drawn into a surface of the window's real
+// size, and leaving gives the window its own size back.
+TEST_F(RunnerTest, FullscreenTakesTheScreenWithOrWithoutAWindowManager) {
+    tarvik_test::ScopedXvfb xvfb;
+    std::string why;
+    const std::string display = xvfb.Start(why, "1280x1024x24");
+    if (display.empty()) GTEST_SKIP() << "no Xvfb: " << why;
+    ScopedEnv displayEnv("DISPLAY", display.c_str());
+    ScopedEnv videoEnv("SDL_VIDEODRIVER", nullptr);
+    const std::string sizeFile = m_home.Dir().File("window-size.txt");
+    for (const bool manager : {false, true}) {
+        SCOPED_TRACE(manager ? "with a window manager (openbox)" : "without a window manager");
+        ScopedChild openbox;
+        if (manager) {
+            if (!openbox.Start({"openbox"})) GTEST_SKIP() << "no openbox (tools/install-deps.sh installs it)";
+            for (int i = 0; i < 100 && !ManagerUp(); ++i) SDL_Delay(50);
+            ASSERT_TRUE(ManagerUp()) << "openbox did not come up";
+        } else {
+            ASSERT_FALSE(ManagerUp());
+        }
+        ASSERT_TRUE(Host::WriteWindowSize(sizeFile, 900, 600));
+        g_full = g_back = WindowSizes();
+        g_startEvents = {KeyPress(SDLK_F11)};
+        g_onInit = []() {
+            for (SDL_Event e : g_startEvents) SDL_PushEvent(&e);
+        };
+        FullscreenProbe probe;
+        Host::SetFrameObserver(&probe);
+        Host::RunConfig config;
+        config.frames = 100;
+        // The X libraries and the D-Bus connection SDL opens beside them
+        // keep allocations until the process ends; not ours to free (the
+        // same run on the dummy driver, above, still reports every leak).
+        const bool quietLeaks = __lsan_disable && __lsan_enable;
+        if (quietLeaks) __lsan_disable();
+        const Base::result ran = Run(config);
+        if (quietLeaks) __lsan_enable();
+        ASSERT_EQ(ran, Base::E_SUCCESS);
+        Host::SetFrameObserver(&m_frames);
+        g_onInit = nullptr;
+        EXPECT_EQ(g_full.xWidth, 1280);
+        EXPECT_EQ(g_full.xHeight, 1024);
+        EXPECT_EQ(g_full.surfaceWidth, g_full.xWidth) << "a picture as wide as the window";
+        EXPECT_EQ(g_full.surfaceHeight, g_full.xHeight);
+        EXPECT_EQ(g_full.sdlWidth, g_full.xWidth);
+        EXPECT_EQ(g_back.xWidth, 900);
+        EXPECT_EQ(g_back.xHeight, 600);
+        EXPECT_EQ(g_back.surfaceWidth, 900);
+        EXPECT_EQ(g_back.surfaceHeight, 600);
+    }
 }

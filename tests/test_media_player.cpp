@@ -406,6 +406,41 @@ TEST_F(PlayerTest, SilentDeviceOnRequestStillDecodesAndPlays) {
 
 namespace {
 
+// The device's state as SDL sees it: the mixer's is the one open device.
+SDL_AudioStatus MixerDeviceStatus() {
+    for (SDL_AudioDeviceID id = 1; id <= 16; ++id)
+        if (SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED) return SDL_GetAudioDeviceStatus(id);
+    return SDL_AUDIO_STOPPED;
+}
+
+TEST_F(PlayerTest, DeviceRestsWhileNothingPlaysAndWakesForTheNextClip) {
+    auto p = NewPlayer();
+    ASSERT_EQ(E_SUCCESS, p->OpenFile(String(L"/Res/tiny.wav"), false));
+    ASSERT_EQ(MixerDeviceStatus(), SDL_AUDIO_PLAYING);
+    Osp::Host::PollAudioDevice();  // between frames, nothing started
+    EXPECT_EQ(MixerDeviceStatus(), SDL_AUDIO_PAUSED);
+
+    // A clip started on the resting device is mixed, so it ends as before.
+    ASSERT_EQ(E_SUCCESS, p->Play());
+    EXPECT_EQ(MixerDeviceStatus(), SDL_AUDIO_PLAYING);
+    Osp::Host::PollAudioDevice();
+    EXPECT_EQ(MixerDeviceStatus(), SDL_AUDIO_PLAYING) << "a clip plays";
+    EXPECT_EQ(WaitWhilePlaying(*p), PLAYER_STATE_ENDOFCLIP);
+
+    // A paused clip still counts as playing: its resume must be heard.
+    auto q = NewPlayer();
+    ASSERT_EQ(E_SUCCESS, q->OpenFile(String(L"/Res/long.wav"), false));
+    ASSERT_EQ(E_SUCCESS, q->Play());
+    ASSERT_EQ(E_SUCCESS, q->Pause());
+    Osp::Host::PollAudioDevice();
+    EXPECT_EQ(MixerDeviceStatus(), SDL_AUDIO_PLAYING);
+    ASSERT_EQ(E_SUCCESS, q->Stop());
+    Osp::Host::PollAudioDevice();
+    EXPECT_EQ(MixerDeviceStatus(), SDL_AUDIO_PAUSED);
+    ASSERT_EQ(E_SUCCESS, p->Play()) << "again after the rest";
+    EXPECT_EQ(WaitWhilePlaying(*p), PLAYER_STATE_ENDOFCLIP);
+}
+
 // Requests `count` plays of a long clip `everyMs` apart on the virtual clock
 // (the clip is still sounding at every request) and returns the restarts.
 int RestartsOf(Player& p, int count, long long everyMs) {

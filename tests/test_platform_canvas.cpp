@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -457,6 +458,151 @@ TEST(CanvasBitmap, TransparentRunsOfEveryLengthAreSkippedExactly) {
         }
     }
 }
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The fast paths against plain copies of their arithmetic, on random input.
+// ---------------------------------------------------------------------------
+
+// round((s * a + d * (255 - a)) / 255) per channel, the result opaque: 255
+// is odd, so no quotient lies halfway.
+std::uint32_t PlainOver(std::uint32_t d, std::uint32_t s, std::uint32_t a) {
+    std::uint32_t out = 0xFF000000u;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const std::uint32_t sc = (s >> shift) & 0xFFu, dc = (d >> shift) & 0xFFu;
+        out |= ((sc * a + dc * (255u - a) + 127u) / 255u) << shift;
+    }
+    return out;
+}
+
+// A small generator of its own, so that every run and machine draws the same.
+struct Random {
+    std::uint64_t state;
+    std::uint32_t Next() {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return std::uint32_t(state >> 33);
+    }
+    int Between(int low, int high) { return low + int(Next() % std::uint32_t(high - low + 1)); }
+};
+
+// A surface borrowed with a padding column on the right, filled with random
+// opaque colours; the padding must stay as it was.
+struct Surface {
+    static constexpr int kWidth = 29, kHeight = 17, kPitch = kWidth + 3;
+    std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(std::size_t(kPitch) * kHeight);
+    explicit Surface(Random& random) {
+        for (std::uint32_t& p : pixels) p = 0xFF000000u | (random.Next() & 0xFFFFFFu);
+    }
+};
+
+// Lines as the canvas drew them before they were stepped: for each position
+// on the major axis, the first and the last step whose brush covers it, and
+// each step's minor offset in closed form, floor((2 k m + n) / (2 n)).
+void PlainLine(std::vector<std::uint32_t>& pixels, int width, int height, int pitch, Point from, Point to,
+               int lineWidth, std::uint32_t colour) {
+    const std::uint32_t a = colour >> 24;
+    if (a == 0) return;
+    const auto minor = [](long long k, long long m, long long n) -> long long {
+        if (n == 0) return 0;
+        return static_cast<long long>((__int128(2) * k * m + n) / (__int128(2) * n));
+    };
+    const long long dx = (long long)to.x - from.x, dy = (long long)to.y - from.y;
+    const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+    const long long u0 = xMajor ? from.x : from.y, v0 = xMajor ? from.y : from.x;
+    const long long du = xMajor ? dx : dy, dv = xMajor ? dy : dx;
+    const long long n = std::llabs(du), m = std::llabs(dv);
+    const long long su = du < 0 ? -1 : 1, sv = dv < 0 ? -1 : 1;
+    const long long uLimit = xMajor ? width : height, vLimit = xMajor ? height : width;
+    const long long lo = -(lineWidth / 2), hi = lo + lineWidth - 1;
+    for (long long u = std::max(0LL, std::min(u0, u0 + du) + lo);
+         u <= std::min(uLimit - 1, std::max(u0, u0 + du) + hi); ++u) {
+        const long long kFirst = std::max(su > 0 ? u - hi - u0 : u0 - u + lo, 0LL);
+        const long long kLast = std::min(su > 0 ? u - lo - u0 : u0 - u + hi, n);
+        if (kFirst > kLast) continue;
+        const long long va = v0 + sv * minor(kFirst, m, n), vb = v0 + sv * minor(kLast, m, n);
+        for (long long v = std::max(0LL, std::min(va, vb) + lo); v <= std::min(vLimit - 1, std::max(va, vb) + hi);
+             ++v) {
+            std::uint32_t& p = pixels[std::size_t(xMajor ? v * pitch + u : u * pitch + v)];
+            p = a == 0xFF ? colour : PlainOver(p, colour, a);
+        }
+    }
+}
+
+TEST(CanvasLine, SteppedLinesGiveTheClosedFormsPixelsOnRandomLines) {
+    Random random{20261226};
+    // Near the surface, far beyond it, and at the ends of int.
+    const auto coordinate = [&random](int size) {
+        switch (random.Between(0, 5)) {
+        case 0: return random.Between(-1000000000, 1000000000);
+        case 1: return random.Between(0, 1) ? INT_MAX - random.Between(0, 3) : INT_MIN + random.Between(0, 3);
+        default: return random.Between(-8, size + 8);
+        }
+    };
+    for (int i = 0; i < 4000; ++i) {
+        Surface surface(random);
+        const Point from(coordinate(Surface::kWidth), coordinate(Surface::kHeight));
+        const Point to = random.Between(0, 9) == 0 ? from
+                                                   : Point(coordinate(Surface::kWidth), coordinate(Surface::kHeight));
+        const int lineWidth = random.Between(0, 7) == 0 ? random.Between(8, 40) : random.Between(1, 5);
+        const std::uint32_t alphas[] = {0xFFu, 0x00u, 0x01u, 0x80u, 0xFEu, random.Next() & 0xFFu};
+        const std::uint32_t colour = alphas[random.Between(0, 5)] << 24 | (random.Next() & 0xFFFFFFu);
+        SCOPED_TRACE(testing::Message() << "line " << i << ": (" << from.x << ", " << from.y << ") to (" << to.x
+                                        << ", " << to.y << "), width " << lineWidth << ", colour " << std::hex
+                                        << colour);
+        std::vector<std::uint32_t> expected = surface.pixels;
+        PlainLine(expected, Surface::kWidth, Surface::kHeight, Surface::kPitch, from, to, lineWidth, colour);
+        Canvas canvas;
+        ASSERT_EQ(canvas.Construct(surface.pixels.data(), Surface::kWidth, Surface::kHeight, Surface::kPitch),
+                  E_SUCCESS);
+        canvas.SetForegroundColor(Color(colour >> 16 & 0xFF, colour >> 8 & 0xFF, colour & 0xFF, colour >> 24));
+        ASSERT_EQ(canvas.SetLineWidth(lineWidth), E_SUCCESS);
+        ASSERT_EQ(canvas.DrawLine(from, to), E_SUCCESS);
+        ASSERT_EQ(surface.pixels, expected);
+    }
+}
+
+TEST(CanvasBitmap, BlitsGiveThePlainBlendsPixelsOnRandomBitmaps) {
+    // Runs of transparent, opaque and partly transparent pixels of random
+    // lengths, so that every mix meets the four-pixel steps at every phase.
+    Random random{424242};
+    for (int i = 0; i < 3000; ++i) {
+        Surface surface(random);
+        Bitmap bitmap;
+        const int w = random.Between(1, 41), h = random.Between(1, 4);
+        ASSERT_EQ(bitmap.Construct(w, h), E_SUCCESS);
+        const bool allOpaque = random.Between(0, 9) == 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w;) {
+                const int kind = allOpaque ? 1 : random.Between(0, 2);
+                for (int run = random.Between(1, 9); run > 0 && x < w; --run, ++x) {
+                    const std::uint32_t alpha = kind == 0 ? 0u : kind == 1 ? 0xFFu : std::uint32_t(random.Between(1, 254));
+                    bitmap.SetPixel(x, y, alpha << 24 | (random.Next() & 0xFFFFFFu));
+                }
+            }
+        }
+        if (allOpaque) bitmap.MarkIfOpaque();  // whole rows copied
+        const Point at(random.Between(-w, Surface::kWidth), random.Between(-h, Surface::kHeight));
+        SCOPED_TRACE(testing::Message() << "bitmap " << i << ": " << w << " x " << h << " at " << at.x << ", "
+                                        << at.y);
+        std::vector<std::uint32_t> expected = surface.pixels;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int cx = at.x + x, cy = at.y + y;
+                if (cx < 0 || cx >= Surface::kWidth || cy < 0 || cy >= Surface::kHeight) continue;
+                const std::uint32_t s = bitmap.GetPixel(x, y);
+                std::uint32_t& d = expected[std::size_t(cy) * Surface::kPitch + cx];
+                if (s >> 24) d = PlainOver(d, s, s >> 24);
+            }
+        Canvas canvas;
+        ASSERT_EQ(canvas.Construct(surface.pixels.data(), Surface::kWidth, Surface::kHeight, Surface::kPitch),
+                  E_SUCCESS);
+        ASSERT_EQ(canvas.DrawBitmap(at, bitmap), E_SUCCESS);
+        ASSERT_EQ(surface.pixels, expected);
+    }
+}
+
+}  // namespace
 
 TEST(CanvasFill, RectanglesAreClippedBlendedOnceAndLeaveTheDrawingStateAlone) {
     struct Case {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,21 @@ TEST(SpanPaths, TheLibraryStartsOnTheWidestPathTheMachineRuns) {
     EXPECT_EQ(paths.front(), Span_Path::kPortable);
     EXPECT_EQ(spritelib_detail::Current_Span_Path(), paths.back());
     RecordProperty("span_path", spritelib_detail::Span_Path_Name(paths.back()));
+}
+
+TEST(SpanPaths, EachRowHasItsOwnIdNameAndKernels) {
+    // A row copied for a new path and not fully changed would run another
+    // path's code under the new name, and every test on it would pass.
+    std::set<std::string> ids, names;
+    std::set<const spritelib_detail::Row_Kernels*> kernels;
+    for (Span_Path path : spritelib_detail::Runnable_Span_Paths()) {
+        spritelib_test::ScopedSpanPath on(path);
+        SCOPED_TRACE(spritelib_detail::Span_Path_Id(path));
+        EXPECT_EQ(spritelib_detail::Current_Span_Path(), path);
+        EXPECT_TRUE(ids.insert(spritelib_detail::Span_Path_Id(path)).second);
+        EXPECT_TRUE(names.insert(spritelib_detail::Span_Path_Name(path)).second);
+        EXPECT_TRUE(kernels.insert(&spritelib_detail::Current_Span_Kernels()).second);
+    }
 }
 
 }  // namespace

@@ -196,13 +196,7 @@ constexpr int kFuzzCases = 100000;
 // Every span path this machine runs, by name for the test's name.
 inline std::vector<spritelib_detail::Span_Path> Span_Paths() { return spritelib_detail::Runnable_Span_Paths(); }
 inline std::string Span_Path_Test_Name(spritelib_detail::Span_Path path) {
-    switch (path) {
-    case spritelib_detail::Span_Path::kPortable: return "Portable";
-    case spritelib_detail::Span_Path::kSse2: return "Sse2";
-    case spritelib_detail::Span_Path::kAvx2: return "Avx2";
-    case spritelib_detail::Span_Path::kAvx512: return "Avx512";
-    }
-    return "Unknown";
+    return spritelib_detail::Span_Path_Id(path);
 }
 
 // Puts the library on one span path for the scope, then back on the one it

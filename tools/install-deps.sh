@@ -11,6 +11,8 @@ packages=(
   fonts-dejavu-core   # the TrueType face of the countdown, score and labels
   libfontconfig-dev   # finds that face wherever the system keeps it
   xvfb xauth          # a display for the window tests on machines without one
+  libx11-dev          # the window host asks X what SDL does not tell (window manager, real size)
+  openbox             # a small window manager, for the fullscreen test with one
   # The package and the files that describe the game, and their validators.
   dpkg-dev lintian appstream desktop-file-utils groff-base
   devscripts          # hardening-check, run on the packaged executable
