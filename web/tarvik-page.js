@@ -27,6 +27,21 @@
     canvas.style.width = (Math.floor(400 * s) / dpr) + 'px';
     canvas.style.height = (Math.floor(240 * s) / dpr) + 'px';
     scaleButton.textContent = fill ? 'Whole' : 'Fill';
+    placeBar(Math.floor(400 * s) / dpr, Math.floor(240 * s) / dpr);
+  }
+  // The buttons go where the picture leaves room: below it, else in a
+  // column beside it (a phone held sideways); only a picture that fills
+  // the page both ways has them over its corner.
+  var bar = document.getElementById('bar');
+  function placeBar(pictureWidth, pictureHeight) {
+    var margin = 8;
+    bar.style.flexDirection = 'row';
+    var below = (window.innerHeight - pictureHeight) / 2;
+    if (below >= bar.offsetHeight + 2 * margin) return;
+    bar.style.flexDirection = 'column';
+    var beside = (window.innerWidth - pictureWidth) / 2;
+    if (beside >= bar.offsetWidth + 2 * margin) return;
+    bar.style.flexDirection = 'row';
   }
   window.addEventListener('resize', fit);
   function switchScale() {
