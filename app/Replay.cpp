@@ -163,7 +163,7 @@ bool ParseReplay(const std::string& text, Replay& replay, bool& digestOk, std::s
         return false;
     }
     if (!Number(header["score"], 0, 2147483647LL, r.score)) {
-        error = "the score must be a whole number, got '" + header["score"] + "'";
+        error = "the score must be a whole number from 0 to 2147483647, got '" + header["score"] + "'";
         return false;
     }
     std::istringstream script(text);

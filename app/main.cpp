@@ -196,8 +196,9 @@ int main(int argc, char* argv[]) {
         replayHome = std::make_unique<PrivateHome>(replay.court);
         if (!replayHome->Ready()) return kExitFailure;
         config.script = replay.events;
-        // It ends with its game, and plays its script alone.
-        config.frames = replay.frames + kReplayMarginFrames;
+        // It ends with its game, or sooner at a --frames given, and plays its script alone.
+        const int replayEnd = replay.frames + kReplayMarginFrames;
+        config.frames = line.frames > 0 && line.frames < replayEnd ? line.frames : replayEnd;
         gameNoDemo = true;
         StatsScreen::SetReplayMark(true);
     }

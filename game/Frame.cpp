@@ -6,6 +6,7 @@
 #include "Layout.h"
 #include "OspGraphics.h"
 #include "ScoreDbManager.h"
+#include "StoreRetry.h"
 #include "TarvikGame.h"
 
 using Osp::Base::String;
@@ -52,11 +53,13 @@ void DrawTimeUpOverlay(TarvikGame& game) {
     // No colour is set: the texts keep the white the score display left.
     DrawNumber(game.m_nScore, WidthOf(game.m_pScoreBitmap) + kScoreTextOffsetX, kScoreTextY);
 
-    if (!game.m_bTimeUpBestRead) {
+    const bool bestWaits = StoreRetry::IsPending(StoreRetry::kBestScoreKey);
+    if (!game.m_bTimeUpBestRead || (game.m_bTimeUpBestWaiting && !bestWaits)) {
         int best = 0;
         ScoreDbManager::GetHighestScore(best);
         game.m_nTimeUpBest = best;
         game.m_bTimeUpBestRead = true;
+        game.m_bTimeUpBestWaiting = bestWaits;
     }
     DrawNumber(game.m_nTimeUpBest, WidthOf(game.m_pHighScoreBitmap) + kBestTextOffsetX, kBestTextY);
 

@@ -185,6 +185,9 @@ public:
     // the screen's first frame rather than on each of them: nothing stores
     // a new best while it shows. Cleared on every frame of another screen.
     bool m_bTimeUpBestRead = false;
+    // The best was read while its own write still waited for a busy file:
+    // read it again once that write is settled, for the file may hold more.
+    bool m_bTimeUpBestWaiting = false;
     std::int32_t m_nTimeUpBest = 0;
 
 private:

@@ -483,7 +483,7 @@ TEST(ReplayFile, UntrustedFilesAreRefusedWithTheLineThatIsWrong) {
         {"a bad script line", with("8 release 175 86", "8 release 175 986"), "line 11: expected Y from 0 to 239"},
         {"an event after time-up", with("# frames 100", "# frames 6"), "after the time-up at frame 6"},
         {"no seed", with("# seed 7\n", ""), "no '# seed' line"},
-        {"negative score", with("# score 50", "# score -5"), "score must be a whole number"},
+        {"negative score", with("# score 50", "# score -5"), "score must be a whole number from 0 to 2147483647, got '-5'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

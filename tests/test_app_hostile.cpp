@@ -201,6 +201,24 @@ TEST_F(Hostile, OutputsThatWouldDestroyAFileAreRefusedBeforeTheRun) {
 // A headless run without --home plays in a scratch folder, yet the
 // player's own data folder (the XDG one, or TARVIK_HOME) is just as
 // protected: an output there is refused, and the database stays whole.
+// A replay in its window plays at the real pace; given --frames, it stops
+// there (with its screenshot) rather than at the end of its game.
+TEST_F(Hostile, AReplayInItsWindowStopsAtTheFrameItIsGiven) {
+    const std::string script = m_dir.File("shot.txt"), replay = m_dir.File("r.txt"), log = m_out.File("frames.txt"),
+                      shot = m_out.File("shot.png");
+    Write(script, "# seed 7\n5 press 265 190\n6 move 175 86\n8 release 175 86\n");
+    ASSERT_EQ(Run({"--headless", "--input", script, "--frames", "2800"}).status, 0);
+    ASSERT_EQ(Run({"--export-replay", "last", replay}).status, 0);
+    const Outcome watched = Run({"--replay", replay, "--frames", "3", "--frame-log", log, "--screenshot", shot});
+    EXPECT_EQ(watched.status, 0) << watched.err;
+    std::istringstream lines(Bytes(log));
+    std::string line;
+    int frames = 0;
+    while (std::getline(lines, line)) ++frames;
+    EXPECT_EQ(frames, 3) << "frames drawn by the replay";
+    EXPECT_EQ(Bytes(shot).rfind("\x89PNG", 0), 0u) << "the screenshot of the last frame";
+}
+
 TEST_F(Hostile, OutputsInThePlayersOwnDataFolderAreRefusedWithoutHome) {
     const std::string xdg = m_dir.Path() + "/.local/share/tarvik";
     std::filesystem::create_directories(xdg);
