@@ -116,4 +116,63 @@ art art-preview: deps
 	@cmake --build $(ART_BUILD) -j $(JOBS) --target $@ | $(QUIET_BUILD)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(ART_BUILD) $(PACKAGE_BUILD) $(PLAIN_BUILD) build-fuzz
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(ART_BUILD) $(PACKAGE_BUILD) $(PLAIN_BUILD) build-fuzz $(WEB_BUILD)
+
+# ---- The browser build (emscripten), in $(WEB_BUILD)/site ----------------
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8029
+# emcc's own JavaScript tools are Debian's node modules.
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+.PHONY: web web-deps web-run web-node test-web bench-web web-screens
+
+web-deps:
+	@bash tools/web/install-tools.sh $(WEB_DEPS_ARGS)
+
+# The libraries come from Debian's sources, built once per set of versions
+# into ~/.cache/tarvik-web (tools/web/build-deps.sh); pkg-config finds them.
+# Another set of libraries (new versions) starts the configuration afresh,
+# since CMake keeps what pkg-config found. Built for size: the download is
+# what a player waits for, and a frame costs well under a millisecond.
+web: web-deps
+	@prefix=$$(JOBS=$(JOBS) bash tools/web/build-deps.sh) && \
+	  { [ "$$(cat $(WEB_BUILD)/.deps-prefix 2>/dev/null)" = "$$prefix" ] || rm -f $(WEB_BUILD)/CMakeCache.txt; } && \
+	  mkdir -p $(WEB_BUILD) && echo "$$prefix" > $(WEB_BUILD)/.deps-prefix && \
+	  $(WEB_ENV) PKG_CONFIG_LIBDIR=$$prefix/lib/pkgconfig emcmake cmake -S . -B $(WEB_BUILD) \
+	    -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF -DTARVIK_BUILD_BENCH=OFF \
+	    -DCMAKE_FIND_ROOT_PATH=$$prefix $(CMAKE_ARGS) > /dev/null && \
+	  $(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target tarvik_site | $(QUIET_BUILD)
+	@echo "web: the site is in $(WEB_BUILD)/site"
+
+# Serves the site on this machine only.
+web-run: web
+	@echo "web: http://127.0.0.1:$(WEB_PORT)/"
+	@cd $(WEB_BUILD)/site && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+
+# The browser tests drive Debian's Chromium through puppeteer-core, installed
+# by npm (the committed lock) into the build folder, once per lock.
+WEB_NODE = $(WEB_BUILD)/node
+WEB_TEST_ENV = $(WEB_ENV):$(abspath $(WEB_NODE))/node_modules TARVIK_NATIVE=$(abspath $(BUILD))/app/tarvik \
+  TARVIK_SITE=$(abspath $(WEB_BUILD))/site
+web-node:
+	@mkdir -p $(WEB_NODE) && cp web/test/package.json web/test/package-lock.json $(WEB_NODE)/ && \
+	  cd $(WEB_NODE) && { cmp -s package-lock.json node_modules/.tarvik-lock 2>/dev/null || \
+	    { npm ci --no-audit --no-fund --ignore-scripts --loglevel=error && cp package-lock.json node_modules/.tarvik-lock; }; }
+
+test-web: WEB_DEPS_ARGS = --test
+test-web: web build web-node
+	$(WEB_TEST_ENV) node web/test/exact.test.cjs
+	$(WEB_TEST_ENV) node web/test/store.test.cjs
+	$(WEB_TEST_ENV) node web/test/offline.test.cjs
+
+# The browser build against its yardsticks (web/test/bench.cjs): transfer,
+# first frame against an empty emscripten page, CPU a frame against the
+# native window, the slowest frame in 60 s of play.
+bench-web: WEB_DEPS_ARGS = --test
+bench-web: web build web-node
+	@$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target tarvik_floor | $(QUIET_BUILD)
+	$(WEB_TEST_ENV) node web/test/bench.cjs
+
+# The pictures of the game in the browser, docs/screens/web-*.png.
+web-screens: WEB_DEPS_ARGS = --test
+web-screens: web web-node
+	$(WEB_TEST_ENV) node web/test/screens.cjs

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "Aim.h"
+#include "GameView.h"
 #include "Layout.h"
 
 using Osp::Graphics::Canvas;
@@ -37,9 +38,8 @@ bool SetCueFont(Canvas& canvas) {
 }  // namespace
 
 bool AimLaunchesNothing(const TarvikGame& game) {
-    return !ComputeAim(game.m_ballStart.x, game.m_ballStart.y, game.m_ballStart.userInt[BALL_DRAG_X],
-                       game.m_ballStart.userInt[BALL_DRAG_Y])
-                .hasApex;
+    const GameBall waiting = GameView(game).Waiting();
+    return !ComputeAim(waiting.x, waiting.y, waiting.dragX, waiting.dragY).hasApex;
 }
 
 namespace {
@@ -82,15 +82,16 @@ Rectangle NoLaunchCueBox(Canvas& canvas, int ballX, int ballY, int dragX, int dr
 }
 
 bool DrawNoLaunchCue(Canvas& canvas, const TarvikGame& game) {
-    if (game.m_nGameState != GAME_STATE_PLAY || !game.m_bAiming || !AimLaunchesNothing(game)) return false;
+    const GameView view(game);
+    if (!view.InPlay() || !view.Aiming() || !AimLaunchesNothing(game)) return false;
     const Color before = canvas.GetForegroundColor();
-    const int bx = int(game.m_ballStart.x), by = int(game.m_ballStart.y);
+    const GameBall waiting = view.Waiting();
+    const int bx = int(waiting.x), by = int(waiting.y);
     canvas.SetForegroundColor(kGrey);
     canvas.SetLineWidth(2);
-    canvas.DrawLine(Point(bx, by), Point(game.m_ballStart.userInt[BALL_DRAG_X], game.m_ballStart.userInt[BALL_DRAG_Y]));
+    canvas.DrawLine(Point(bx, by), Point(waiting.dragX, waiting.dragY));
     if (SetCueFont(canvas)) {
-        const Rectangle box = NoLaunchCueBox(canvas, bx, by, game.m_ballStart.userInt[BALL_DRAG_X],
-                                             game.m_ballStart.userInt[BALL_DRAG_Y]);
+        const Rectangle box = NoLaunchCueBox(canvas, bx, by, waiting.dragX, waiting.dragY);
         canvas.FillRectangle(kPlate, box);
         canvas.SetForegroundColor(kInk);
         canvas.DrawText(Point(box.x + kPadding, box.y + kPadding), Osp::Base::String(kCueText));

@@ -14,6 +14,7 @@
 
 #include "Aim.h"
 #include "Attract.h"
+#include "GameView.h"
 #include "Layout.h"
 
 using Osp::Graphics::Canvas;
@@ -102,7 +103,7 @@ void DrawGhostCurve(Canvas& canvas, const TarvikGame& game, int ballX, int ballY
         qx = px;
         qy = py;
     }
-    if (const Osp::Graphics::Bitmap* cross = game.m_pTargetBitmap)
+    if (const Osp::Graphics::Bitmap* cross = GameView(game).TargetImage())
         canvas.DrawBitmap(Point(int(qx) - cross->GetWidth() / 2, int(qy) - cross->GetHeight() / 2), *cross);
 }
 
@@ -115,7 +116,8 @@ Rectangle FirstHint::PlateBox() {
 }
 
 const FirstHint::Gesture& FirstHint::GestureFor(const TarvikGame& game) {
-    const int bx = int(game.m_ballStart.x), by = int(game.m_ballStart.y);
+    const GameBall waiting = GameView(game).Waiting();
+    const int bx = int(waiting.x), by = int(waiting.y);
     if (m_gestureKnown && m_gesture.ballX == bx && m_gesture.ballY == by) return m_gesture;
     constexpr int kCells = (kFarthest - kNearest) / kStep + 1;
     bool scores[kCells][kCells] = {};

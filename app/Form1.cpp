@@ -15,6 +15,7 @@
 #include "SettingsDb.h"
 #include "StatsScreen.h"
 #include "StoreNotice.h"
+#include "TraceWriter.h"
 #include "spritelib.h"
 
 using Osp::Base::E_SUCCESS;
@@ -78,6 +79,7 @@ Form1::~Form1() {
     }
     AppGameEvents().Remove(&m_rewardCues);
     AppGameEvents().Remove(&m_firstHint);
+    TraceWriter::ForgetGame(&m_game);
     if (pForm1 == this) pForm1 = nullptr;
 }
 
@@ -102,6 +104,7 @@ result Form1::OnInitializing() {
     HistoryRecorder::SetFormHooks({&BotPlaying, &ReseedGame});
     m_game.SetEvents(&AppGameEvents());
     AppGameEvents().Add(&DailyGame::Listener());
+    TraceWriter::WatchGame(&m_game);
     if (gameSeed.given)
         m_game.Game_Init(gameSeed.value);
     else
@@ -126,13 +129,15 @@ result Form1::OnDraw() {
     if (!canvas) return E_SUCCESS;
     pDestCanvas = canvas;
     ScreenDress::Before(m_game);
-    if (m_firstHint.Armed() && m_game.m_nGameState == GAME_STATE_PLAY && !m_attract.BotPlaying() &&
-        !StatsScreen::IsOpen()) {
+    const GameView view(m_game);
+    if (m_firstHint.Armed() && view.InPlay() && !m_attract.BotPlaying() && !StatsScreen::IsOpen()) {
         // The aim curve lies over everything, the hint included: the game's
         // frame is drawn without it, then the hint, then the curve. The
         // flag is back before anything else reads it; with no shot made the
-        // clock is not running, so the frame cannot end the game.
-        const bool aiming = m_game.m_bAiming;
+        // clock is not running, so the frame cannot end the game. The form
+        // writes the game's field here because no method of the game draws
+        // its frame without the curve.
+        const bool aiming = view.Aiming();
         m_game.m_bAiming = false;
         m_game.Game_Main();
         m_game.m_bAiming = aiming;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "GameView.h"
 #include "Layout.h"
 #include "ScoreDbManager.h"
 
@@ -69,12 +70,14 @@ std::vector<std::string> RewardCues::FloatTexts() const {
 }
 
 Rectangle RewardCues::NewBestBox(Canvas& canvas, const TarvikGame& game) {
+    const GameView view(game);
+    const Osp::Graphics::Bitmap* label = view.ScoreImage();
     Osp::Graphics::Font font;
-    if (font.Construct(kFontStyle, kBestFontSize) != Osp::Base::E_SUCCESS || !font.GetFace() || !game.m_pScoreBitmap)
+    if (font.Construct(kFontStyle, kBestFontSize) != Osp::Base::E_SUCCESS || !font.GetFace() || !label)
         return Rectangle(0, 0, 0, 0);
     canvas.SetFont(font);
-    const int scoreRight = game.m_pScoreBitmap->GetWidth() + 114 +
-                           canvas.GetTextWidth(Osp::Base::String(std::to_string(game.m_nScore).c_str()));
+    const int scoreRight = label->GetWidth() + 114 +
+                           canvas.GetTextWidth(Osp::Base::String(std::to_string(view.Score()).c_str()));
     // One pixel more each way for the dark copy under the words.
     return Rectangle(scoreRight + kBestGap, kBestY, canvas.GetTextWidth(Osp::Base::String(L"NEW BEST!")) + 1,
                      font.GetFace()->GetLineHeight() + 1);
@@ -82,7 +85,8 @@ Rectangle RewardCues::NewBestBox(Canvas& canvas, const TarvikGame& game) {
 
 void RewardCues::Draw(Canvas& canvas, const TarvikGame& game) {
     const Color before = canvas.GetForegroundColor();
-    const bool field = game.m_nGameState == GAME_STATE_PLAY || game.m_nGameState == GAME_STATE_TIME_UP;
+    const int state = GameView(game).State();
+    const bool field = state == GAME_STATE_PLAY || state == GAME_STATE_TIME_UP;
     if (field && !m_floats.empty() && SetFont(canvas, kFloatFontSize)) {
         int stack = 0;
         for (auto it = m_floats.rbegin(); it != m_floats.rend(); ++it, ++stack) {
@@ -97,7 +101,7 @@ void RewardCues::Draw(Canvas& canvas, const TarvikGame& game) {
     m_floats.erase(std::remove_if(m_floats.begin(), m_floats.end(), [](const Float& f) { return f.age >= kFloatFrames; }),
                    m_floats.end());
 
-    if (game.m_nGameState == GAME_STATE_TIME_UP && m_newBest) {
+    if (state == GAME_STATE_TIME_UP && m_newBest) {
         const Rectangle box = NewBestBox(canvas, game);
         if (box.width > 0) Outlined(canvas, box.x, box.y, Osp::Base::String(L"NEW BEST!"), kBestInk);
     }

@@ -3,6 +3,7 @@
 // settings screen with a title and thumbnails clear of every button.
 #include "ScreenDress.h"
 
+#include "GameView.h"
 #include "Layout.h"
 #include "StatsScreen.h"
 #include "spritelib.h"
@@ -50,9 +51,11 @@ Rectangle SettingsTitleBox(Canvas& canvas) {
 }
 
 bool Key(TarvikGame& game, Osp::Ui::KeyCode key) {
-    if (key != Osp::Ui::KEY_OK || game.m_nGameState < GAME_STATE_SETTINGS || !game.m_pBackBitmap) return false;
-    const int x = BACK_BUTTON.x + game.m_pBackBitmap->GetWidth() / 2;
-    const int y = BACK_BUTTON.y + game.m_pBackBitmap->GetHeight() / 2;
+    const GameView view(game);
+    const Osp::Graphics::Bitmap* back = view.BackImage();
+    if (key != Osp::Ui::KEY_OK || view.State() < GAME_STATE_SETTINGS || !back) return false;
+    const int x = BACK_BUTTON.x + back->GetWidth() / 2;
+    const int y = BACK_BUTTON.y + back->GetHeight() / 2;
     game.TouchPressed(x, y);
     game.TouchReleased(x, y);
     g_settingsShown = false;
@@ -61,15 +64,23 @@ bool Key(TarvikGame& game, Osp::Ui::KeyCode key) {
 
 bool EscapeIsOk() { return StatsScreen::IsOpen() || g_settingsShown; }
 
+// The one place above the game that writes a field of it. The time-up frame
+// draws the waiting ball among its own pieces, and no method of the game
+// leaves it out; painting over it afterwards would need the court and the
+// labels under it again. So the flag is cleared for the frame and set back
+// right after it, before anything (the trace, the bot) reads the game:
+// nothing the game decides or reports depends on it.
 void Before(TarvikGame& game) {
-    g_hidWaitingBall = game.m_nGameState == GAME_STATE_TIME_UP && (game.m_ballStart.flags & BOB_FLAG_VISIBLE);
+    const GameView view(game);
+    g_hidWaitingBall = view.State() == GAME_STATE_TIME_UP && view.WaitingShown();
     if (g_hidWaitingBall) game.m_ballStart.flags &= ~BOB_FLAG_VISIBLE;
 }
 
 void After(TarvikGame& game, Canvas& canvas) {
     if (g_hidWaitingBall) game.m_ballStart.flags |= BOB_FLAG_VISIBLE;
     g_hidWaitingBall = false;
-    g_settingsShown = game.m_nGameState >= GAME_STATE_SETTINGS;
+    const GameView view(game);
+    g_settingsShown = view.State() >= GAME_STATE_SETTINGS;
     if (!g_settingsShown) return;
 
     const Color before = canvas.GetForegroundColor();
@@ -83,12 +94,12 @@ void After(TarvikGame& game, Canvas& canvas) {
         const CourtSlot& slot = COURT_SLOTS[i];
         const Rectangle thumb = SettingsThumbnail(i);
         canvas.FillRectangle(kFrame, Rectangle(thumb.x - 1, thumb.y - 1, thumb.width + 2, thumb.height + 2));
-        if (const Osp::Graphics::Bitmap* court = game.*slot.bitmap) canvas.DrawBitmap(thumb, *court);
-        const Osp::Graphics::Bitmap* box =
-            game.m_pBackgroundBitmap == game.*slot.bitmap ? game.m_pCheckMarkBitmap : game.m_pCheckUnmarkBitmap;
-        if (box) canvas.DrawBitmap(Point(slot.checkBox.x, slot.checkBox.y), *box);
+        const Osp::Graphics::Bitmap* court = view.CourtImageAt(i);
+        if (court) canvas.DrawBitmap(thumb, *court);
+        if (const Osp::Graphics::Bitmap* box = view.CheckBoxImage(view.CourtImage() == court))
+            canvas.DrawBitmap(Point(slot.checkBox.x, slot.checkBox.y), *box);
     }
-    if (game.m_pBackBitmap) canvas.DrawBitmap(Point(BACK_BUTTON.x, BACK_BUTTON.y), *game.m_pBackBitmap);
+    if (const Osp::Graphics::Bitmap* back = view.BackImage()) canvas.DrawBitmap(Point(BACK_BUTTON.x, BACK_BUTTON.y), *back);
     canvas.SetForegroundColor(before);
 }
 

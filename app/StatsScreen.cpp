@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "DailyGame.h"
+#include "GameView.h"
 #include "HistoryDb.h"
 #include "HistoryRecorder.h"
 #include "Layout.h"
@@ -112,8 +113,8 @@ void DrawChart(const Stats& s, Canvas& canvas) {
 }
 
 void DrawSpots(const Stats& s, const TarvikGame& game, Canvas& canvas) {
-    if (game.m_pBackgroundBitmap)
-        canvas.DrawBitmap(Rectangle(kCourtLeft, kCourtTop, kCourtWidth, kCourtHeight), *game.m_pBackgroundBitmap);
+    if (const Osp::Graphics::Bitmap* court = GameView(game).CourtImage())
+        canvas.DrawBitmap(Rectangle(kCourtLeft, kCourtTop, kCourtWidth, kCourtHeight), *court);
     Frame(canvas, kCourtLeft - 1, kCourtTop - 1, kCourtWidth + 2, kCourtHeight + 2, kDim);
     Box("court", kCourtLeft - 1, kCourtTop - 1, kCourtWidth + 2, kCourtHeight + 2);
     for (int i = 0; i < kStartSpotCount; ++i) {
@@ -177,7 +178,8 @@ bool Key(TarvikGame& game, Osp::Ui::KeyCode key) {
         return true;
     }
     // Only a game still waiting for its first shot gives way to the screen.
-    if (game.m_nGameState != GAME_STATE_PLAY || game.m_nShotCount != 0 || game.m_bAiming) return false;
+    const GameView view(game);
+    if (!view.InPlay() || view.ShotCount() != 0 || view.Aiming()) return false;
     Open(game);
     return true;
 }

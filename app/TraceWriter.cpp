@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "AudioPlay.h"
-#include "Form1.h"
 #include "GameEventsFanOut.h"
 #include "GameView.h"
 #include "OspLog.h"
@@ -17,6 +16,7 @@
 namespace {
 
 TraceWriter* g_listening = nullptr;
+const TarvikGame* g_game = nullptr;
 
 void AppendFloat(std::string& out, float value) {
     // JSON has no infinity and no NaN; a reader must still get a valid line.
@@ -77,13 +77,18 @@ void TraceWriter::ClipStarted(const std::string& framePath) {
     if (g_listening) g_listening->m_sounds.push_back(SoundRole(framePath));
 }
 
+void TraceWriter::WatchGame(const TarvikGame* game) { g_game = game; }
+void TraceWriter::ForgetGame(const TarvikGame* game) {
+    if (g_game == game) g_game = nullptr;
+}
+
 void TraceWriter::OnFrameStarting(int) { m_sounds.clear(); }
 
 void TraceWriter::OnFrameDrawn(int frame) {
-    if (!m_file.IsOpen() || !pForm1) return;
+    if (!m_file.IsOpen() || !g_game) return;
     long long ticks = 0;
     Osp::System::SystemTime::GetTicks(ticks);
-    const std::string line = FormatFrame(frame, ticks, pForm1->m_game, m_sounds, m_events) + "\n";
+    const std::string line = FormatFrame(frame, ticks, *g_game, m_sounds, m_events) + "\n";
     m_file.Write(line);
     m_sounds.clear();
     m_events.clear();

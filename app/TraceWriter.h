@@ -39,8 +39,14 @@ public:
     // False (and one line on stderr) when some of the trace could not be written.
     bool Close();
 
+    // The game the trace describes, handed over by the form that runs it
+    // (null when it goes); the writer open then or later writes it. A frame
+    // without a game writes nothing.
+    static void WatchGame(const TarvikGame* game);
+    // As WatchGame(nullptr), when `game` is the one watched.
+    static void ForgetGame(const TarvikGame* game);
+
     void OnFrameStarting(int frame) override;
-    // Reads the game through pForm1; a frame without a form writes nothing.
     void OnFrameDrawn(int frame) override;
 
     // One trace line (without the line break).

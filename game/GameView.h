@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "Layout.h"
 #include "TarvikGame.h"
 
 // One ball as a reader sees it.
@@ -18,6 +19,9 @@ struct GameBall {
     int points = 0;        // 75 or 50
     int spot = 0;          // the start spot it was (or will be) shot from, 0 .. 18
     bool touched = false;  // touched rim or board since its launch
+    // The waiting ball only: where the finger holds the aim (meaningful
+    // while Aiming()), screen pixels.
+    int dragX = 0, dragY = 0;
 };
 
 class GameView {
@@ -49,6 +53,21 @@ public:
     int BallHeight() const { return m_game.m_pBallBitmap ? m_game.m_pBallBitmap->GetHeight() : 0; }
     // The court's image in use, owned by the game (null before Game_Init).
     const Osp::Graphics::Bitmap* CourtImage() const { return m_game.m_pBackgroundBitmap; }
+    // The images of the game's own pieces that code drawing beside them
+    // matches, owned by the game (null before Game_Init): court `court`
+    // (0 .. COURT_COUNT - 1; null outside), the aim's cross, the SCORE
+    // label, the settings screen's BACK and its check boxes.
+    const Osp::Graphics::Bitmap* CourtImageAt(int court) const {
+        return court >= 0 && court < COURT_COUNT ? m_game.*COURT_SLOTS[court].bitmap : nullptr;
+    }
+    const Osp::Graphics::Bitmap* TargetImage() const { return m_game.m_pTargetBitmap; }
+    const Osp::Graphics::Bitmap* ScoreImage() const { return m_game.m_pScoreBitmap; }
+    const Osp::Graphics::Bitmap* BackImage() const { return m_game.m_pBackBitmap; }
+    const Osp::Graphics::Bitmap* CheckBoxImage(bool marked) const {
+        return marked ? m_game.m_pCheckMarkBitmap : m_game.m_pCheckUnmarkBitmap;
+    }
+    // Whether the frame draws the waiting ball.
+    bool WaitingShown() const { return (m_game.m_ballStart.flags & BOB_FLAG_VISIBLE) != 0; }
 
     GameBall Waiting() const {
         const BOB& b = m_game.m_ballStart;
@@ -58,6 +77,8 @@ public:
         out.serial = -1;
         out.points = b.userInt[BALL_POINTS];
         out.spot = b.userInt[BALL_SPOT];
+        out.dragX = b.userInt[BALL_DRAG_X];
+        out.dragY = b.userInt[BALL_DRAG_Y];
         return out;
     }
     int BallCount() const { return m_game.m_ballList.GetCount(); }

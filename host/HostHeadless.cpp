@@ -36,8 +36,11 @@ public:
     explicit HeadlessHost(const RunConfig& config) : m_config(config) {}
 
     bool Open() override {
-        // Players still open and play their clips, on a device that makes no sound.
+        // Players still open and play their clips, on a device that makes no
+        // sound (in the browser: the page's, silent without a gesture).
+#ifndef __EMSCRIPTEN__
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+#endif
         UseVirtualClock(0);
         // SDL would turn the signals into quit events, which only a window reads.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

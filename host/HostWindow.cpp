@@ -8,6 +8,8 @@
 // (HostPresenter.h) with the overlay (HostOverlay.h) and the gamepad's
 // pointer drawn over a copy of it. On X it sleeps on the display's socket
 // (HostXConnection.h); fullscreen is HostFullscreen.h's.
+// A little over 400 lines: the loop, its waits and the window's own events
+// share the window's state, and read best as one piece.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <poll.h>

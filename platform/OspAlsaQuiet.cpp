@@ -9,13 +9,17 @@
 
 namespace Osp {
 namespace Media {
+#ifndef __EMSCRIPTEN__
 namespace {
 
 void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 
 }  // namespace
+#endif
 
 void QuietAlsaMessages() {
+    // No ALSA in a browser, and no dlopen either: the call would stop the page.
+#ifndef __EMSCRIPTEN__
     static std::once_flag once;
     std::call_once(once, [] {
         using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
@@ -24,6 +28,7 @@ void QuietAlsaMessages() {
         auto setHandler = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
         if (setHandler) setHandler(&IgnoreAlsaMessage);
     });
+#endif
 }
 
 }  // namespace Media

@@ -15,7 +15,9 @@
 #include "SdlHandles.h"
 
 #include <SDL_ttf.h>
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -43,9 +45,12 @@ constexpr int kMaxFontSize = 512;
 // frame, and they change a few times a second at most.
 constexpr std::size_t kRenderCacheSize = 8;
 
+#ifndef __EMSCRIPTEN__
 // The face the game's layout was made with.
 const char* const kPreferredFamily = "DejaVu Sans";
+#endif
 
+#ifndef __EMSCRIPTEN__
 bool HasFamily(FcPattern* font, const char* family) {
     FcChar8* name = nullptr;
     for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &name) == FcResultMatch; ++i)
@@ -108,6 +113,11 @@ std::vector<std::string> SystemFontFiles(bool bold) {
     }
     return files;
 }
+#else
+// The browser has no fontconfig: its build carries one face and names it in
+// the font variable.
+std::vector<std::string> SystemFontFiles(bool) { return {}; }
+#endif
 
 bool StartTtf() {
     static bool started = false;

@@ -5,6 +5,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>  // eaccess, unlink
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <cassert>
 #include <cerrno>
@@ -95,8 +98,13 @@ int RunOne(sqlite3* db, const std::string& sql, bool& extraText) {
 
 bool CanWriteFolderOf(const std::string& hostPath) {
     std::filesystem::path folder = std::filesystem::path(hostPath).parent_path();
-    // Effective ids decide, as they do for the open itself.
+    // Effective ids decide, as they do for the open itself. The browser's
+    // file system has no eaccess (and no ids but one).
+#ifdef __EMSCRIPTEN__
+    return access(folder.c_str(), W_OK | X_OK) == 0;
+#else
     return eaccess(folder.c_str(), W_OK | X_OK) == 0;
+#endif
 }
 
 }  // namespace
@@ -112,8 +120,16 @@ void Database::CloseConnection() {
     // them, then drop whatever the transaction had not committed.
     for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s)) sqlite3_reset(s);
     if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    const bool wrote = sqlite3_total_changes(db) > 0;
     m_pConnection->open = false;
     m_pConnection.reset();
+#ifdef __EMSCRIPTEN__
+    // The browser keeps the data folder in memory until the page copies it
+    // to its lasting store: every connection that wrote asks for that copy.
+    if (wrote) EM_ASM({ if (Module.onStoreWritten) Module.onStoreWritten(); });
+#else
+    (void)wrote;
+#endif
 }
 
 result Database::Failed(int rc) {

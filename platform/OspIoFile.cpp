@@ -35,8 +35,13 @@ std::string NameOf(const std::string& path) {
 // applied. Read once; umask cannot be read without setting it.
 mode_t NewFileMode() {
     static const mode_t mode = [] {
-        const mode_t mask = umask(022);
+        mode_t mask = umask(022);
         umask(mask);
+#ifdef __EMSCRIPTEN__
+        // The browser's file system starts with a mask of 0777, which would
+        // leave every new file unreadable, even to the game itself.
+        if (mask == 0777) mask = 022;
+#endif
         return 0666 & ~mask;
     }();
     return mode;

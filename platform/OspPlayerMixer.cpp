@@ -93,8 +93,12 @@ bool TryOpen(std::string& why) {
 }
 
 void UseDummyDriver() {
+#ifndef __EMSCRIPTEN__
     // Override: beats an SDL_AUDIODRIVER naming a driver that failed.
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+#endif
+    // In the browser SDL's dummy driver needs a thread, which the page has
+    // not; the page's own audio stays silent until the player's first gesture.
 }
 
 // Touches SDL and the mixer only, so that it can run on the opener thread.

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Zlib
-// spritelib.h: the sprite and raster library.
+// spritelib.h: the sprite and raster library. One header on purpose, a
+// little over 400 lines: a user includes the whole contract in one place.
 //
 // Sprites (BOB), and software rasterisers, polygon math, offscreen bitmaps
 // and an error log that work on plain memory frame buffers. Relies on the

@@ -94,4 +94,34 @@ for unit in "${!deps[@]}"; do
     todo="$todo ${deps[$u]:-}"
   done
 done
+# The game is read from above only through its view (game/GameView.h) or
+# told through its events: no file of app/, bot/ or host/ reads a public
+# field of TarvikGame (as game.m_x, game->m_x, or through the courts'
+# member pointers), but the form and the application object, which are the
+# framework's own wiring of the form and its game. The fields are the
+# members declared in TarvikGame.h's public part. A write that cannot be
+# made otherwise is allowed here by its file and line, with its reason
+# beside it in the code. Nor does any of them reach the form, and its game,
+# through the form's global pForm1.
+fields=$(sed -n '/^class TarvikGame {/,/^private:/p' game/TarvikGame.h |
+  sed -nE 's/^[[:space:]]+[A-Za-z0-9_:<>*&[:space:]]+[[:space:]*&](m_[A-Za-z0-9_]+)([[:space:]]*(=[^;]*)?|\[[^]]*\])[[:space:]]*;.*/\1/p' | sort -u)
+if [ -z "$fields" ]; then
+  echo "No public fields of TarvikGame found in game/TarvikGame.h: the field check has nothing to look for"
+  status=1
+fi
+allowed=(
+  # ScreenDress leaves the waiting ball out of the time-up picture and puts it back.
+  '^app/ScreenDress\.cpp:[0-9]+:[[:space:]]*if \(g_hidWaitingBall\) game\.m_ballStart\.flags (&= ~|\|= )BOB_FLAG_VISIBLE;$'
+)
+readers=$(ls app/*.h app/*.cpp bot/*.h bot/*.cpp host/*.h host/*.cpp 2>/dev/null | grep -vE '^app/(Form1|Tarvik2)\.(h|cpp)$')
+names=$(echo $fields | tr ' ' '|')
+reads=$( { [ -n "$names" ] && grep -nE "(\.|->)[[:space:]]*($names)\b" $readers
+  grep -nE '(\.|->)\*[^;]*\.(bitmap|pressed)\b' $readers; } | sort -u)
+for a in "${allowed[@]}"; do reads=$(echo "$reads" | grep -vE "$a"); done
+reads=$(printf '%s\n%s\n' "$reads" "$(grep -nE '\bpForm1\b' $readers)" | grep -v '^[[:space:]]*$')
+if [ -n "$reads" ]; then
+  echo "These lines read the game's fields directly or reach it through pForm1 (read it through GameView.h or its events):"
+  echo "$reads"
+  status=1
+fi
 exit $status

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "GameFixture.h"
+#include "GameView.h"
 #include "OspHost.h"
 
 namespace {
@@ -139,6 +140,32 @@ TEST_F(InputTest, DragPointFollowsMovesWithoutAnAimAndOnlyOnThePlayScreen) {
         EXPECT_EQ(DragPoint(), std::make_pair(120, 80));
         EXPECT_FALSE(m_game->m_bAiming);
     }
+}
+
+// Code above the game reads the aim, the waiting ball's visibility and the
+// courts' images through the view only; it must see what the game holds.
+TEST_F(InputTest, TheViewShowsTheAimTheWaitingBallAndTheCourtsAsTheGameHoldsThem) {
+    PlaceBall(290.0f, 159.0f);
+    m_game->TouchPressed(290, 159);
+    m_game->TouchMoved(120, 80);
+    const GameView view(*m_game);
+    ASSERT_TRUE(view.Aiming());
+    const GameBall waiting = view.Waiting();
+    EXPECT_EQ(std::make_pair(waiting.dragX, waiting.dragY), std::make_pair(120, 80));
+    EXPECT_EQ(std::make_pair(waiting.dragX, waiting.dragY), DragPoint());
+
+    EXPECT_TRUE(view.WaitingShown());
+    m_game->m_ballStart.flags &= ~BOB_FLAG_VISIBLE;
+    EXPECT_FALSE(view.WaitingShown());
+
+    EXPECT_EQ(view.CourtImageAt(-1), nullptr);
+    EXPECT_EQ(view.CourtImageAt(COURT_COUNT), nullptr);
+    for (int court = 0; court < COURT_COUNT; ++court) {
+        SCOPED_TRACE(court);
+        ASSERT_NE(view.CourtImageAt(court), nullptr);
+        EXPECT_EQ(view.CourtImageAt(court) == view.CourtImage(), court == view.Court());
+    }
+    EXPECT_NE(view.CheckBoxImage(true), view.CheckBoxImage(false));
 }
 
 TEST_F(InputTest, LaunchedBallCarriesTheShotAndTheWaitingBallMoves) {

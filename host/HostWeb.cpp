@@ -1,0 +1,195 @@
+// SPDX-License-Identifier: Zlib
+// HostWeb.cpp: the host in a browser tab (emscripten), a thin shell around
+// what every host shares: the pacer says when the next frame is due and the
+// input route turns input into touches, keys and pauses. The page's frame
+// callback drives the loop: each call reads the queued input and, when the
+// pacer says a frame is due, runs it. Nothing blocks and nothing sleeps, since
+// a page that does freezes. The picture is 400 x 240 on the canvas, which the
+// page scales (tarvik-page.js), so SDL's window points are picture points.
+// A hidden page is the background; the browser starts the sound on the
+// first gesture. Headless runs take the headless host, as on the desktop.
+#include <SDL.h>
+#include <emscripten.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "HostInput.h"
+#include "HostInputMap.h"
+#include "HostLoop.h"
+#include "HostOverlay.h"
+#include "HostPacer.h"
+#include "HostPicture.h"
+#include "HostRunner.h"
+#include "OspHost.h"
+#include "OspLog.h"
+#include "SdlHandles.h"
+
+// web/tarvik-lib.js: keeps the helpers SDL's audio needs in the build.
+extern "C" void tarvik_keep_sdl_helpers();
+
+namespace Osp {
+namespace Host {
+namespace {
+
+double RealMs() { return emscripten_get_now(); }
+long long Now() { return (long long)RealMs(); }
+
+class WebHost : public HostLoop, public IDisplay, public IRouteShell {
+public:
+    explicit WebHost(const RunConfig& config)
+        : m_pacer(config.realMsPerTick, config.idleStepMs, config.script),
+          m_route(!config.script.empty(), m_overlay, *this, config.soundVolume),
+          m_title(config.title) {
+        m_frame.assign(std::size_t(kPictureWidth) * kPictureHeight, 0xFF000000u);
+    }
+
+    bool Open() override {
+        tarvik_keep_sdl_helpers();
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            Osp::Log::Say("video", "cannot start the canvas (%s)", SDL_GetError());
+            return false;
+        }
+        // The frame clock starts here, as in the window: the game reads the
+        // frame timer's due times, not the page's clock.
+        UseVirtualClock(0);
+        m_pacer.Start(RealMs());
+        m_window.reset(SDL_CreateWindow(m_title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                        kPictureWidth, kPictureHeight, 0));
+        if (!m_window || !SDL_GetWindowSurface(m_window.get())) {
+            Osp::Log::Say("video", "cannot draw on the canvas (%s)", SDL_GetError());
+            return false;
+        }
+        SetDisplay(this);
+        return true;
+    }
+
+    void Present(const std::uint32_t* pixels, int width, int height) override {
+        if (width != kPictureWidth || height != kPictureHeight) return;
+        std::copy(pixels, pixels + m_frame.size(), m_frame.begin());
+        Redraw();
+        if (!m_firstShown) {
+            m_firstShown = true;
+            EM_ASM({ if (Module.onFirstFrame) Module.onFirstFrame(); });
+        }
+    }
+
+    // Never returns: the browser calls Tick from here on, and the run's
+    // state (the runner, main's locals) stays where it is on the stack.
+    void Loop(Runner& runner) override {
+        m_runner = &runner;
+        if (m_pacer.Replaying()) m_pacer.Start(RealMs());
+        Redraw();
+        emscripten_set_main_loop_arg(&WebHost::TickOf, this, 0, 1);
+    }
+
+    void Close() override {
+        SetDisplay(nullptr);
+        m_window.reset();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        UseRealClock();
+    }
+
+    // ---- What the route asks of the shell --------------------------------
+
+    // The page's own buttons do these (tarvik-page.js); the keys ask the page.
+    void ToggleFullscreen() override { EM_ASM({ if (Module.toggleFullscreen) Module.toggleFullscreen(); }); }
+    void SwitchScale() override { EM_ASM({ if (Module.switchScale) Module.switchScale(); }); }
+
+    void ToggleReplayPause() override {
+        if (m_pacer.Held()) m_pacer.Release(RealMs());
+        else m_pacer.Hold(RealMs());
+    }
+
+    void Redraw() override {
+        if (!m_window) return;
+        SDL_Surface* surface = SDL_GetWindowSurface(m_window.get());
+        if (!surface || surface->w != kPictureWidth || surface->h != kPictureHeight) return;
+        const std::uint32_t* shown = m_route.InBackground() ? m_paused.data() : m_frame.data();
+        const std::uint32_t* picture = m_overlay.Compose(m_frame.data(), shown, GetSilentMode(), Now());
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+        // The canvas keeps its bytes in the page's order (R, G, B, A), not
+        // the picture's 0xAARRGGBB words.
+        SDL_ConvertPixels(kPictureWidth, kPictureHeight, SDL_PIXELFORMAT_ARGB8888, picture, kPictureWidth * 4,
+                          surface->format->format, surface->pixels, surface->pitch);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        SDL_UpdateWindowSurface(m_window.get());
+    }
+
+    void BackgroundChanged(bool away, PauseCause cause) override {
+        if (away) {
+            if (m_route.TakeDroppedTouch()) m_input.DropTouch();
+            MakePausedPicture(m_frame.data(), cause, m_paused);
+        }
+        Redraw();
+    }
+
+private:
+    static void TickOf(void* self) { static_cast<WebHost*>(self)->Tick(); }
+
+    // One call of the page's frame callback (about 16.7 ms at 60 Hz, less
+    // than the game's 34 ms period): what came first goes first, then the
+    // frame, if one is due.
+    void Tick() {
+        Runner& runner = *m_runner;
+        SDL_Event event;
+        while (!runner.QuitRequested() && SDL_PollEvent(&event)) Handle(runner, event);
+        double wait = 0;
+        if (!runner.QuitRequested() && m_pacer.UntilDue(RealMs(), wait) && wait <= 0) {
+            const double start = RealMs();
+            m_pacer.RunDue(runner, start);
+            // What a frame costs, for the page's benchmark (make bench-web).
+            EM_ASM({ if (Module.onFrameTimed) Module.onFrameTimed($0); }, RealMs() - start);
+        }
+        const bool volumeShown = m_overlay.VolumeShown(Now());
+        if (volumeShown != m_volumeWasShown) Redraw();
+        m_volumeWasShown = volumeShown;
+        if (runner.QuitRequested() || runner.PastLastFrame()) End();
+    }
+
+    // A page cannot close itself: the loop stops and the page says so.
+    void End() {
+        emscripten_cancel_main_loop();
+        EM_ASM({ if (Module.onGameEnded) Module.onGameEnded(); });
+    }
+
+    void Handle(Runner& runner, const SDL_Event& event) {
+        m_pacer.BeforeEvent(RealMs());
+        if (event.type == SDL_WINDOWEVENT) {
+            // The page hidden or shown. Losing the focus alone (the address
+            // bar, a window beside the browser) leaves the game running.
+            if (event.window.event == SDL_WINDOWEVENT_HIDDEN) m_route.SetAway(runner, true, false);
+            if (event.window.event == SDL_WINDOWEVENT_SHOWN) m_route.SetAway(runner, false, false);
+        } else if (m_route.MenuOpen() && !m_pacer.Replaying()) {
+            const int before = m_overlay.Menu().SelectedIndex();
+            const MenuChoice choice = ReadMenuEvent(m_overlay.Menu(), event, Viewport{}, kPictureWidth, kPictureHeight);
+            if (choice != MenuChoice::None || before != m_overlay.Menu().SelectedIndex()) m_route.Choose(runner, choice);
+        } else {
+            const HostInput in = m_input.Read(event, m_route.AcceptsTouch(), kPictureWidth, kPictureHeight);
+            m_route.Act(runner, in, Now());
+        }
+        runner.ServeFrame();
+    }
+
+    Pacer m_pacer;
+    Overlay m_overlay;
+    InputRoute m_route;
+    std::string m_title;
+    Runner* m_runner = nullptr;
+    Osp::Sdl::Window m_window;
+    InputReader m_input;
+    std::vector<std::uint32_t> m_frame;
+    std::vector<std::uint32_t> m_paused;
+    bool m_volumeWasShown = false;
+    bool m_firstShown = false;
+};
+
+}  // namespace
+
+std::unique_ptr<HostLoop> MakeHost(const RunConfig& config) {
+    if (config.headless) return MakeHeadlessHost(config);
+    return std::make_unique<WebHost>(config);
+}
+
+}  // namespace Host
+}  // namespace Osp

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
+# The resources as the browser build carries them: the same files, the PNGs
+# recompressed without loss (optipng: the same pixels in fewer bytes, since
+# every byte of the download counts), the README left out.
+# Usage: pack-res.sh RES_DIR OUT_DIR
+set -euo pipefail
+res="${1:?usage: pack-res.sh RES_DIR OUT_DIR}"
+out="${2:?usage: pack-res.sh RES_DIR OUT_DIR}"
+rm -rf "$out.tmp"
+mkdir -p "$out.tmp"
+find "$res" -maxdepth 1 -type f ! -name README.md -exec cp {} "$out.tmp/" \;
+optipng -quiet -o2 -strip all "$out.tmp"/*.png
+rm -rf "$out"
+mv "$out.tmp" "$out"

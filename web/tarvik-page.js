@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: Zlib
+// tarvik-page.js: the page's side of the game. Before the game starts it
+// reads the data folder back from the browser's lasting store (IndexedDB),
+// names the font, and picks the run: the player's game, or (?script=URL) a
+// scripted headless game whose trace the tests read. It sizes the canvas by
+// whole factors or to fill, and copies the data folder back to the store
+// after every write the game makes.
+'use strict';
+
+(function () {
+  var HOME = '/home/tarvik';
+  var params = new URLSearchParams(location.search);
+  var canvas = document.getElementById('canvas');
+  var status = document.getElementById('status');
+
+  // ---- scaling: the largest whole factor, or the largest size of the
+  // picture's shape; either way nearest-pixel (crisp) ----
+  var fill = localStorage.getItem('tarvik.scale') === 'fill';
+  var scaleButton = document.getElementById('scale');
+  // Whole factors of the screen's own pixels (a phone has two or three to a
+  // CSS pixel), so that every picture pixel is the same square.
+  function fit() {
+    var dpr = window.devicePixelRatio || 1;
+    var w = window.innerWidth * dpr, h = window.innerHeight * dpr;
+    var s = Math.min(w / 400, h / 240);
+    if (!fill) s = Math.max(1, Math.floor(s));
+    canvas.style.width = (Math.floor(400 * s) / dpr) + 'px';
+    canvas.style.height = (Math.floor(240 * s) / dpr) + 'px';
+    scaleButton.textContent = fill ? 'Whole' : 'Fill';
+  }
+  window.addEventListener('resize', fit);
+  function switchScale() {
+    fill = !fill;
+    localStorage.setItem('tarvik.scale', fill ? 'fill' : 'integer');
+    fit();
+    canvas.focus();
+  }
+  function toggleFullscreen() {
+    var full = document.fullscreenElement || document.webkitFullscreenElement;
+    if (full) (document.exitFullscreen || document.webkitExitFullscreen).call(document);
+    else {
+      var el = document.documentElement;
+      var ask = el.requestFullscreen || el.webkitRequestFullscreen;
+      if (ask) Promise.resolve(ask.call(el)).catch(function () { });
+    }
+    canvas.focus();
+  }
+  // The buttons, and the game's own keys (F10, F11) through the host.
+  scaleButton.addEventListener('click', switchScale);
+  document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
+  fit();
+
+  // ---- the lasting store: one copy at a time, another after it when a
+  // write came meanwhile ----
+  var syncing = false, again = false;
+  function sync() {
+    if (syncing) { again = true; return; }
+    syncing = true;
+    FS.syncfs(false, function (err) {
+      syncing = false;
+      if (err) console.error('store: cannot keep the data folder: ' + err);
+      else Module.storeSyncs++;
+      if (again) { again = false; sync(); }
+    });
+  }
+
+  // A headless run for the tests: ?headless=ARGS, with ?script=URL as its
+  // --input.
+  var scriptUrl = params.get('script');
+  var headless = scriptUrl !== null || params.has('headless');
+  var Module = window.Module = {
+    canvas: canvas,
+    print: function (t) { console.log(t); },
+    printErr: function (t) { console.error(t); },
+    // The benchmark's marks: when the first picture showed, and (when it
+    // asks, with frameTimes = []) what each frame cost.
+    onFirstFrame: function () { Module.firstFrameMs = performance.now(); },
+    onFrameTimed: function (ms) { if (Module.frameTimes) Module.frameTimes.push(ms); },
+    switchScale: switchScale,
+    toggleFullscreen: toggleFullscreen,
+    onStoreWritten: sync,
+    storeSyncs: 0,
+    storeIdle: function () { return !syncing && !again; },
+    setStatus: function (t) { status.textContent = t; status.hidden = !t; },
+    onGameEnded: function () {
+      Module.gameEnded = true;
+      Module.setStatus('The game has ended. Reload the page to play again.');
+    },
+    preRun: [function () {
+      ENV.TARVIK_FONT = '/font/tarvik.ttf';
+      FS.mkdirTree(HOME);
+      FS.mount(FS.filesystems.IDBFS, {}, HOME);
+      addRunDependency('store');
+      FS.syncfs(true, function (err) {
+        if (err) console.error('store: cannot read the data folder back: ' + err);
+        removeRunDependency('store');
+      });
+      if (scriptUrl) {
+        addRunDependency('script');
+        fetch(scriptUrl).then(function (r) { return r.text(); }).then(function (text) {
+          FS.writeFile('/script.txt', text);
+          removeRunDependency('script');
+        });
+      }
+    }],
+    onRuntimeInitialized: function () {
+      Module.setStatus('');
+      if (headless) {
+        // The same run as `tarvik --headless [--input SCRIPT] --trace FILE ARGS`.
+        var args = ['--headless', '--res', '/res', '--trace', '/trace.jsonl'];
+        if (scriptUrl) args = args.concat(['--input', '/script.txt']);
+        args = args.concat((params.get('headless') || '').split(' ').filter(Boolean));
+        var t0 = performance.now();
+        var code = Module.callMain(args);
+        var trace = '';
+        try { trace = FS.readFile('/trace.jsonl', { encoding: 'utf8' }); } catch (e) { console.error('trace: ' + e); }
+        Module.scriptResult = { code: code, trace: trace, ms: performance.now() - t0 };
+        return;
+      }
+      var exportWhich = params.get('export');
+      if (exportWhich) {
+        // A kept game as a replay file (best, last or N), offered as a
+        // download; `tarvik --verify FILE` checks it on the desktop.
+        var code = Module.callMain(['--home', HOME, '--export-replay', exportWhich, '/replay.txt']);
+        var text = '';
+        try { text = FS.readFile('/replay.txt', { encoding: 'utf8' }); } catch (e) { }
+        Module.exportResult = { code: code, text: text };
+        if (code === 0) {
+          var a = document.createElement('a');
+          a.href = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
+          a.download = 'tarvik-' + exportWhich + '.txt';
+          a.textContent = 'Save the replay (' + a.download + ')';
+          status.textContent = '';
+          status.appendChild(a);
+          status.style.pointerEvents = 'auto';
+          status.hidden = false;
+        } else {
+          Module.setStatus('No such game to export.');
+        }
+        return;
+      }
+      // ?args=... adds options (a seed for a test), as on the command line.
+      var extraArgs = (params.get('args') || '').split(' ').filter(Boolean);
+      Module.callMain(['--res', '/res', '--home', HOME].concat(extraArgs));
+      canvas.focus();
+    },
+  };
+
+  if ('serviceWorker' in navigator && !headless && !params.has('export') && params.get('sw') !== '0')
+    navigator.serviceWorker.register('sw.js').catch(function (e) { console.error('offline: ' + e); });
+})();
