@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Zlib
 // OspImageHeader.cpp: declared image sizes from the headers of the four
-// kinds the decoder is given. Only the fields that give the size are read;
+// kinds the decoder is given. Only the fields that give the size are read,
+// and for a GIF its LZW data too (SDL_image's GIF decoder trusts it);
 // everything else is the decoder's to check.
 #include "OspImageHeader.h"
 
@@ -65,19 +66,104 @@ bool SkipSubBlocks(std::FILE* f) {
     }
 }
 
+// A frame's LZW codes, least significant bit first, from its data
+// sub-blocks. A code may take bits from at most one sub-block beyond the
+// bits already in hand: a decoder that keeps only the last two bytes of a
+// sub-block when it reads the next reads stale bits for a code spread over
+// three (only a one-byte sub-block in the middle makes one, which no encoder
+// writes).
+class GifCodes {
+public:
+    explicit GifCodes(std::FILE* f) : m_file(f) {}
+    // The next code of width bits; false when the sub-blocks end first.
+    bool Next(int width, unsigned& code) {
+        bool loaded = false;
+        while (m_count < width) {
+            if (m_left == 0) {
+                const int length = std::fgetc(m_file);
+                if (length == EOF || length == 0 || loaded) return false;
+                m_left = length;
+                loaded = true;
+            }
+            const int byte = std::fgetc(m_file);
+            if (byte == EOF) return false;
+            --m_left;
+            m_bits |= std::uint32_t(byte) << m_count;
+            m_count += 8;
+        }
+        code = m_bits & ((1u << width) - 1);
+        m_bits >>= width;
+        m_count -= width;
+        return true;
+    }
+    // Past the sub-blocks after the end code (a decoder skips them too).
+    bool Finish() { return std::fseek(m_file, m_left, SEEK_CUR) == 0 && SkipSubBlocks(m_file); }
+
+private:
+    std::FILE* m_file;
+    std::uint32_t m_bits = 0;
+    int m_count = 0;  // bits in hand
+    int m_left = 0;   // bytes left in the current sub-block
+};
+
+// Walks a frame's LZW stream as a decoder would, keeping only each table
+// entry's length (a fixed table, whatever the file says): a decoder handed
+// a code past its table follows links that are not there, and one file did
+// that into a wild free. Refused: a minimum code size outside 2 .. 8; a code
+// neither in the table nor the next one to be added (once the table is
+// full, 12-bit codes can name nothing past it); after a clear (or at
+// the start, after an optional clear) anything but a single pixel, which is
+// all a decoder accepts there; more pixels than width x height; a stream
+// without its end code.
+bool GifFrameData(std::FILE* f, long long pixels) {
+    constexpr unsigned kTableSize = 4096;  // 12-bit codes
+    const int minSize = std::fgetc(f);
+    if (minSize < 2 || minSize > 8) return false;
+    const unsigned clear = 1u << minSize, end = clear + 1;
+    std::uint16_t length[kTableSize];  // each entry's string, in pixels
+    for (unsigned root = 0; root < clear; ++root) length[root] = 1;
+    GifCodes codes(f);
+    int width = minSize + 1;
+    unsigned next = end + 1, previous = 0;
+    bool havePrevious = false;
+    long long decoded = 0;
+    for (bool start = true;; start = false) {
+        unsigned code;
+        if (!codes.Next(width, code)) return false;
+        if (havePrevious && code == clear) {
+            width = minSize + 1;
+            next = end + 1;
+            havePrevious = false;
+            continue;
+        }
+        if (havePrevious && code == end) return codes.Finish();
+        if (!havePrevious && code == clear && start) continue;
+        if (!havePrevious ? code >= clear : code > next) return false;
+        decoded += code == next ? length[previous] + 1 : length[code];
+        if (decoded > pixels) return false;
+        if (havePrevious && next < kTableSize) {
+            length[next] = std::uint16_t(length[previous] + 1);
+            if (++next == 1u << width && width < 12) ++width;
+        }
+        previous = code;
+        havePrevious = true;
+    }
+}
+
 // The decoder allocates each frame from its image descriptor, not from the
 // logical screen: every descriptor's size (and its reach from the screen's
 // corner) must be within the limits; the largest is reported. Only a file
 // laid out as the format says passes: a decoder that meets a stray byte
 // between blocks, or a frame whose data it cannot read, looks further on for
 // another descriptor, which a walk that stopped there would not have seen.
-bool GifFramesSize(std::FILE* f, unsigned char packed, long long& width, long long& height) {
+// A frame whose pixel data is refused is given in badFrame (from 1).
+bool GifFramesSize(std::FILE* f, unsigned char packed, long long& width, long long& height, int& badFrame) {
     if (std::fseek(f, 13, SEEK_SET) != 0) return false;
     if (packed & 0x80 && std::fseek(f, 3L << ((packed & 7) + 1), SEEK_CUR) != 0) return false;
-    bool anyFrame = false;
+    int frames = 0;
     for (;;) {
         const int block = std::fgetc(f);
-        if (block == 0x3B) return anyFrame;  // the trailer
+        if (block == 0x3B) return frames > 0;  // the trailer
         if (block == 0x21) {                 // an extension: its label, then sub-blocks
             if (std::fgetc(f) == EOF || !SkipSubBlocks(f)) return false;
             continue;
@@ -92,11 +178,10 @@ bool GifFramesSize(std::FILE* f, unsigned char packed, long long& width, long lo
         if (right > width) width = right;
         if (bottom > height) height = bottom;
         if (w * h > width * height) width = w, height = h;
-        anyFrame = true;
+        ++frames;
         if (width > kMaxImageSide || height > kMaxImageSide) return true;
         if (d[8] & 0x80 && std::fseek(f, 3L << ((d[8] & 7) + 1), SEEK_CUR) != 0) return false;
-        const int codeSize = std::fgetc(f);  // LZW: 2 .. 8 bits a pixel
-        if (codeSize < 2 || codeSize > 8 || !SkipSubBlocks(f)) return false;
+        if (!GifFrameData(f, w * h)) return badFrame = frames, false;
     }
 }
 
@@ -141,8 +226,14 @@ bool CheckImageStream(std::FILE* file, std::string& reason) {
             height = Little16(head + 8);
             // A screen past the limits is refused as it is; within them, the frames decide.
             const bool screenFits = width <= kMaxImageSide && height <= kMaxImageSide;
-            if (width > 0 && height > 0 && screenFits && !GifFramesSize(file, head[10], width, height))
+            int badFrame = 0;
+            if (width > 0 && height > 0 && screenFits && !GifFramesSize(file, head[10], width, height, badFrame)) {
+                if (badFrame > 0) {
+                    reason = "the pixel data of GIF frame " + std::to_string(badFrame) + " is broken";
+                    return false;
+                }
                 width = height = -1;
+            }
         }
     } else {
         known = false;

@@ -25,7 +25,9 @@ constexpr long long kMaxDecodedBytes = 64LL << 20;
 // the reason (too large, a kind whose size cannot be read, a header cut
 // short, the file unreadable).
 // A GIF is checked frame by frame: its screen and every image descriptor,
-// which is what the decoder allocates from, whatever the screen says.
+// which is what the decoder allocates from, whatever the screen says, and
+// each frame's LZW stream, whose codes the decoder follows through its table
+// (refused: "the pixel data of GIF frame N is broken").
 bool CheckImageHeader(const std::string& hostPath, std::string& reason);
 // The same on an open stream, read from its start (fuzzing reads memory).
 bool CheckImageStream(std::FILE* file, std::string& reason);

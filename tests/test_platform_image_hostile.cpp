@@ -11,11 +11,15 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "OspHost.h"
 #include "OspMedia.h"
@@ -71,6 +75,106 @@ std::string Gif(unsigned screenW, unsigned screenH, std::initializer_list<GifFra
     }
     return gif + ";";
 }
+
+// Codes packed least significant bit first, each {code, width in bits}.
+std::string PackCodes(std::initializer_list<std::pair<unsigned, int>> codes) {
+    std::string bytes;
+    std::uint32_t bits = 0;
+    int count = 0;
+    for (const auto& c : codes) {
+        bits |= c.first << count;
+        for (count += c.second; count >= 8; count -= 8, bits >>= 8) bytes += char(bits & 0xFF);
+    }
+    if (count > 0) bytes += char(bits & 0xFF);
+    return bytes;
+}
+
+// Data cut into sub-blocks of the given sizes (the last repeated for the
+// rest), then the terminator.
+std::string SubBlocks(const std::string& data, std::initializer_list<std::size_t> sizes = {255}) {
+    std::string out;
+    auto size = sizes.begin();
+    for (std::size_t at = 0; at < data.size();) {
+        const std::size_t n = std::min(*size, data.size() - at);
+        out += char(n) + data.substr(at, n);
+        at += n;
+        if (size + 1 != sizes.end()) ++size;
+    }
+    return out + '\0';
+}
+
+// A GIF of one width x height frame with a 256-colour global table (entry i
+// is the colour GifColour(i)) whose pixel data is the minimum code size and
+// the sub-blocks given.
+std::uint32_t GifColour(unsigned i) { return 0xFF000000u | i << 16 | (255 - i) << 8 | ((i * 7) & 0xFF); }
+std::string GifFrameWithData(unsigned width, unsigned height, int minSize, const std::string& subBlocks) {
+    std::string gif = "GIF89a" + Little16(width) + Little16(height) + std::string("\xF7\x00\x00", 3);
+    for (unsigned i = 0; i < 256; ++i) {
+        const std::uint32_t c = GifColour(i);
+        gif += {char(c >> 16), char(c >> 8), char(c)};
+    }
+    return gif + "," + Little16(0) + Little16(0) + Little16(width) + Little16(height) + std::string(1, '\0') +
+           char(minSize) + subBlocks + ";";
+}
+
+// The LZW encoder of a GIF writer: a clear first and whenever the table is
+// full. The code width follows the decoder's table, which runs one code
+// behind the encoder's.
+std::string LzwEncode(const std::vector<std::uint8_t>& pixels, int minSize) {
+    const unsigned clear = 1u << minSize, end = clear + 1;
+    std::string bytes;
+    std::uint32_t bits = 0;
+    int count = 0, width = minSize + 1;
+    unsigned decoderNext = end + 1;
+    bool decoderFresh = true;
+    auto emit = [&](unsigned code) {
+        bits |= code << count;
+        for (count += width; count >= 8; count -= 8, bits >>= 8) bytes += char(bits & 0xFF);
+        if (code == clear) {
+            width = minSize + 1, decoderNext = end + 1, decoderFresh = true;
+            return;
+        }
+        if (!decoderFresh && decoderNext < 4096 && ++decoderNext == 1u << width && width < 12) ++width;
+        decoderFresh = false;
+    };
+    std::map<std::pair<unsigned, std::uint8_t>, unsigned> table;
+    unsigned next = end + 1;
+    emit(clear);
+    unsigned prefix = pixels[0];
+    for (std::size_t i = 1; i < pixels.size(); ++i) {
+        const auto known = table.find({prefix, pixels[i]});
+        if (known != table.end()) {
+            prefix = known->second;
+            continue;
+        }
+        emit(prefix);
+        table[{prefix, pixels[i]}] = next++;
+        if (next == 4096) {
+            emit(clear);
+            table.clear();
+            next = end + 1;
+        }
+        prefix = pixels[i];
+    }
+    emit(prefix);
+    emit(end);
+    if (count > 0) bytes += char(bits & 0xFF);
+    return bytes;
+}
+
+// What fuzzing found (153 bytes): a 256 x 514 frame whose LZW data refers
+// past the decoder's table (its sub-blocks even hold a second GIF header);
+// SDL_image 2.6 freed a wild pointer on it.
+const unsigned char kWildFreeGif[] = {
+    0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x04, 0x00, 0x03, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x2c, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02,
+    0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x47, 0x49, 0x46,
+    0x38, 0x39, 0x61, 0x04, 0x00, 0x03, 0x00, 0x80, 0x00, 0x00, 0x00, 0xff, 0xff, 0x00, 0x00, 0x00, 0x2c, 0x00,
+    0x00, 0x00, 0x00, 0x09, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x28, 0x44, 0x01, 0x02, 0x02, 0x02, 0x02, 0x02,
+    0x02, 0x02, 0x02, 0x02, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x00, 0x01, 0x00, 0x01, 0x02, 0x02, 0x02,
+    0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02,
+    0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x01, 0x01, 0x01, 0x01, 0x01,
+    0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x00, 0x3b};
 
 class HostileImageTest : public ::testing::Test {
 protected:
@@ -166,6 +270,103 @@ TEST_F(HostileImageTest, ImagesWithinTheLimitsStillDecode) {
         ASSERT_NE(bitmap, nullptr) << said;
         EXPECT_EQ(bitmap->GetWidth(), c.width);
         EXPECT_EQ(bitmap->GetHeight(), c.height);
+    }
+}
+
+// A GIF decoder follows each code's links through its table; codes past the
+// table, a stream without its end, or more pixels than the frame holds are
+// refused before SDL_image sees them. Codes below are {code, width}: with a
+// minimum code size of 2, 4 is the clear, 5 the end, 6 the first new entry.
+TEST_F(HostileImageTest, GifsWhosePixelDataADecoderCannotFollowAreRefused) {
+    const std::string nine = PackCodes({{256, 9}, {0, 9}, {1, 9}, {2, 9}, {3, 9}, {4, 9}, {5, 9}, {6, 9}, {7, 9}, {257, 9}});
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"wildfree.gif", std::string(reinterpret_cast<const char*>(kWildFreeGif), sizeof kWildFreeGif),
+         "pixel data of GIF frame 1 is broken"},
+        {"pasttable.gif", GifFrameWithData(4, 1, 2, SubBlocks(PackCodes({{4, 3}, {0, 3}, {7, 3}, {5, 3}}))),
+         "pixel data of GIF frame 1"},
+        {"entryafterclear.gif", GifFrameWithData(4, 1, 2, SubBlocks(PackCodes({{4, 3}, {6, 3}, {5, 3}}))),
+         "pixel data of GIF frame 1"},
+        {"endafterclear.gif", GifFrameWithData(4, 1, 2, SubBlocks(PackCodes({{4, 3}, {0, 3}, {4, 3}, {5, 3}}))),
+         "pixel data of GIF frame 1"},
+        {"endfirst.gif", GifFrameWithData(4, 1, 2, SubBlocks(PackCodes({{5, 3}}))), "pixel data of GIF frame 1"},
+        {"noend.gif", GifFrameWithData(4, 1, 2, SubBlocks(PackCodes({{4, 3}, {0, 3}, {1, 3}}))),
+         "pixel data of GIF frame 1"},
+        {"toomany.gif", GifFrameWithData(2, 1, 2, SubBlocks(PackCodes({{4, 3}, {0, 3}, {1, 3}, {2, 3}, {5, 3}}))),
+         "pixel data of GIF frame 1"},
+        // 1 0 (1 0) (1 0 1): seven pixels in a frame of six.
+        {"longstring.gif", GifFrameWithData(3, 2, 2, SubBlocks(PackCodes({{4, 3}, {1, 3}, {0, 3}, {6, 3}, {8, 4}, {5, 4}}))),
+         "pixel data of GIF frame 1"},
+        {"codesize1.gif", GifFrameWithData(1, 1, 1, SubBlocks(PackCodes({{2, 2}, {0, 2}, {3, 2}}))),
+         "pixel data of GIF frame 1"},
+        {"codesize9.gif", GifFrameWithData(1, 1, 9, SubBlocks(PackCodes({{512, 10}, {0, 10}, {513, 10}}))),
+         "pixel data of GIF frame 1"},
+        // The ninth 9-bit code starts a one-byte sub-block and ends in the next.
+        {"threeblocks.gif", GifFrameWithData(8, 1, 8, SubBlocks(nine, {9, 1, 255})), "pixel data of GIF frame 1"},
+        // A good frame, then the past-the-table one.
+        {"secondframe.gif", Gif(2, 2, {{0, 0, 1, 1}}).substr(0, 6 + 7 + 6 + 15) +
+                                GifFrameWithData(4, 1, 2, SubBlocks(PackCodes({{4, 3}, {0, 3}, {7, 3}, {5, 3}}))).substr(6 + 7 + 768),
+         "pixel data of GIF frame 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(c.name, c.bytes);
+        std::string said;
+        EXPECT_EQ(Decode(c.name, said), nullptr);
+        EXPECT_EQ(said.rfind("res: cannot decode " + m_res.File(c.name) + ": ", 0), 0u) << said;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+    }
+    // The same nine codes in one sub-block are a valid picture.
+    WriteBytes("oneblock.gif", GifFrameWithData(8, 1, 8, SubBlocks(nine)));
+    std::string said;
+    EXPECT_NE(Decode("oneblock.gif", said), nullptr) << said;
+}
+
+// Valid GIFs pass the walk and decode to their pixels: a code naming the
+// entry being made (1 then 6 = 1 1 1), and pictures from an encoder whose
+// codes grow to 12 bits and whose table fills and is cleared.
+TEST_F(HostileImageTest, GifsFromAnEncoderPassTheWalkAndDecodeToTheirPixels) {
+    std::vector<std::uint8_t> noise(256 * 64), bands(200 * 100);
+    std::uint32_t state = 12345;
+    for (auto& p : noise) p = std::uint8_t((state = state * 1103515245u + 12345u) >> 24);
+    for (std::size_t i = 0; i < bands.size(); ++i) bands[i] = std::uint8_t((i % 200) / 23 % 4);
+    const struct {
+        const char* name;
+        int width, height, minSize;
+        std::vector<std::uint8_t> pixels;
+        std::string data;  // empty: the encoder's
+    } cases[] = {
+        {"kwkwk.gif", 3, 1, 2, {1, 1, 1}, SubBlocks(PackCodes({{4, 3}, {1, 3}, {6, 3}, {5, 3}}))},
+        {"noise.gif", 256, 64, 8, noise, ""},
+        {"bands.gif", 200, 100, 2, bands, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string data = c.data.empty() ? SubBlocks(LzwEncode(c.pixels, c.minSize)) : c.data;
+        WriteBytes(c.name, GifFrameWithData(unsigned(c.width), unsigned(c.height), c.minSize, data));
+        std::string said;
+        const auto bitmap = Decode(c.name, said);
+        ASSERT_NE(bitmap, nullptr) << said;
+        EXPECT_EQ(bitmap->GetWidth(), c.width);
+        EXPECT_EQ(bitmap->GetHeight(), c.height);
+        // SDL_image's own reading, pixel by pixel, shows the encoder's codes are a GIF's.
+        SDL_Surface* loaded = IMG_Load(m_res.File(c.name).c_str());
+        ASSERT_NE(loaded, nullptr) << IMG_GetError();
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(loaded);
+        ASSERT_NE(argb, nullptr) << SDL_GetError();
+        int wrong = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const auto* row = static_cast<const std::uint32_t*>(argb->pixels) + y * (argb->pitch / 4);
+                wrong += row[x] != GifColour(c.pixels[std::size_t(y) * c.width + x]);
+            }
+        SDL_FreeSurface(argb);
+        EXPECT_EQ(wrong, 0);
     }
 }
 
