@@ -116,10 +116,12 @@ private:
 
 // Frames the balls of a scenario may take to leave. A collision can hand a
 // ball most of another's speed in any direction, so the fastest ball's
-// speed bounds how far up any of them can be thrown; then the climb and the
-// fall back, the fall from the highest start to the floor, and a margin for
-// the bounces (five floor hits end any ball, seventy board contacts a
-// pinned one).
+// speed v bounds how far up any of them can be thrown. A climb and its fall
+// take 2v frames, and a ball coming down on the rim tip or the board goes
+// up again with 0.6 of its speed, so all the climbs and falls take at most
+// 2v / (1 - 0.6) = 5v; then the fall from the highest start to the floor,
+// and a margin for the bounces (five floor hits end any ball, seventy board
+// contacts a pinned one).
 inline long Frame_Bound(const std::vector<Start>& balls) {
     double speed = 0.0;
     double top = 240.0;
@@ -127,7 +129,7 @@ inline long Frame_Bound(const std::vector<Start>& balls) {
         speed = std::max(speed, std::fabs(static_cast<double>(b.vx)) + std::fabs(static_cast<double>(b.vy)));
         top = std::min(top, static_cast<double>(b.y));
     }
-    return static_cast<long>(2.0 * speed + std::sqrt(2.0 * (240.0 - top))) + 2000;
+    return static_cast<long>(5.0 * speed + std::sqrt(2.0 * (240.0 - top))) + 2000;
 }
 
 inline std::string Describe(const std::vector<Start>& balls) {
