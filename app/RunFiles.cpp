@@ -27,7 +27,6 @@ std::vector<RunFileOption> MakeRunFiles() {
     return files;
 }
 
-const std::vector<RunFileOption> kRunFiles = MakeRunFiles();
 
 // What a name stands for: an existing file by its identity (links and other
 // names of it included), a new one by the full path it would get.
@@ -76,11 +75,16 @@ struct Named {
 
 }  // namespace
 
-const std::vector<RunFileOption>& RunFileOptions() { return kRunFiles; }
+// Made on first use, so it never depends on the order in which the
+// program's static tables are set up.
+const std::vector<RunFileOption>& RunFileOptions() {
+    static const std::vector<RunFileOption> files = MakeRunFiles();
+    return files;
+}
 
 bool CheckRunFiles(const CommandLine& line, std::string& reason) {
     std::vector<Named> inputs, outputs;
-    for (const RunFileOption& o : kRunFiles) {
+    for (const RunFileOption& o : RunFileOptions()) {
         if (!o.path || (line.*o.path).empty() || o.folder) continue;
         Named n{o.option, line.*o.path, PlaceOf(line.*o.path)};
         if (o.role == FileRole::Input && n.place.exists) inputs.push_back(n);
