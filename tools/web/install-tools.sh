@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
   emscripten            # the compiler (offline: its ports are not used)
   tcl                   # SQLite's own tools make its one-file source
-  python3-fonttools     # cuts the text face down to the game's glyphs
+  fonttools             # cuts the text face down to the game's glyphs
   optipng               # the PNGs in fewer bytes, the same pixels
   fonts-dejavu-core fontconfig  # the face, and fc-match to find it
   dpkg-dev xz-utils     # apt-get source unpacks Debian's source packages
