@@ -44,6 +44,21 @@ Viewport FitPicture(int windowWidth, int windowHeight);
 Viewport FillPicture(int windowWidth, int windowHeight);
 Viewport PlacePicture(ScaleMode mode, int windowWidth, int windowHeight);
 
+// A run of rows, [from, to).
+struct RowSpan {
+    int from = 0;
+    int to = 0;
+};
+
+// What changed since the picture last shown: `shown` holds a copy of it
+// (kPictureWidth x kPictureHeight words). Every row of `picture` that differs
+// is copied into `shown`, and `changed` receives the runs of changed rows,
+// top to bottom; runs closer than `joinGap` rows are joined (the rows between
+// are unchanged, so drawing them again shows the same). A picture identical to
+// the last one gives no runs and copies nothing; `picture` may be `shown`.
+void TakeChangedRows(const std::uint32_t* picture, std::uint32_t* shown, int joinGap,
+                     std::vector<RowSpan>& changed);
+
 // Draws the picture (kPictureWidth x kPictureHeight words 0xAARRGGBB, pitch
 // kPictureWidth) into dest (destWidth x destHeight 32-bit words 0x__RRGGBB,
 // pitch destPitch words) at `viewport`, which must lie inside dest; every
@@ -56,6 +71,11 @@ class PictureScaler {
 public:
     void Draw(ScaleMode mode, const std::uint32_t* picture, std::uint32_t* dest, int destPitch,
               const Viewport& viewport);
+    // Only the viewport rows that picture rows firstRow..lastRow show, or
+    // blend into: the same pixels Draw writes there, nothing elsewhere.
+    // Gives those rows, relative to the viewport's top, as [from, to).
+    RowSpan DrawRows(ScaleMode mode, const std::uint32_t* picture, std::uint32_t* dest, int destPitch,
+                     const Viewport& viewport, int firstRow, int lastRow);
 
 private:
     // One output coordinate of the smoothed picture: the two picture pixels
@@ -66,9 +86,11 @@ private:
         int weight;
     };
     void Prepare(ScaleMode mode, const Viewport& viewport);
-    void DrawSmooth(const std::uint32_t* picture, std::uint32_t* dest, int destPitch);
+    // The viewport rows whose taps reach picture rows firstRow..lastRow.
+    RowSpan RowsShowing(int firstRow, int lastRow) const;
+    void DrawSmooth(const std::uint32_t* picture, std::uint32_t* dest, int destPitch, RowSpan rows);
     void DrawWholeFactor(const std::uint32_t* picture, std::uint32_t* dest, int destPitch, const Viewport& v,
-                         int factor);
+                         int factor, int firstRow, int lastRow);
     void SmoothRow(const std::uint32_t* row, std::uint32_t* out) const;
 
     ScaleMode m_mode = ScaleMode::Integer;

@@ -74,12 +74,12 @@ void PictureScaler::SmoothRow(const std::uint32_t* row, std::uint32_t* out) cons
     }
 }
 
-void PictureScaler::DrawSmooth(const std::uint32_t* picture, std::uint32_t* dest, int destPitch) {
+void PictureScaler::DrawSmooth(const std::uint32_t* picture, std::uint32_t* dest, int destPitch, RowSpan rows) {
     const Viewport& v = m_prepared;
     const std::size_t bytes = std::size_t(v.width) * 4;
     // The two smoothed picture rows the current output row lies between.
     int haveA = -1, haveB = -1;
-    for (int y = 0; y < v.height; ++y) {
+    for (int y = rows.from; y < rows.to; ++y) {
         const Tap& t = m_rows[std::size_t(y)];
         if (haveA != t.first) {
             if (haveB == t.first) {
@@ -107,9 +107,9 @@ void PictureScaler::DrawSmooth(const std::uint32_t* picture, std::uint32_t* dest
 // picture: each picture pixel written factor times across, the row then
 // copied factor - 1 times down; no table read per pixel.
 void PictureScaler::DrawWholeFactor(const std::uint32_t* picture, std::uint32_t* dest, int destPitch,
-                                    const Viewport& v, int factor) {
+                                    const Viewport& v, int factor, int firstRow, int lastRow) {
     const std::size_t bytes = std::size_t(v.width) * 4;
-    for (int y = 0; y < kPictureHeight; ++y) {
+    for (int y = firstRow; y <= lastRow; ++y) {
         std::uint32_t* out = dest + std::size_t(v.y + y * factor) * std::size_t(destPitch) + v.x;
         const std::uint32_t* row = picture + std::size_t(y) * kPictureWidth;
         if (factor == 3) {
@@ -137,32 +137,71 @@ void PictureScaler::DrawWholeFactor(const std::uint32_t* picture, std::uint32_t*
 
 void PictureScaler::Draw(ScaleMode mode, const std::uint32_t* picture, std::uint32_t* dest, int destPitch,
                          const Viewport& v) {
-    if (v.width <= 0 || v.height <= 0) return;
+    DrawRows(mode, picture, dest, destPitch, v, 0, kPictureHeight - 1);
+}
+
+RowSpan PictureScaler::RowsShowing(int firstRow, int lastRow) const {
+    // The taps grow with the row, so the rows that reach the range are one run.
+    RowSpan span{0, 0};
+    const int n = int(m_rows.size());
+    int y = 0;
+    while (y < n && std::max(m_rows[std::size_t(y)].first, m_rows[std::size_t(y)].second) < firstRow) ++y;
+    span.from = y;
+    while (y < n && std::min(m_rows[std::size_t(y)].first, m_rows[std::size_t(y)].second) <= lastRow) ++y;
+    span.to = y;
+    return span;
+}
+
+RowSpan PictureScaler::DrawRows(ScaleMode mode, const std::uint32_t* picture, std::uint32_t* dest, int destPitch,
+                                const Viewport& v, int firstRow, int lastRow) {
+    firstRow = std::max(firstRow, 0);
+    lastRow = std::min(lastRow, kPictureHeight - 1);
+    if (v.width <= 0 || v.height <= 0 || firstRow > lastRow) return {};
     Prepare(mode, v);
+    const RowSpan rows = RowsShowing(firstRow, lastRow);
     if (mode == ScaleMode::Fill) {
-        DrawSmooth(picture, dest, destPitch);
-        return;
+        DrawSmooth(picture, dest, destPitch, rows);
+        return rows;
     }
     const std::size_t bytes = std::size_t(v.width) * 4;
     const int factor = v.width / kPictureWidth;
     if (v.width == kPictureWidth * factor && v.height == kPictureHeight * factor) {
-        DrawWholeFactor(picture, dest, destPitch, v, factor);
-        return;
+        DrawWholeFactor(picture, dest, destPitch, v, factor, firstRow, lastRow);
+        return rows;
     }
     int lastSource = -1;
-    const std::uint32_t* lastRow = nullptr;
-    for (int y = 0; y < v.height; ++y) {
+    const std::uint32_t* lastOut = nullptr;
+    for (int y = rows.from; y < rows.to; ++y) {
         std::uint32_t* out = dest + std::size_t(v.y + y) * std::size_t(destPitch) + v.x;
         const int source = m_rows[std::size_t(y)].first;
         // Rows that repeat a picture row are copies of the one above.
         if (source == lastSource) {
-            std::memcpy(out, lastRow, bytes);
+            std::memcpy(out, lastOut, bytes);
             continue;
         }
         const std::uint32_t* row = picture + std::size_t(source) * kPictureWidth;
         for (int x = 0; x < v.width; ++x) out[x] = kOpaque | row[m_columns[std::size_t(x)].first];
         lastSource = source;
-        lastRow = out;
+        lastOut = out;
+    }
+    return rows;
+}
+
+void TakeChangedRows(const std::uint32_t* picture, std::uint32_t* shown, int joinGap,
+                     std::vector<RowSpan>& changed) {
+    changed.clear();
+    if (picture == shown) return;
+    constexpr std::size_t kRowBytes = std::size_t(kPictureWidth) * 4;
+    for (int y = 0; y < kPictureHeight; ++y) {
+        const std::uint32_t* from = picture + std::size_t(y) * kPictureWidth;
+        std::uint32_t* to = shown + std::size_t(y) * kPictureWidth;
+        if (std::memcmp(from, to, kRowBytes) == 0) continue;
+        std::memcpy(to, from, kRowBytes);
+        if (!changed.empty() && y - changed.back().to < joinGap) {
+            changed.back().to = y + 1;
+        } else {
+            changed.push_back({y, y + 1});
+        }
     }
 }
 

@@ -28,10 +28,21 @@ SDL_Surface* Presenter::Scratch(int width, int height) {
     return m_scratch.get();
 }
 
+// Runs of changed rows closer than this are sent as one rectangle: a
+// rectangle more costs the X server a request, a few unchanged rows less.
+constexpr int kJoinGap = 4;
+
 void Presenter::Show(const std::uint32_t* picture) {
+    if (m_shown.empty()) m_shown.assign(std::size_t(kPictureWidth) * kPictureHeight, 0xFF000000u);
+    // The copy follows every picture, shown or not: the next one is compared
+    // with it, and a picture that could not go to the screen is sent whole
+    // next time (m_barsStale).
+    TakeChangedRows(picture, m_shown.data(), kJoinGap, m_changed);
+    m_sent.clear();
     if (!m_window) return;
     SDL_Surface* surface = SDL_GetWindowSurface(m_window);
     if (!surface) {
+        m_barsStale = true;
         Osp::Log::SayOnce("window surface", "video", "cannot draw in the window (%s)", SDL_GetError());
         return;
     }
@@ -42,20 +53,36 @@ void Presenter::Show(const std::uint32_t* picture) {
     if (!target) return;
     const Viewport v = PlacePicture(m_scale, target->w, target->h);
     if (v.x < 0 || v.y < 0 || v.x + v.width > target->w || v.y + v.height > target->h) return;
-    const bool bars = m_barsStale || surface != m_lastSurface || v.x != m_lastViewport.x ||
-                      v.y != m_lastViewport.y || v.width != m_lastViewport.width ||
-                      v.height != m_lastViewport.height;
-    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+    const bool whole = m_barsStale || !direct || surface != m_lastSurface || v.x != m_lastViewport.x ||
+                       v.y != m_lastViewport.y || v.width != m_lastViewport.width ||
+                       v.height != m_lastViewport.height;
+    if (!whole && m_changed.empty()) return;  // the screen shows this picture already
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) {
+        m_barsStale = true;
+        return;
+    }
     auto* pixels = static_cast<std::uint32_t*>(target->pixels);
     const int pitch = target->pitch / 4;
-    if (bars || !direct) ClearOutside(pixels, target->w, target->h, pitch, v);
-    m_scaler.Draw(m_scale, picture, pixels, pitch, v);
+    if (whole) {
+        ClearOutside(pixels, target->w, target->h, pitch, v);
+        m_scaler.Draw(m_scale, m_shown.data(), pixels, pitch, v);
+    } else {
+        for (const RowSpan& rows : m_changed) {
+            const RowSpan out = m_scaler.DrawRows(m_scale, m_shown.data(), pixels, pitch, v, rows.from, rows.to - 1);
+            if (out.to > out.from) m_sent.push_back(SDL_Rect{v.x, v.y + out.from, v.width, out.to - out.from});
+        }
+    }
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     if (!direct) SDL_BlitSurface(target, nullptr, surface, nullptr);
-    const SDL_Rect rect{v.x, v.y, v.width, v.height};
-    if (bars ? SDL_UpdateWindowSurface(m_window) : SDL_UpdateWindowSurfaceRects(m_window, &rect, 1))
-        return;  // failed: the bars are drawn again next time
-    m_barsStale = false;
+    int failed = 0;
+    if (whole) {
+        m_sent.push_back(SDL_Rect{0, 0, surface->w, surface->h});
+        failed = SDL_UpdateWindowSurface(m_window);
+    } else {
+        failed = SDL_UpdateWindowSurfaceRects(m_window, m_sent.data(), int(m_sent.size()));
+    }
+    // On failure the whole window is drawn again next time.
+    m_barsStale = failed != 0;
     m_lastSurface = surface;
     m_lastViewport = v;
 }

@@ -2,13 +2,16 @@
 // HostPresenter.h: puts a 400 x 240 picture on an SDL window's own surface,
 // scaled by our scalers (HostPicture.h) in the chosen mode, with black bars
 // around it. No renderer: SDL's framebuffer acceleration is off, so no GL
-// library is loaded. Only the picture's rectangle goes to the screen unless
-// the bars have changed.
+// library is loaded. The presenter keeps a copy of the picture it showed
+// last; a new one is compared with it row by row, and only the rows that
+// changed are scaled and sent to the screen (nothing at all for the same
+// picture), unless the bars or the picture's place have changed.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "HostPicture.h"
 #include "SdlHandles.h"
@@ -19,7 +22,10 @@ namespace Host {
 class Presenter {
 public:
     // The window must outlive the presenter's use of it; null shows nothing.
-    void SetWindow(SDL_Window* window) { m_window = window; }
+    void SetWindow(SDL_Window* window) {
+        m_window = window;
+        m_barsStale = true;
+    }
     void SetScale(ScaleMode mode);
     ScaleMode Scale() const { return m_scale; }
     // The bars need drawing again (the window was resized or exposed).
@@ -29,8 +35,13 @@ public:
     // The picture point under a window point.
     Osp::Graphics::Point ToPicture(int windowX, int windowY) const;
     // Scales the picture (kPictureWidth x kPictureHeight 0xAARRGGBB, pitch
-    // kPictureWidth) into the window surface and presents it.
+    // kPictureWidth) into the window surface and presents what changed.
+    // `picture` may be Shown().
     void Show(const std::uint32_t* picture);
+    // The picture last given to Show (black before the first).
+    const std::uint32_t* Shown() const { return m_shown.data(); }
+    // The window rectangles the last Show sent (none: nothing changed).
+    const std::vector<SDL_Rect>& Sent() const { return m_sent; }
     // Lets go of the scratch surface (before the window goes).
     void Release() { m_scratch.reset(); }
 
@@ -47,6 +58,9 @@ private:
     const SDL_Surface* m_lastSurface = nullptr;
     Viewport m_lastViewport;
     bool m_barsStale = true;
+    std::vector<std::uint32_t> m_shown;  // the picture last given to Show
+    std::vector<RowSpan> m_changed;      // its rows that differed from the one before
+    std::vector<SDL_Rect> m_sent;
 };
 
 }  // namespace Host

@@ -130,10 +130,13 @@ public:
         return true;
     }
 
+    // The frame is not copied here: the presenter compares it with the
+    // picture shown last and keeps what changed.
     void Present(const std::uint32_t* pixels, int width, int height) override {
         if (width != kPictureWidth || height != kPictureHeight) return;
-        std::copy(pixels, pixels + m_frame.size(), m_frame.begin());
+        m_incoming = pixels;
         Redraw();
+        m_incoming = nullptr;
     }
 
     // The blocking side of the pacer. On X11: the event queue emptied once
@@ -210,7 +213,7 @@ public:
             m_pacer.Release(RealMs());
         } else {
             m_pacer.Hold(RealMs());
-            MakePausedPicture(m_frame.data(), PauseCause::Replay, m_paused);
+            MakePausedPicture(LastFrame(), PauseCause::Replay, m_paused);
         }
         Redraw();
     }
@@ -223,13 +226,21 @@ public:
         m_queueEmpty = false;
         const long long now = Now();
         const bool paused = m_route.InBackground() || (m_pacer.Replaying() && m_pacer.Held());
-        const std::uint32_t* shown = paused ? m_paused.data() : m_frame.data();
         const bool muted = GetSilentMode();
-        // Nothing over the picture, as in most frames: no copy to draw on.
-        if (!m_overlay.Menu().IsOpen() && !m_overlay.VolumeShown(now) && !muted && !m_gamepad.PointerShown(now)) {
-            m_presenter.Show(shown);
+        // Nothing over the picture, as in most frames: the presenter's copy
+        // of what it shows is the frame, and no other copy is made.
+        if (!paused && !m_overlay.Menu().IsOpen() && !m_overlay.VolumeShown(now) && !muted &&
+            !m_gamepad.PointerShown(now)) {
+            m_presenter.Show(LastFrame());
+            m_frameIsShown = true;
             return;
         }
+        // Something goes over the frame or in its place: the frame is kept
+        // apart from the picture shown.
+        const std::uint32_t* frame = LastFrame();
+        if (frame != m_frame.data()) std::copy(frame, frame + m_frame.size(), m_frame.begin());
+        m_frameIsShown = false;
+        const std::uint32_t* shown = paused ? m_paused.data() : m_frame.data();
         std::uint32_t* picture = m_overlay.Compose(m_frame.data(), shown, muted, now);
         m_gamepad.DrawPointer(picture, now);
         m_presenter.Show(picture);
@@ -238,12 +249,19 @@ public:
     void BackgroundChanged(bool away, PauseCause cause) override {
         if (away) {
             if (m_route.TakeDroppedTouch()) m_input.DropTouch();
-            MakePausedPicture(m_frame.data(), cause, m_paused);
+            MakePausedPicture(LastFrame(), cause, m_paused);
         }
         Redraw();
     }
 
 private:
+    // The game's last frame: the one being presented, else the presenter's
+    // copy while it shows the bare frame, else the frame kept apart.
+    const std::uint32_t* LastFrame() const {
+        if (m_incoming) return m_incoming;
+        return m_frameIsShown ? m_presenter.Shown() : m_frame.data();
+    }
+
     // The real clock in whole ms, for the overlay and the gamepad: the
     // game's clock stands still between frames and in the pause menu, where
     // the bar and the pointer must still move.
@@ -407,7 +425,9 @@ private:
     InputRoute m_route;
     InputReader m_input;
     Gamepad m_gamepad;
-    std::vector<std::uint32_t> m_frame;   // the last frame shown
+    std::vector<std::uint32_t> m_frame;   // the last frame, while something is over it
+    const std::uint32_t* m_incoming = nullptr;  // the frame being presented, during Present
+    bool m_frameIsShown = false;  // the presenter's copy is the last frame
     std::vector<std::uint32_t> m_paused;  // m_frame dimmed, with PAUSED
     FullscreenSwitch m_fullscreen;
     bool m_minimized = false;

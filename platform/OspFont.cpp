@@ -7,8 +7,8 @@
 // fixed paths finds the face wherever a distribution or a sandbox puts its
 // fonts. Promises: a face is
 // opened once per (file, size) and kept for the process, so the game's
-// Font-per-frame habit costs a map look-up; the last few texts drawn with a
-// face are kept rendered.
+// Font-per-frame habit costs a map look-up; each text a face measured or drew
+// lately is kept, shaped and rendered once while it is in use.
 #include "OspGraphics.h"
 #include "OspHost.h"
 #include "OspLog.h"
@@ -27,6 +27,7 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -41,9 +42,11 @@ std::string g_fontVariable;  // empty: no variable names a font
 // asks for 12 and 16, and a face of thousands of pixels would only eat memory.
 constexpr int kMaxFontSize = 512;
 
-// How many rendered texts a face keeps; the game draws two or three texts a
-// frame, and they change a few times a second at most.
-constexpr std::size_t kRenderCacheSize = 8;
+// How many texts a face keeps measured and rendered, the least recently used
+// going first. A frame draws about ten; the clock, the score and the popups
+// bring a few new ones a second, and the fixed ones (hints, labels) must
+// not be pushed out by them.
+constexpr std::size_t kTextCacheSize = 256;
 
 #ifndef __EMSCRIPTEN__
 // The face the game's layout was made with.
@@ -208,8 +211,30 @@ struct FontFace::Impl {
     TTF_Font* font = nullptr;
     std::string file;
     int pointSize = 0;
-    // Most recently used first.
-    std::list<std::pair<std::string, std::shared_ptr<const Coverage>>> rendered;
+    struct Text {
+        std::string utf8;
+        int width = -1;  // -1: not measured yet
+        std::shared_ptr<const Coverage> coverage;  // null: not rendered yet
+    };
+    // Most recently used first, and found by their text.
+    std::list<Text> texts;
+    std::unordered_map<std::string, std::list<Text>::iterator> byText;
+
+    // The text's entry, made when missing, now the most recent.
+    Text& Find(const std::string& utf8) {
+        auto it = byText.find(utf8);
+        if (it != byText.end()) {
+            texts.splice(texts.begin(), texts, it->second);
+            return texts.front();
+        }
+        texts.push_front(Text{utf8, -1, nullptr});
+        byText.emplace(utf8, texts.begin());
+        if (texts.size() > kTextCacheSize) {
+            byText.erase(texts.back().utf8);
+            texts.pop_back();
+        }
+        return texts.front();
+    }
 };
 
 FontFace::FontFace(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
@@ -225,21 +250,19 @@ int FontFace::GetLineHeight() const { return TTF_FontHeight(m_impl->font); }
 
 int FontFace::GetTextWidth(const Osp::Base::String& text) const {
     if (text.GetLength() == 0) return 0;
-    int w = 0, h = 0;
-    if (TTF_SizeUTF8(m_impl->font, text.ToUtf8().c_str(), &w, &h) != 0) return 0;
-    return w;
+    Impl::Text& entry = m_impl->Find(text.ToUtf8());
+    if (entry.width < 0) {
+        int w = 0, h = 0;
+        entry.width = TTF_SizeUTF8(m_impl->font, entry.utf8.c_str(), &w, &h) != 0 ? 0 : w;
+    }
+    return entry.width;
 }
 
 std::shared_ptr<const FontFace::Coverage> FontFace::Render(const Osp::Base::String& text) {
     if (text.GetLength() == 0) return nullptr;
-    const std::string utf8 = text.ToUtf8();
-    auto& cache = m_impl->rendered;
-    for (auto it = cache.begin(); it != cache.end(); ++it) {
-        if (it->first == utf8) {
-            cache.splice(cache.begin(), cache, it);
-            return cache.front().second;
-        }
-    }
+    Impl::Text& entry = m_impl->Find(text.ToUtf8());
+    if (entry.coverage) return entry.coverage;
+    const std::string& utf8 = entry.utf8;
 
     // Rendered in opaque white, so the alpha channel is the coverage.
     const SDL_Color white = {0xFF, 0xFF, 0xFF, 0xFF};
@@ -269,9 +292,8 @@ std::shared_ptr<const FontFace::Coverage> FontFace::Render(const Osp::Base::Stri
     }
     SDL_UnlockSurface(argb.get());
 
-    cache.emplace_front(utf8, std::move(coverage));
-    if (cache.size() > kRenderCacheSize) cache.pop_back();
-    return cache.front().second;
+    entry.coverage = std::move(coverage);
+    return entry.coverage;
 }
 
 }  // namespace Graphics
