@@ -41,6 +41,10 @@ constexpr int kOutputChannels = 2;
 // Samples per device buffer: about 23 ms, short enough that an effect starts
 // within a frame of its request.
 constexpr int kBufferSamples = 1024;
+// The silent driver plays nothing, so its latency does not matter; its
+// thread wakes once a buffer (and writes it, paused or not), so a long one
+// keeps it asleep: 16384 samples are 0.37 s.
+constexpr int kSilentBufferSamples = 16384;
 
 // What one opening came to; made on either thread, read on the UI thread.
 struct Attempt {
@@ -75,7 +79,7 @@ State& S() {
     return state;
 }
 
-bool TryOpen(std::string& why) {
+bool TryOpen(std::string& why, int bufferSamples) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         why = SDL_GetError();
         return false;
@@ -83,7 +87,7 @@ bool TryOpen(std::string& why) {
     // Decoders load on demand too; asking here only makes the first MP3
     // open cheaper. A missing decoder shows when its file fails to open.
     Mix_Init(MIX_INIT_MP3);
-    if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, kOutputChannels, kBufferSamples) != 0) {
+    if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, kOutputChannels, bufferSamples) != 0) {
         why = Mix_GetError();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -107,12 +111,12 @@ Attempt OpenDevice(bool tryReal) {
     if (tryReal) {
         QuietAlsaMessages();
         a.realTried = true;
-        a.open = TryOpen(a.realWhy);
+        a.open = TryOpen(a.realWhy, kBufferSamples);
         a.realFailed = !a.open;
     }
     if (!a.open) {
         UseDummyDriver();
-        a.open = TryOpen(a.dummyWhy);
+        a.open = TryOpen(a.dummyWhy, kSilentBufferSamples);
     }
     return a;
 }
