@@ -151,7 +151,7 @@ int RatioTable::Print(const Results& results, std::FILE* out) const {
             } else if (row.met && row.met(figure, yard, ratio)) {
                 line.cells[5] = "met";
             } else {
-                line.cells[5] = "NOT MET";
+                line.cells[5] = kNotMet;
                 ++notMet;
             }
         }
@@ -173,9 +173,12 @@ int RatioTable::Print(const Results& results, std::FILE* out) const {
         }
     }
     std::fprintf(out, "\n");
+    // A goal a note prints counts as well: each "NOT MET" it says is one.
     for (const auto& note : m_notes) {
         const std::string text = note(results);
-        if (!text.empty()) std::fprintf(out, "%s\n", text.c_str());
+        if (text.empty()) continue;
+        std::fprintf(out, "%s\n", text.c_str());
+        for (std::size_t at = text.find(kNotMet); at != std::string::npos; at = text.find(kNotMet, at + 1)) ++notMet;
     }
     std::fprintf(out, "\nGoals not met: %d\n", notMet);
     return notMet;

@@ -87,9 +87,12 @@ class RatioTable {
 public:
     void Add(const Ratio& row) { m_rows.push_back(row); }
     // A line printed under the table, computed from the results (empty lines
-    // are left out).
+    // are left out). A goal in a note is written "goal ...: met" or
+    // "goal ...: NOT MET" (kNotMet); every kNotMet a note prints is counted
+    // with the table's.
     void AddNote(std::function<std::string(const Results&)> note) { m_notes.push_back(note); }
-    // Prints the table and the notes; returns the number of goals not met.
+    // Prints the table and the notes; returns the number of goals not met,
+    // the notes' included.
     // Rows whose benchmarks were all filtered out are left out; a row whose
     // benchmark failed shows so and counts as not met.
     int Print(const Results& results, std::FILE* out) const;
@@ -98,6 +101,9 @@ private:
     std::vector<Ratio> m_rows;
     std::vector<std::function<std::string(const Results&)>> m_notes;
 };
+
+// What a goal not met reads, in the table and in the notes.
+constexpr const char* kNotMet = "NOT MET";
 
 // Short human forms: "1.23 ms", "4.56 G/s", "18.2 MB".
 std::string FormatSeconds(double seconds);

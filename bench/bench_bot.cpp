@@ -330,7 +330,7 @@ void BM_BotSearchStrength(benchmark::State& state) {
     state.counters["flights_mean"] = static_cast<double>(flown) / static_cast<double>(spots.size());
 }
 
-const char* Met(bool met) { return met ? "met" : "NOT MET"; }
+const char* Met(bool met) { return met ? "met" : kNotMet; }
 
 }  // namespace
 

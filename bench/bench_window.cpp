@@ -30,7 +30,9 @@
 
 #include "Bench.h"
 #include "BenchHome.h"
+#include "HistoryRecorder.h"
 #include "Launch.h"
+#include "Replay.h"
 #include "XvfbDisplay.h"
 
 #include <sys/syscall.h>
@@ -149,7 +151,74 @@ void CountSyscalls(const std::string& path, int mainThread, GameRun& run) {
     for (const auto& [n, count] : byNumber) run.syscallsByNumber[n] = static_cast<double>(count) / frames;
 }
 
-enum class Program { kGame, kFloor };
+// The shooting run: a shot every kShotEvery frames from frame kFirstShot.
+constexpr int kShotEvery = 20;
+constexpr int kFirstShot = 10;
+
+// The waiting ball's place in the last line of a trace; false when none waits.
+bool WaitingBall(const std::string& tracePath, int& x, int& y) {
+    std::ifstream in(tracePath);
+    std::string line, last;
+    while (std::getline(in, line))
+        if (!line.empty()) last = line;
+    const std::size_t at = last.find("\"waiting\":{\"x\":");
+    if (at == std::string::npos) return false;
+    const std::size_t yAt = last.find("\"y\":", at);
+    if (yAt == std::string::npos) return false;
+    x = std::atoi(last.c_str() + at + 15);
+    y = std::atoi(last.c_str() + yAt + 4);
+    return x > 0 && y > 0;
+}
+
+// A replay of seed 1 with a shot every kShotEvery frames up to `frames`:
+// each a press on the ball that waits then (found by playing the script so
+// far headless), a drag up and to the left, and the release. Written once
+// per program run.
+std::string ShotReplay(int frames, std::string& error) {
+    static TempFolder folder;
+    static std::string path, failure;
+    if (!path.empty() || !failure.empty()) {
+        error = failure;
+        return path;
+    }
+    if (!folder.Ok()) {
+        failure = error = "no temporary folder";
+        return "";
+    }
+    using Osp::Host::InputEvent;
+    using Osp::Host::InputKind;
+    std::vector<InputEvent> events;
+    const std::string script = folder.Path() + "/script.txt", trace = folder.Path() + "/trace.json";
+    for (int frame = kFirstShot; frame + 2 < frames; frame += kShotEvery) {
+        std::string text = "# seed 1\n";
+        for (const InputEvent& e : events) text += Osp::Host::FormatInputEvent(e) + "\n";
+        std::ofstream(script) << text;
+        const Launched run =
+            Launch({TARVIK_BENCH_GAME, "--headless", "--input", script, "--frames", std::to_string(frame - 1), "--res",
+                    TARVIK_TEST_RES, "--trace", trace},
+                   environ, "", CpuWindow{});
+        int x = 0, y = 0;
+        if (!run.ok || run.status != 0 || !WaitingBall(trace, x, y)) continue;
+        events.push_back({frame, InputKind::Press, x, y});
+        events.push_back({frame + 1, InputKind::Move, x - 54, std::max(5, y - 166)});
+        events.push_back({frame + 2, InputKind::Release, x - 54, std::max(5, y - 166)});
+    }
+    if (events.empty()) {
+        failure = error = "no ball waited for the shooting run's shots";
+        return "";
+    }
+    Replay replay;
+    replay.version = VersionText(ProgramVersion());
+    replay.date = "2027-01-01T00:00:00Z";
+    replay.seed = 1;
+    replay.events = events;
+    replay.frames = LatestPossibleTimeUp(events);
+    path = folder.Path() + "/shots.replay";
+    std::ofstream(path) << FormatReplay(replay);
+    return path;
+}
+
+enum class Program { kGame, kFloor, kShots };
 
 // One run of the game or the floor in a window; traced: counting its system
 // calls (its times are then not used).
@@ -174,6 +243,16 @@ GameRun RunInWindow(Program program, int frames, bool traced) {
     if (!traced && frames * kPeriodMs > 2500) cpu = CpuWindow{1000.0, double(frames * kPeriodMs - 500)};
     if (program == Program::kFloor) {
         run = LaunchProgram({TARVIK_BENCH_FLOOR, std::to_string(frames), log}, display, syscalls, cpu);
+    } else if (program == Program::kShots) {
+        std::string error;
+        const std::string replay = ShotReplay(frames, error);
+        if (replay.empty()) {
+            run.error = error;
+            return run;
+        }
+        run = LaunchProgram({GameExecutable(), "--replay", replay, "--frames", std::to_string(frames), "--res",
+                             TARVIK_TEST_RES, "--home", home.Path() + "/data", "--frame-log", log},
+                            display, syscalls, cpu);
     } else {
         std::vector<std::string> args = {GameExecutable(), "--frames", std::to_string(frames), "--seed", "1",
                                          "--res", TARVIK_TEST_RES, "--home", home.Path() + "/data"};
@@ -191,6 +270,7 @@ GameRun RunInWindow(Program program, int frames, bool traced) {
         run.ok = false;
         run.error = std::string(program == Program::kFloor ? "the floor" : "the game") + " exited with " +
                     std::to_string(run.status);
+        if (program == Program::kShots) run.error += " (replaying a shot every 20 frames)";
         return run;
     }
     run.frameSeconds = fromTrace ? ReadTraceTicks(log) : ReadFrameLog(log);
@@ -328,8 +408,9 @@ void BM_WindowAgainstFloor(benchmark::State& state) {
     for (auto _ : state) {
         double wall = 0.0;
         for (int round = 0; round < Rounds(); ++round) {
-            for (Program program : {Program::kFloor, Program::kGame}) {
-                const std::string prefix = program == Program::kFloor ? "floor_" : "game_";
+            for (Program program : {Program::kFloor, Program::kGame, Program::kShots}) {
+                const std::string prefix =
+                    program == Program::kFloor ? "floor_" : (program == Program::kGame ? "game_" : "shots_");
                 const GameRun run = RunInWindow(program, FrameCount(), false);
                 if (!run.ok) {
                     state.SkipWithError(run.error.c_str());
@@ -377,17 +458,19 @@ void RegisterWindowBenchmarks(RatioTable& table) {
     row.yardstickText = "floor program";
 
     const auto add = [&](const std::string& what, Quantity q, const std::string& counter, const std::string& goal,
-                         std::function<bool(double, double, double)> met) {
+                         std::function<bool(double, double, double)> met, const std::string& game = "game_") {
         row.what = run + what;
         row.quantity = q;
-        row.counter = "game_" + counter;
+        row.counter = game + counter;
         row.yardstickCounter = "floor_" + counter;
         row.goalText = goal;
         row.met = std::move(met);
         table.Add(row);
     };
-    add("CPU time per frame, after the first second", Quantity::kCounterTime, "cpu_per_frame_steady_s", "<= 1.25x",
-        RatioAtMost(1.25));
+    add("CPU time per frame, after the first second, the play screen idle", Quantity::kCounterTime,
+        "cpu_per_frame_steady_s", "<= 0.5x", RatioAtMost(0.5));
+    add("CPU time per frame, after the first second, a shot every 20 frames (a replay)", Quantity::kCounterTime,
+        "cpu_per_frame_steady_s", "<= 1.0x", RatioAtMost(1.0), "shots_");
     add("CPU time per frame, start-up and exit included", Quantity::kCounterTime, "cpu_per_frame_s", "", nullptr);
     add("peak resident memory", Quantity::kCounterMegabytes, "peak_MB", "<= 1.6x", RatioAtMost(1.6));
     add("exec to first frame", Quantity::kCounterTime, "first_frame_s", "<= 1.1x", RatioAtMost(1.1));
