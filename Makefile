@@ -143,10 +143,10 @@ web: web-deps
 	  $(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target tarvik_site | $(QUIET_BUILD)
 	@echo "web: the site is in $(WEB_BUILD)/site"
 
-# Serves the site on this machine only.
+# Serves the site on this machine only, each file precompressed when the
+# browser takes it (tools/web/serve.py).
 web-run: web
-	@echo "web: http://127.0.0.1:$(WEB_PORT)/"
-	@cd $(WEB_BUILD)/site && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+	@python3 tools/web/serve.py $(WEB_BUILD)/site $(WEB_PORT)
 
 # The browser tests drive Debian's Chromium through puppeteer-core, installed
 # by npm (the committed lock) into the build folder, once per lock.
@@ -169,7 +169,7 @@ test-web: web build web-node
 # native window, the slowest frame in 60 s of play.
 bench-web: WEB_DEPS_ARGS = --test
 bench-web: web build web-node
-	@$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target tarvik_floor | $(QUIET_BUILD)
+	@$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target tarvik_floor tarvik_floor_sdl | $(QUIET_BUILD)
 	$(WEB_TEST_ENV) node web/test/bench.cjs
 
 # The pictures of the game in the browser, docs/screens/web-*.png.

@@ -51,13 +51,22 @@ set(site_commands "")
 foreach(f ${TARVIK_WEB_PAGE})
   list(APPEND site_commands COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_SOURCE_DIR}/web/${f}" "${TARVIK_SITE_DIR}/${f}")
 endforeach()
+# Only the icons something loads: the page's (16, 256) and the manifest's (128, 256).
+set(TARVIK_WEB_ICONS 16 128 256)
+foreach(size ${TARVIK_WEB_ICONS})
+  list(APPEND site_commands COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_SOURCE_DIR}/dist/icons/${size}.png"
+       "${TARVIK_SITE_DIR}/icons/${size}.png")
+endforeach()
 add_custom_target(tarvik_site ALL
+  COMMAND ${CMAKE_COMMAND} -E rm -rf "${TARVIK_SITE_DIR}/icons"
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${TARVIK_SITE_DIR}/icons"
   ${site_commands}
-  COMMAND ${CMAKE_COMMAND} -E copy_directory "${CMAKE_SOURCE_DIR}/dist/icons" "${TARVIK_SITE_DIR}/icons"
   # The desktop build links res/ beside the executable; the site has it in tarvik.data.
   COMMAND ${CMAKE_COMMAND} -E rm -f "${TARVIK_SITE_DIR}/res"
   COMMAND ${CMAKE_COMMAND} -DSITE=${TARVIK_SITE_DIR} -DSOURCE=${CMAKE_SOURCE_DIR}/web/sw.js
           -P "${CMAKE_SOURCE_DIR}/cmake/WebStamp.cmake"
+  # Last: X.gz and X.br beside every file X, for servers that send them.
+  COMMAND bash "${CMAKE_SOURCE_DIR}/tools/web/compress-site.sh" "${TARVIK_SITE_DIR}"
   DEPENDS tarvik VERBATIM)
 
 # The floor page of `make bench-web`: an empty program presenting one frame,
@@ -67,4 +76,16 @@ set_target_properties(tarvik_floor PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_
                       SUFFIX ".js")
 target_link_options(tarvik_floor PRIVATE -sENVIRONMENT=web)
 add_custom_command(TARGET tarvik_floor POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_SOURCE_DIR}/web/floor/index.html" "${CMAKE_BINARY_DIR}/floor/index.html")
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_SOURCE_DIR}/web/floor/index.html" "${CMAKE_BINARY_DIR}/floor/index.html"
+  COMMAND bash "${CMAKE_SOURCE_DIR}/tools/web/compress-site.sh" "${CMAKE_BINARY_DIR}/floor")
+# The second floor: an empty SDL2 program, built with the game's SDL and
+# served the same way, that shows one frame through its window surface.
+add_executable(tarvik_floor_sdl "${CMAKE_SOURCE_DIR}/web/floor/floor-sdl.c")
+set_target_properties(tarvik_floor_sdl PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/floor-sdl"
+                      OUTPUT_NAME floor SUFFIX ".js")
+target_link_libraries(tarvik_floor_sdl PRIVATE PkgConfig::SDL2)
+target_link_options(tarvik_floor_sdl PRIVATE -sUSE_SDL=0 -sENVIRONMENT=web)
+add_custom_command(TARGET tarvik_floor_sdl POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_SOURCE_DIR}/web/floor/index.html"
+          "${CMAKE_BINARY_DIR}/floor-sdl/index.html"
+  COMMAND bash "${CMAKE_SOURCE_DIR}/tools/web/compress-site.sh" "${CMAKE_BINARY_DIR}/floor-sdl")

@@ -27,6 +27,8 @@
 
 // web/tarvik-lib.js: keeps the helpers SDL's audio needs in the build.
 extern "C" void tarvik_keep_sdl_helpers();
+// web/tarvik-lib.js: rows from..to-1 of an RGBA picture onto the page's canvas.
+extern "C" void tarvik_put_rows(const void* pixels, int width, int height, int from, int to);
 
 namespace Osp {
 namespace Host {
@@ -66,8 +68,10 @@ public:
 
     void Present(const std::uint32_t* pixels, int width, int height) override {
         if (width != kPictureWidth || height != kPictureHeight) return;
-        std::copy(pixels, pixels + m_frame.size(), m_frame.begin());
+        // Not copied: the redraw keeps the rows that changed.
+        m_incoming = pixels;
         Redraw();
+        m_incoming = nullptr;
         if (!m_firstShown) {
             m_firstShown = true;
             EM_ASM({ if (Module.onFirstFrame) Module.onFirstFrame(); });
@@ -101,30 +105,57 @@ public:
         else m_pacer.Hold(RealMs());
     }
 
+    // Only the rows that changed since the picture shown last go to the
+    // canvas, each run of them with one putImageData; nothing at all when
+    // the picture is the same.
     void Redraw() override {
         if (!m_window) return;
-        SDL_Surface* surface = SDL_GetWindowSurface(m_window.get());
-        if (!surface || surface->w != kPictureWidth || surface->h != kPictureHeight) return;
-        const std::uint32_t* shown = m_route.InBackground() ? m_paused.data() : m_frame.data();
-        const std::uint32_t* picture = m_overlay.Compose(m_frame.data(), shown, GetSilentMode(), Now());
-        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-        // The canvas keeps its bytes in the page's order (R, G, B, A), not
-        // the picture's 0xAARRGGBB words.
-        SDL_ConvertPixels(kPictureWidth, kPictureHeight, SDL_PIXELFORMAT_ARGB8888, picture, kPictureWidth * 4,
-                          surface->format->format, surface->pixels, surface->pitch);
-        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-        SDL_UpdateWindowSurface(m_window.get());
+        if (m_shown.empty()) {
+            m_shown.assign(m_frame.size(), 0xFF000000u);
+            m_rgba.assign(m_frame.size(), 0);
+            m_canvasStale = true;
+        }
+        const bool plain = !m_route.InBackground() && !GetSilentMode() && !m_overlay.Menu().IsOpen() &&
+                           !m_overlay.VolumeShown(Now());
+        const std::uint32_t* frame = LastFrame();
+        const std::uint32_t* picture = frame;
+        if (!plain) {
+            // Something goes over the frame or in its place: the frame is
+            // kept apart from the picture shown.
+            if (frame != m_frame.data()) std::copy(frame, frame + m_frame.size(), m_frame.begin());
+            const std::uint32_t* shown = m_route.InBackground() ? m_paused.data() : m_frame.data();
+            picture = m_overlay.Compose(m_frame.data(), shown, GetSilentMode(), Now());
+        }
+        TakeChangedRows(picture, m_shown.data(), kJoinGap, m_changed);
+        m_frameIsShown = plain;
+        if (m_canvasStale) m_changed.assign(1, RowSpan{0, kPictureHeight});
+        m_canvasStale = false;
+        for (const RowSpan& rows : m_changed) {
+            const std::size_t at = std::size_t(rows.from) * kPictureWidth;
+            // The canvas keeps its bytes in the page's order (R, G, B, A),
+            // not the picture's 0xAARRGGBB words.
+            SDL_ConvertPixels(kPictureWidth, rows.to - rows.from, SDL_PIXELFORMAT_ARGB8888, m_shown.data() + at,
+                              kPictureWidth * 4, SDL_PIXELFORMAT_ABGR8888, m_rgba.data() + at, kPictureWidth * 4);
+            tarvik_put_rows(m_rgba.data(), kPictureWidth, kPictureHeight, rows.from, rows.to);
+        }
     }
 
     void BackgroundChanged(bool away, PauseCause cause) override {
         if (away) {
             if (m_route.TakeDroppedTouch()) m_input.DropTouch();
-            MakePausedPicture(m_frame.data(), cause, m_paused);
+            MakePausedPicture(LastFrame(), cause, m_paused);
         }
         Redraw();
     }
 
 private:
+    // The game's last frame: the one being presented, else the copy of what
+    // the canvas shows while that is the bare frame, else the frame kept apart.
+    const std::uint32_t* LastFrame() const {
+        if (m_incoming) return m_incoming;
+        return m_frameIsShown ? m_shown.data() : m_frame.data();
+    }
+
     static void TickOf(void* self) { static_cast<WebHost*>(self)->Tick(); }
 
     // One call of the page's frame callback (about 16.7 ms at 60 Hz, less
@@ -180,6 +211,15 @@ private:
     InputReader m_input;
     std::vector<std::uint32_t> m_frame;
     std::vector<std::uint32_t> m_paused;
+    // What the canvas shows (the picture's words, and the same in the
+    // canvas's byte order), and the rows that changed in the last redraw.
+    static constexpr int kJoinGap = 4;
+    std::vector<std::uint32_t> m_shown;
+    std::vector<std::uint32_t> m_rgba;
+    std::vector<RowSpan> m_changed;
+    bool m_canvasStale = true;
+    const std::uint32_t* m_incoming = nullptr;  // the frame being presented, during Present
+    bool m_frameIsShown = false;  // m_shown is the last frame
     bool m_volumeWasShown = false;
     bool m_firstShown = false;
 };

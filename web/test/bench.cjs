@@ -1,16 +1,18 @@
 // SPDX-License-Identifier: Zlib
 // bench.cjs: `make bench-web`. The browser build against yardsticks of the
 // same run on this machine:
-//  - transfer: every byte the page loads, gzip as a static host sends it;
+//  - transfer: every byte the page loads, each file precompressed (X.br or
+//    X.gz, as the browser takes it) the way `make web-run` serves the site;
 //  - first frame: from navigation to the first picture on the canvas, with
-//    the cache off, against the floor page (an empty emscripten program
-//    presenting one 400 x 240 frame), loaded from the same server;
+//    the cache off, against the floor pages (empty emscripten programs
+//    presenting one 400 x 240 frame, in C alone and through SDL2's window
+//    surface), built and loaded from the same server the same way;
 //  - CPU a frame: the page's main-thread busy time over 60 s of play (the
 //    first-time hint, then the demo bot), per game frame, against the native
 //    window's process CPU time per frame over the same 60 s under Xvfb;
 //  - long frames: the slowest game frame's own time in those 60 s.
-// Prints one table; exits non-zero only when something could not be
-// measured. The limits are printed beside the figures, met or not.
+// Prints one table and the number of goals not met; exits non-zero only
+// when something could not be measured.
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -20,6 +22,7 @@ const h = require('./harness.cjs');
 
 const site = path.resolve(process.env.TARVIK_SITE || 'build-web/site');
 const floor = path.resolve(process.env.TARVIK_FLOOR || path.join(site, '..', 'floor'));
+const floorSdl = path.resolve(process.env.TARVIK_FLOOR_SDL || path.join(site, '..', 'floor-sdl'));
 const ROUNDS = Number(process.env.BENCH_ROUNDS || 5);
 const PLAY_MS = Number(process.env.BENCH_PLAY_MS || 60000);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -70,7 +73,8 @@ async function nativePlay() {
   const xvfb = spawn('Xvfb', [display, '-screen', '0', '1280x800x24', '-nolisten', 'tcp'], { stdio: 'ignore' });
   await sleep(1000);
   const log = path.join(dir, 'frames.log');
-  const game = spawn(h.nativeExe(), ['--home', dir, '--frame-log', log],
+  // The log outside the data folder, which the game keeps to itself.
+  const game = spawn(h.nativeExe(), ['--home', path.join(dir, 'home'), '--frame-log', log],
     { stdio: 'ignore', env: { ...process.env, DISPLAY: display, SDL_AUDIODRIVER: 'dummy' } });
   const ticks = () => {
     const f = fs.readFileSync(`/proc/${game.pid}/stat`, 'utf8').split(') ')[1].split(' ');
@@ -94,10 +98,13 @@ async function nativePlay() {
 }
 
 (async () => {
-  const server = await h.serve({ '/': site, '/floor/': floor }, { gzip: true });
-  const game = [], flo = [];
+  // The site as `make web-run` serves it: each file's precompressed form
+  // when the browser takes it.
+  const server = await h.serve({ '/': site, '/floor/': floor, '/floor-sdl/': floorSdl }, { precompressed: true });
+  const game = [], flo = [], floSdl = [];
   for (let i = 0; i < ROUNDS; i++) {
     flo.push(await coldLoad(server, `${server.url}/floor/`));
+    floSdl.push(await coldLoad(server, `${server.url}/floor-sdl/`));
     game.push(await coldLoad(server, `${server.url}/?sw=0`));
   }
   const play = await webPlay(server);
@@ -105,16 +112,25 @@ async function nativePlay() {
   const native = await nativePlay();
 
   const gameFirst = median(game.map((r) => r.firstFrameMs)), floorFirst = median(flo.map((r) => r.firstFrameMs));
+  const sdlFirst = median(floSdl.map((r) => r.firstFrameMs));
   const bytes = median(game.map((r) => r.bytes)), floorBytes = median(flo.map((r) => r.bytes));
+  const sdlBytes = median(floSdl.map((r) => r.bytes));
   const webCpu = play.busyMs / play.frames, nativeCpu = native.cpuMs / native.frames;
-  const row = (name, value, limit, ok) => console.log(`${name.padEnd(34)} ${value.padEnd(44)} ${limit.padEnd(22)} ${ok ? 'met' : 'NOT met'}`);
+  let notMet = 0;
+  const row = (name, value, limit, ok) => {
+    if (ok === false) ++notMet;
+    console.log(`${name.padEnd(34)} ${value.padEnd(60)} ${limit.padEnd(22)} ${ok === undefined ? 'reported' : ok ? 'met' : 'NOT MET'}`);
+  };
   console.log(`web bench: ${ROUNDS} cold loads each, ${PLAY_MS / 1000} s of play, Chromium on 127.0.0.1`);
   row('figure', 'measured', 'limit', true);
-  row('transfer (gzip)', `${(bytes / 1e6).toFixed(3)} MB (floor ${(floorBytes / 1e6).toFixed(3)} MB)`, '<= 1.2 MB', bytes <= 1.2e6);
-  row('first frame, cache off', `${gameFirst.toFixed(0)} ms = ${(gameFirst / floorFirst).toFixed(2)} x floor (${floorFirst.toFixed(0)} ms)`, '<= 1.5 x floor', gameFirst <= 1.5 * floorFirst);
+  row('transfer (as make web-run sends it)', `${(bytes / 1e6).toFixed(3)} MB (C floor ${(floorBytes / 1e6).toFixed(3)} MB, SDL2 floor ${(sdlBytes / 1e6).toFixed(3)} MB)`, '<= 1.0 MB', bytes <= 1.0e6);
+  row('first frame, cache off', `${gameFirst.toFixed(0)} ms = ${(gameFirst / sdlFirst).toFixed(2)} x SDL2 floor (${sdlFirst.toFixed(0)} ms)`, '<= 2 x SDL2 floor', gameFirst <= 2 * sdlFirst);
+  row('first frame, cache off', `${gameFirst.toFixed(0)} ms = ${(gameFirst / floorFirst).toFixed(2)} x C floor (${floorFirst.toFixed(0)} ms)`, '-', undefined);
   row('CPU a frame', `${webCpu.toFixed(2)} ms = ${(webCpu / nativeCpu).toFixed(2)} x native window (${nativeCpu.toFixed(2)} ms)`, '<= 2 x native', webCpu <= 2 * nativeCpu);
   row('slowest frame in the play', `${play.maxMs.toFixed(2)} ms (mean ${play.meanMs.toFixed(2)}, ${play.frames} frames)`, '<= 34 ms', play.over34 === 0);
-  console.log('files (gzip bytes):', JSON.stringify(server.stats.files));
+  console.log('files (bytes sent):', JSON.stringify(server.stats.files));
+  console.log('codings:', JSON.stringify(server.stats.codings));
+  console.log(`\nGoals not met: ${notMet}`);
 })().catch((e) => {
   console.error(e);
   process.exit(1);

@@ -18,11 +18,27 @@ const TYPES = {
   '.webmanifest': 'application/manifest+json', '.txt': 'text/plain',
 };
 
+// The codings an Accept-Encoding header allows (q above 0), as tools/web/serve.py reads it.
+function acceptedCodings(header) {
+  const allowed = new Set(), refused = new Set();
+  for (const part of (header || '').split(',')) {
+    const [name, ...params] = part.split(';').map((f) => f.trim());
+    if (!name) continue;
+    const q = params.find((p) => p.toLowerCase().startsWith('q='));
+    (q && !(Number(q.slice(2)) > 0) ? refused : allowed).add(name.toLowerCase());
+  }
+  if (allowed.has('*')) for (const c of ['br', 'gzip']) if (!refused.has(c)) allowed.add(c);
+  for (const c of refused) allowed.delete(c);
+  return allowed;
+}
+
 // Serves each root's files under its prefix ({'/': site, '/floor/': floor}).
-// gzip: every answer compressed at level 9, as a static host would; `sent`
-// counts the bytes of the bodies as they went out.
-function serve(roots, { gzip = false } = {}) {
-  const stats = { sent: 0, files: {} };
+// gzip: every answer compressed at level 9, as a static host would;
+// precompressed: X.br or X.gz from beside X when the request takes that
+// coding (brotli first), else X, as `make web-run` serves the site; `sent`
+// counts the bytes of the bodies as they went out, `codings` how each went.
+function serve(roots, { gzip = false, precompressed = false } = {}) {
+  const stats = { sent: 0, files: {}, codings: {} };
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://x');
     const prefix = Object.keys(roots).sort((a, b) => b.length - a.length).find((p) => url.pathname.startsWith(p));
@@ -36,7 +52,16 @@ function serve(roots, { gzip = false } = {}) {
     }
     let body = fs.readFileSync(file);
     const headers = { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' };
-    if (gzip) {
+    if (precompressed) {
+      const allowed = acceptedCodings(req.headers['accept-encoding']);
+      const form = [['br', '.br'], ['gzip', '.gz']].find(([c, suffix]) => allowed.has(c) && fs.existsSync(file + suffix));
+      if (form) {
+        body = fs.readFileSync(file + form[1]);
+        headers['Content-Encoding'] = form[0];
+      }
+      if (fs.existsSync(file + '.br') || fs.existsSync(file + '.gz')) headers['Vary'] = 'Accept-Encoding';
+      stats.codings[url.pathname] = form ? form[0] : 'identity';
+    } else if (gzip) {
       body = zlib.gzipSync(body, { level: 9 });
       headers['Content-Encoding'] = 'gzip';
     }
