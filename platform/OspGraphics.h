@@ -11,6 +11,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,19 +89,33 @@ public:
     int GetHeight() const { return m_height; }
     BitmapPixelFormat GetPixelFormat() const { return m_format; }
 
+    // Host side: a width x height bitmap whose pixels are made when they are
+    // first read or written: `decode` is then handed the bitmap, transparent
+    // at its size, and fills it (the image decoder's way of leaving a large
+    // picture undecoded until it is shown). It runs once; when it fails, the
+    // bitmap stays transparent.
+    result ConstructDeferred(int width, int height, BitmapPixelFormat format, std::function<bool(Bitmap&)> decode);
+    bool IsDecoded() const { return !m_decode; }
+
     // Host side: width * height pixels, pitch = width. Writable access drops
     // the opaque mark below.
     std::uint32_t* GetPixels() {
+        Settle();
         m_opaque = false;
         return m_pixels.data();
     }
-    const std::uint32_t* GetPixels() const { return m_pixels.data(); }
+    const std::uint32_t* GetPixels() const {
+        Settle();
+        return m_pixels.data();
+    }
     std::uint32_t GetPixel(int x, int y) const {
         assert(x >= 0 && x < m_width && y >= 0 && y < m_height);
+        Settle();
         return m_pixels[std::size_t(y) * m_width + x];
     }
     void SetPixel(int x, int y, std::uint32_t argb) {
         assert(x >= 0 && x < m_width && y >= 0 && y < m_height);
+        Settle();
         m_opaque = m_opaque && (argb >> 24) == 0xFFu;
         m_pixels[std::size_t(y) * m_width + x] = argb;
     }
@@ -110,14 +125,24 @@ public:
     // bitmap is drawn by copying its rows, without reading any alpha; a write
     // that could make a pixel translucent drops the mark.
     void MarkIfOpaque();
-    bool IsMarkedOpaque() const { return m_opaque; }
+    bool IsMarkedOpaque() const {
+        Settle();
+        return m_opaque;
+    }
 
 private:
-    bool m_opaque = false;
+    void Settle() const {
+        if (m_decode) Decode();
+    }
+    void Decode() const;
+
+    // Mutable for a deferred bitmap only, whose first read makes its pixels.
+    mutable bool m_opaque = false;
     int m_width = 0;
     int m_height = 0;
     BitmapPixelFormat m_format = BITMAP_PIXEL_FORMAT_ARGB8888;
-    std::vector<std::uint32_t> m_pixels;
+    mutable std::vector<std::uint32_t> m_pixels;
+    mutable std::function<bool(Bitmap&)> m_decode;
 };
 
 enum FontStyle {

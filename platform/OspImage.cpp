@@ -5,7 +5,10 @@
 // ARGB8888 is that word in native order); asked for the 16-bit format, every
 // pixel is made opaque, as the phone's format had no alpha. Failures give
 // null and one "res:" line naming the host file. A file whose header
-// declares a picture larger than the limits is refused before decoding.
+// declares a picture larger than the limits is refused before decoding. A
+// large PNG is decoded when its pixels are first wanted (a court when it is
+// first drawn); a failure then is said the same way, and it stays
+// transparent.
 #include "OspHost.h"
 #include "OspImageHeader.h"
 #include "OspLog.h"
@@ -37,6 +40,56 @@ void StartCodecs() {
 
 result Image::Construct() { return Osp::Base::E_SUCCESS; }
 
+namespace {
+
+// PNGs of at least this many pixels (the courts, 400 x 240) are decoded
+// when first drawn, not when loaded: of the four courts one is shown, and
+// the others take their memory and start-up time only if the player picks
+// them. Their headers are checked at load all the same.
+constexpr long long kDeferredPixels = 256LL * 256LL;
+
+// The file decoded into the bitmap, which has the size its header declared
+// (or none yet: made here); false with the reason said.
+bool DecodeInto(const std::string& hostPath, Osp::Graphics::BitmapPixelFormat format,
+                Osp::Graphics::Bitmap& bitmap, bool sized) {
+    StartCodecs();
+    Osp::Sdl::Surface loaded(IMG_Load(hostPath.c_str()));
+    if (!loaded) {
+        Osp::Log::Say("res", "cannot decode %s: %s", hostPath.c_str(), IMG_GetError());
+        return false;
+    }
+    // Colour-keyed and palette images come out with their transparency as alpha.
+    Osp::Sdl::Surface argb(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    if (!argb) {
+        Osp::Log::Say("res", "cannot decode %s: %s", hostPath.c_str(), SDL_GetError());
+        return false;
+    }
+    if (sized && (argb->w != bitmap.GetWidth() || argb->h != bitmap.GetHeight())) {
+        Osp::Log::Say("res", "cannot decode %s: it decodes to %d x %d pixels, not the %d x %d of its header",
+                      hostPath.c_str(), argb->w, argb->h, bitmap.GetWidth(), bitmap.GetHeight());
+        return false;
+    }
+    if (!sized && Osp::Base::IsFailed(bitmap.Construct(argb->w, argb->h, format))) {
+        Osp::Log::Say("res", "cannot decode %s: empty image", hostPath.c_str());
+        return false;
+    }
+    const bool dropAlpha = format == Osp::Graphics::BITMAP_PIXEL_FORMAT_RGB565;
+    std::uint32_t* pixels = bitmap.GetPixels();
+    SDL_LockSurface(argb.get());
+    for (int y = 0; y < argb->h; ++y) {
+        const auto* src = static_cast<const std::uint8_t*>(argb->pixels) + std::size_t(y) * argb->pitch;
+        std::uint32_t* dst = pixels + std::size_t(y) * argb->w;
+        std::memcpy(dst, src, std::size_t(argb->w) * sizeof(std::uint32_t));
+        if (dropAlpha)
+            for (int x = 0; x < argb->w; ++x) dst[x] |= 0xFF000000u;
+    }
+    SDL_UnlockSurface(argb.get());
+    bitmap.MarkIfOpaque();
+    return true;
+}
+
+}  // namespace
+
 Osp::Graphics::Bitmap* Image::DecodeN(const Osp::Base::String& path,
                                       Osp::Graphics::BitmapPixelFormat format) const {
     std::string hostPath;
@@ -49,41 +102,21 @@ Osp::Graphics::Bitmap* Image::DecodeN(const Osp::Base::String& path,
         return nullptr;
     }
     std::string refused;
-    if (!detail::CheckImageHeader(hostPath, refused)) {
+    detail::ImageShape shape;
+    if (!detail::CheckImageHeader(hostPath, refused, &shape)) {
         Osp::Log::Say("res", "cannot decode %s: %s", hostPath.c_str(), refused.c_str());
         return nullptr;
     }
-    StartCodecs();
-    Osp::Sdl::Surface loaded(IMG_Load(hostPath.c_str()));
-    if (!loaded) {
-        Osp::Log::Say("res", "cannot decode %s: %s", hostPath.c_str(), IMG_GetError());
-        return nullptr;
+    auto bitmap = std::make_unique<Osp::Graphics::Bitmap>();
+    if (shape.png && shape.width * shape.height >= kDeferredPixels) {
+        bitmap->ConstructDeferred(int(shape.width), int(shape.height), format,
+                                  [hostPath, format](Osp::Graphics::Bitmap& b) {
+                                      return DecodeInto(hostPath, format, b, true);
+                                  });
+        return bitmap.release();
     }
-    // Colour-keyed and palette images come out with their transparency as alpha.
-    Osp::Sdl::Surface argb(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-    if (!argb) {
-        Osp::Log::Say("res", "cannot decode %s: %s", hostPath.c_str(), SDL_GetError());
-        return nullptr;
-    }
-
-    auto* bitmap = new Osp::Graphics::Bitmap();
-    if (Osp::Base::IsFailed(bitmap->Construct(argb->w, argb->h, format))) {
-        Osp::Log::Say("res", "cannot decode %s: empty image", hostPath.c_str());
-        delete bitmap;
-        return nullptr;
-    }
-    const bool dropAlpha = format == Osp::Graphics::BITMAP_PIXEL_FORMAT_RGB565;
-    SDL_LockSurface(argb.get());
-    for (int y = 0; y < argb->h; ++y) {
-        const auto* src = static_cast<const std::uint8_t*>(argb->pixels) + std::size_t(y) * argb->pitch;
-        std::uint32_t* dst = bitmap->GetPixels() + std::size_t(y) * argb->w;
-        std::memcpy(dst, src, std::size_t(argb->w) * sizeof(std::uint32_t));
-        if (dropAlpha)
-            for (int x = 0; x < argb->w; ++x) dst[x] |= 0xFF000000u;
-    }
-    SDL_UnlockSurface(argb.get());
-    bitmap->MarkIfOpaque();
-    return bitmap;
+    if (!DecodeInto(hostPath, format, *bitmap, false)) return nullptr;
+    return bitmap.release();
 }
 
 }  // namespace Media

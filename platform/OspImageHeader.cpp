@@ -187,16 +187,16 @@ bool GifFramesSize(std::FILE* f, unsigned char packed, long long& width, long lo
 
 }  // namespace
 
-bool CheckImageHeader(const std::string& hostPath, std::string& reason) {
+bool CheckImageHeader(const std::string& hostPath, std::string& reason, ImageShape* shape) {
     File f(std::fopen(hostPath.c_str(), "rb"));
     if (!f) {
         reason = std::strerror(errno);
         return false;
     }
-    return CheckImageStream(f.get(), reason);
+    return CheckImageStream(f.get(), reason, shape);
 }
 
-bool CheckImageStream(std::FILE* file, std::string& reason) {
+bool CheckImageStream(std::FILE* file, std::string& reason, ImageShape* shape) {
     if (std::fseek(file, 0, SEEK_SET) != 0) {
         reason = std::strerror(errno);
         return false;
@@ -206,7 +206,8 @@ bool CheckImageStream(std::FILE* file, std::string& reason) {
     static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     long long width = -1, height = -1;
     bool known = true;
-    if (got >= 8 && std::memcmp(head, kPng, 8) == 0) {
+    const bool png = got >= 8 && std::memcmp(head, kPng, 8) == 0;
+    if (png) {
         // The first chunk must be IHDR: length 13, then width and height.
         if (got >= 24 && Big32(head + 8) == 13 && std::memcmp(head + 12, "IHDR", 4) == 0) {
             width = Big32(head + 16);
@@ -256,6 +257,7 @@ bool CheckImageStream(std::FILE* file, std::string& reason) {
                  " allowed";
         return false;
     }
+    if (shape) *shape = ImageShape{width, height, png};
     return true;
 }
 

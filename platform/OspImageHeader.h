@@ -28,9 +28,15 @@ constexpr long long kMaxDecodedBytes = 64LL << 20;
 // which is what the decoder allocates from, whatever the screen says, and
 // each frame's LZW stream, whose codes the decoder follows through its table
 // (refused: "the pixel data of GIF frame N is broken").
-bool CheckImageHeader(const std::string& hostPath, std::string& reason);
+// shape, when given, receives the declared size and whether it is a PNG.
+struct ImageShape {
+    long long width = 0;
+    long long height = 0;
+    bool png = false;
+};
+bool CheckImageHeader(const std::string& hostPath, std::string& reason, ImageShape* shape = nullptr);
 // The same on an open stream, read from its start (fuzzing reads memory).
-bool CheckImageStream(std::FILE* file, std::string& reason);
+bool CheckImageStream(std::FILE* file, std::string& reason, ImageShape* shape = nullptr);
 
 }  // namespace detail
 }  // namespace Media

@@ -371,3 +371,41 @@ TEST_F(HostileImageTest, GifsFromAnEncoderPassTheWalkAndDecodeToTheirPixels) {
 }
 
 }  // namespace
+
+// A large PNG (a court) is decoded when its pixels are first wanted, to the
+// pixels an eager decode gives; one whose data breaks after a sound header
+// is said then, naming the file, and stays transparent; small ones decode at
+// once, as before.
+TEST_F(HostileImageTest, LargePngsDecodeWhenFirstReadToTheSamePixelsAndABrokenOneIsNamedThen) {
+    WriteImage("court.png", 400, 240, true);
+    WriteImage("badge.png", 30, 22, true);
+    std::string said;
+    const auto court = Decode("court.png", said);
+    ASSERT_NE(court, nullptr) << said;
+    EXPECT_FALSE(court->IsDecoded());
+    EXPECT_EQ(court->GetWidth(), 400);
+    EXPECT_EQ(court->GetHeight(), 240);
+    EXPECT_TRUE(court->IsMarkedOpaque()) << "asking for the mark decodes";
+    EXPECT_TRUE(court->IsDecoded());
+    const std::uint32_t* pixels = court->GetPixels();
+    EXPECT_TRUE(std::all_of(pixels, pixels + 400 * 240, [](std::uint32_t p) { return p == 0xFF336699u; }));
+    const auto badge = Decode("badge.png", said);
+    ASSERT_NE(badge, nullptr) << said;
+    EXPECT_TRUE(badge->IsDecoded());
+
+    // The header holds; the compressed pixel data after it does not.
+    std::string bytes = ReadBytes("court.png");
+    ASSERT_GT(bytes.size(), 80u);
+    for (std::size_t i = 41; i < bytes.size() - 12; ++i) bytes[i] = char(0xA5);
+    WriteBytes("broken.png", bytes);
+    const auto broken = Decode("broken.png", said);
+    ASSERT_NE(broken, nullptr) << said;
+    EXPECT_EQ(said, "");
+    testing::internal::CaptureStderr();
+    const std::uint32_t* none = static_cast<const Bitmap&>(*broken).GetPixels();
+    said = testing::internal::GetCapturedStderr();
+    // (libpng may say a line of its own before ours.)
+    EXPECT_NE(said.find("res: cannot decode " + m_res.File("broken.png") + ": "), std::string::npos) << said;
+    EXPECT_TRUE(std::all_of(none, none + 400 * 240, [](std::uint32_t p) { return p == 0u; }));
+    EXPECT_FALSE(broken->IsMarkedOpaque());
+}
