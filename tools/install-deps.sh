@@ -18,6 +18,7 @@ packages=(
   devscripts          # hardening-check, run on the packaged executable
   doxygen             # spritelib's API reference (make docs)
   netpbm              # enlarges the software-centre screenshots (dist/make-screenshots.sh)
+  python3             # runs the web-run server in its test (tests/test_web_serve.py)
 )
 
 missing=()
