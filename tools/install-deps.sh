@@ -19,6 +19,7 @@ packages=(
   doxygen             # spritelib's API reference (make docs)
   netpbm              # enlarges the software-centre screenshots (dist/make-screenshots.sh)
   python3             # runs the web-run server in its test (tests/test_web_serve.py)
+  strace              # lists the files a verification opens (tests/test_core_run.cpp)
 )
 
 missing=()
