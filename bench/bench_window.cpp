@@ -189,7 +189,8 @@ std::string ShotReplay(int frames, std::string& error) {
     using Osp::Host::InputKind;
     std::vector<InputEvent> events;
     const std::string script = folder.Path() + "/script.txt", trace = folder.Path() + "/trace.json";
-    for (int frame = kFirstShot; frame + 2 < frames; frame += kShotEvery) {
+    // A short run (the brief pass under CTest) shoots once, near its end.
+    for (int frame = std::min(kFirstShot, std::max(2, frames - 3)); frame + 2 < frames; frame += kShotEvery) {
         std::string text = "# seed 1\n";
         for (const InputEvent& e : events) text += Osp::Host::FormatInputEvent(e) + "\n";
         std::ofstream(script) << text;

@@ -41,10 +41,12 @@ constexpr int kOutputChannels = 2;
 // Samples per device buffer: about 23 ms, short enough that an effect starts
 // within a frame of its request.
 constexpr int kBufferSamples = 1024;
-// The silent driver plays nothing, so its latency does not matter; its
-// thread wakes once a buffer (and writes it, paused or not), so a long one
-// keeps it asleep: 16384 samples are 0.37 s.
-constexpr int kSilentBufferSamples = 16384;
+// When the device failed and the silent driver stands in for it, its
+// latency does not matter: its thread wakes once a buffer (and writes it,
+// paused or not), so a longer one keeps it asleep, 4096 samples (93 ms)
+// against 23 ms. Closing waits for the thread's sleep, so a run that asked
+// for silence (headless, where exit time counts) keeps the short one.
+constexpr int kStandInBufferSamples = 4096;
 
 // What one opening came to; made on either thread, read on the UI thread.
 struct Attempt {
@@ -117,7 +119,7 @@ Attempt OpenDevice(bool tryReal) {
     }
     if (!a.open) {
         UseDummyDriver();
-        a.open = TryOpen(a.dummyWhy, kSilentBufferSamples);
+        a.open = TryOpen(a.dummyWhy, S().silentRequested ? kBufferSamples : kStandInBufferSamples);
     }
     return a;
 }
