@@ -138,8 +138,8 @@ void SetPlayObserver(PlayObserver observer);
 // Starts opening the audio device on a thread of its own, so that a slow
 // sound server or ALSA probe delays no frame. Players made meanwhile open
 // their files at once, start their clips unheard (the play observer still
-// hears of them) and decode them once the device is open; nothing waits for
-// it. Must come before the first player.
+// hears of them) and, once the device is open, decode each clip at its
+// first play; nothing waits for it. Must come before the first player.
 void OpenAudioDeviceInBackground();
 // Settles a background opening that has finished: its one "audio:" line, if
 // any, and the clips of the players made meanwhile. Never waits. Between

@@ -7,7 +7,11 @@
 // (Mix_Playing, Mix_Paused): a clip that ran out reports end of clip, not
 // playing, without any event having to arrive. While the device is still
 // being opened in the background, an opened file waits undecoded, and a clip
-// started then is over at once (end of clip): it was never heard.
+// started then is over at once (end of clip): it was never heard. Once the
+// device is open, such a file is decoded at its first play, in the frame
+// that asks for it, so that clips never played take no memory and no start-up
+// time; the clip is in the mixer before the call returns, so it is heard with
+// the device's next buffer, as a clip decoded earlier would be.
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -92,8 +96,8 @@ Mix_Chunk* Decode(const std::string& name, const std::string& hostPath, result& 
     return chunk;
 }
 
-// The file opened while the device was opening, decoded now that it is
-// settled; a failure leaves the player in error.
+// The file opened while the device was opening, decoded at its first play
+// once the device is settled; a failure leaves the player in error.
 void DecodeWaiting(PlayerImpl& p) {
     const std::string hostPath = p.waitingPath;
     p.waitingPath.clear();
@@ -133,7 +137,13 @@ result Player::OpenFile(const String& path, bool isAsync) {
         p.framePath = name;
         p.rest = PLAYER_STATE_OPENED;
         p.started = false;
-        Mixer::WhenOpened(p.channel, [&p] { DecodeWaiting(p); });
+        Mixer::WhenOpened(p.channel, [&p] {
+            if (Mixer::IsOpen()) return;  // decoded when first played
+            Osp::Log::Say("audio", "cannot open %s: no mixer", p.framePath.c_str());
+            p.waitingPath.clear();
+            p.started = false;
+            p.rest = PLAYER_STATE_ERROR;
+        });
         return E_SUCCESS;
     }
     if (!Mixer::IsOpen()) {
@@ -168,7 +178,8 @@ result Player::Close() {
 
 result Player::Play() {
     PlayerImpl& p = *m_impl;
-    Mixer::IsOpening();  // settles a finished opening first, decoding the clip
+    // Settles a finished opening first; then a waiting file is decoded.
+    if (!Mixer::IsOpening() && !p.chunk && !p.waitingPath.empty()) DecodeWaiting(p);
     if (!p.chunk && p.waitingPath.empty()) return E_INVALID_STATE;
     if (!p.chunk) {
         // Unheard: the device is not open yet.

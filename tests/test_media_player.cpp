@@ -328,7 +328,7 @@ TEST(PlayerDeviceTest, MissingDeviceFallsBackToTheSilentDriverAndSaysSoOnce) {
 // wait for it. SDL's disk device writing into a FIFO stays in its open until
 // the test reads the FIFO: a device that is slow to open, for as long as the
 // test likes.
-TEST_F(PlayerTest, PlayersMadeWhileTheDeviceOpensStartUnheardThenDecodeTheirClips) {
+TEST_F(PlayerTest, PlayersMadeWhileTheDeviceOpensStartUnheardThenDecodeEachClipAtItsFirstPlay) {
     const std::string fifo = m_res.File("device.raw");
     ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
     setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -376,7 +376,14 @@ TEST_F(PlayerTest, PlayersMadeWhileTheDeviceOpensStartUnheardThenDecodeTheirClip
         Osp::Host::WaitForAudioDevice();
         EXPECT_TRUE(Osp::Host::IsAudioDeviceOpen());
         EXPECT_STREQ("disk", SDL_GetCurrentAudioDriver());
-        EXPECT_EQ(PLAYER_STATE_ERROR, bad->GetState()) << "its decoding failed once the device was there";
+        // Each clip is decoded at its first play once the device is there.
+        EXPECT_EQ(PLAYER_STATE_OPENED, bad->GetState()) << "not decoded before it is played";
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Osp::Base::E_INVALID_STATE, bad->Play()) << "its decoding fails at its first play";
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("cannot decode /Res/garbage.wav"), std::string::npos) << said;
+        EXPECT_EQ(PLAYER_STATE_ERROR, bad->GetState());
+        EXPECT_EQ(g_played, std::vector<std::string>{"/Res/long.wav"}) << "a clip that cannot play is not reported";
         EXPECT_EQ(E_SUCCESS, p->Play());
         EXPECT_EQ(PLAYER_STATE_PLAYING, p->GetState()) << "decoded: heard now";
         EXPECT_EQ(Mix_Volume(p->GetMixerChannel(), -1), (30 * MIX_MAX_VOLUME + 50) / 100)
