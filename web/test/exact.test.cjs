@@ -133,19 +133,23 @@ cases.push(['the recompressed images show the same pixels', async () => {
 // score panels, the first-time hint) are left out and their differing pixels
 // printed, a known difference and not a hidden one.
 const TEXT_BOXES = [[240, 0, 160, 36], [40, 196, 320, 44]];
-cases.push(['the canvas shows the native picture', async () => {
-  h.nativeTrace('', ['--seed', '20', '--frames', '30', '--screenshot', path.join(scratch, 'still.png')]);
+// The canvas is made of the rows that changed from frame to frame; stopped
+// at frames of different phases of the hint's loop (the pointer coming, the
+// drag, the ghost ball's flight), it must still be the whole picture.
+for (const frames of [30, 47, 83]) cases.push([`the canvas shows the native picture at frame ${frames}`, async () => {
+  const still = path.join(scratch, `still${frames}.png`);
+  h.nativeTrace('', ['--seed', '20', '--frames', String(frames), '--screenshot', still]);
   const server = await h.serve({ '/': site, '/scripts/': scratch });
   const { browser } = await h.launch();
   try {
     const page = await browser.newPage();
-    await page.goto(`${server.url}/?sw=0&args=${encodeURIComponent('--seed 20 --frames 30')}`);
-    await h.waitFor(page, () => window.Module && window.Module.gameEnded, 60000, 'the game to stop after frame 30');
-    const diff = await page.evaluate(async (boxes) => {
+    await page.goto(`${server.url}/?sw=0&args=${encodeURIComponent(`--seed 20 --frames ${frames}`)}`);
+    await h.waitFor(page, () => window.Module && window.Module.gameEnded, 60000, `the game to stop after frame ${frames}`);
+    const diff = await page.evaluate(async (boxes, file) => {
       const rows = 240;
       const shown = document.getElementById('canvas').getContext('2d').getImageData(0, 0, 400, rows).data;
       const img = new Image();
-      img.src = 'scripts/still.png';
+      img.src = 'scripts/' + file;
       await img.decode();
       const c = document.createElement('canvas');
       c.width = 400;
@@ -163,7 +167,7 @@ cases.push(['the canvas shows the native picture', async () => {
         }
       }
       return { count, inText, first };
-    }, TEXT_BOXES);
+    }, TEXT_BOXES, path.basename(still));
     if (diff.count) throw new Error(`${diff.count} pixels differ outside the text; first ${JSON.stringify(diff.first)}`);
     console.log(`     outside the text: equal; inside the text boxes ${diff.inText} pixels differ (text shaping)`);
   } finally {
