@@ -42,6 +42,8 @@ def accepted(header):
 
 class Handler(http.server.BaseHTTPRequestHandler):
     root = '.'
+    # Every answer says its length, so connections are kept between requests.
+    protocol_version = 'HTTP/1.1'
 
     def log_message(self, *args):
         pass
