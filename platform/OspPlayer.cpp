@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "OspHost.h"
+#include "OspIoFile.h"
 #include "OspLog.h"
 #include "OspMedia.h"
 #include "OspPlayerMixer.h"
@@ -75,11 +76,23 @@ result Player::Construct(const IPlayerEventListener& listener,
 
 namespace {
 
+// The sound file as a stream of SDL's, opened only if it is a regular file
+// (a named pipe would block the start for ever); null after saying why.
+SDL_RWops* OpenSound(const std::string& name, const std::string& hostPath) {
+    std::string reason;
+    std::FILE* f = Osp::Io::OpenRegularFileN(hostPath, reason);
+    SDL_RWops* file = f ? SDL_RWFromFP(f, SDL_TRUE) : nullptr;
+    if (f && !file) {
+        reason = SDL_GetError();
+        std::fclose(f);
+    }
+    if (!file) Osp::Log::Say("audio", "cannot open %s (%s): %s", name.c_str(), hostPath.c_str(), reason.c_str());
+    return file;
+}
+
 Mix_Chunk* Decode(const std::string& name, const std::string& hostPath, result& failure) {
-    SDL_RWops* file = SDL_RWFromFile(hostPath.c_str(), "rb");
+    SDL_RWops* file = OpenSound(name, hostPath);
     if (!file) {
-        Osp::Log::Say("audio", "cannot open %s (%s): %s", name.c_str(), hostPath.c_str(),
-                     SDL_GetError());
         failure = E_FILE_NOT_FOUND;
         return nullptr;
     }
@@ -123,11 +136,8 @@ result Player::OpenFile(const String& path, bool isAsync) {
         return E_INVALID_ARG;
     }
     if (Mixer::IsOpening()) {
-        SDL_RWops* file = SDL_RWFromFile(hostPath.c_str(), "rb");
-        if (!file) {
-            Osp::Log::Say("audio", "cannot open %s (%s): %s", name.c_str(), hostPath.c_str(), SDL_GetError());
-            return E_FILE_NOT_FOUND;
-        }
+        SDL_RWops* file = OpenSound(name, hostPath);
+        if (!file) return E_FILE_NOT_FOUND;
         SDL_RWclose(file);
         p.waitingPath = hostPath;
         p.framePath = name;

@@ -1,0 +1,153 @@
+// SPDX-License-Identifier: Zlib
+// The real executable against names that are not plain files: outputs that
+// are windows on the shell's own descriptors, and resources or fonts that
+// are pipes, folders or damaged files. A run that blocks is killed by the
+// deadline and fails its case.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "HostileRun.h"
+
+namespace {
+
+using namespace tarvik_test;
+
+const std::string kRes = TARVIK_TEST_RES;
+
+// A font file whose tables are intact but whose outlines are all zeros: it
+// opens and sizes itself, yet draws every figure as nothing.
+std::string WithoutOutlines(const std::string& ttf) {
+    std::string b = ttf;
+    auto at = [&](std::size_t i) { return std::uint32_t(static_cast<unsigned char>(b[i])); };
+    auto be32 = [&](std::size_t i) { return at(i) << 24 | at(i + 1) << 16 | at(i + 2) << 8 | at(i + 3); };
+    const std::size_t tables = at(4) << 8 | at(5);
+    for (std::size_t t = 0; t < tables && 28 + 16 * t <= b.size(); ++t) {
+        const std::size_t entry = 12 + 16 * t;
+        if (b.compare(entry, 4, "glyf") != 0) continue;
+        const std::size_t offset = be32(entry + 8), length = be32(entry + 12);
+        if (offset + length <= b.size()) b.replace(offset, length, std::string(length, '\0'));
+    }
+    return b;
+}
+
+TEST_F(Hostile, OutputsNamedByTheShellsOwnDescriptorsAreWrittenInPlace) {
+    // `>> log` and a pipe: what others wrote before and after stays, and the
+    // trace lands between them. A name resolved and renamed over would leave
+    // only the trace in the log, and fails outright on a pipe.
+    const std::string log = m_dir.File("log.txt");
+    const std::string play = "\"$0\" --res \"$1\" --home \"$2\" --headless --frames 3";
+    for (const char* name : {"/dev/stdout", "/proc/self/fd/1", "/dev/fd/1"}) {
+        SCOPED_TRACE(name);
+        Write(log, "earlier\n");
+        const Outcome appended = RunProgram({"/bin/bash", "-c", "(echo before; " + play + " --trace " + std::string(name) +
+                                                                    "; echo after) >> \"$3\"",
+                                             kTarvik, kRes, m_home.Path(), log});
+        EXPECT_EQ(appended.status, 0) << appended.err;
+        const std::string text = Bytes(log);
+        ASSERT_EQ(text.rfind("earlier\nbefore\n", 0), 0u) << text.substr(0, 200);
+        ASSERT_GE(text.size(), 6u);
+        EXPECT_EQ(text.substr(text.size() - 6), "after\n") << text.substr(text.size() > 200 ? text.size() - 200 : 0);
+        const std::string trace = text.substr(15, text.size() - 15 - 6);
+        EXPECT_EQ(CheckTrace(trace), 3);
+        EXPECT_TRUE(LeftOvers(m_dir.Path()).empty());
+
+        const std::string piped = m_dir.File("piped.txt");
+        const Outcome pipe = RunProgram({"/bin/bash", "-c", play + " --trace " + std::string(name) + " | cat > \"$3\"", kTarvik,
+                                         kRes, m_home.Path(), piped});
+        EXPECT_EQ(pipe.status, 0) << pipe.err;
+        EXPECT_EQ(CheckTrace(Bytes(piped)), 3);
+    }
+    const std::string shot = m_dir.File("shot.png");
+    const Outcome pipe = RunProgram(
+        {"/bin/bash", "-c", play + " --screenshot /dev/stdout | cat > \"$3\"", kTarvik, kRes, m_home.Path(), shot});
+    EXPECT_EQ(pipe.status, 0) << pipe.err;
+    EXPECT_EQ(Bytes(shot).substr(0, 8), "\x89PNG\r\n\x1a\n");
+
+    // A descriptor that is not open fails by name before anything is lost.
+    const Outcome closed = RunProgram({"/bin/bash", "-c", play + " --trace /dev/fd/7", kTarvik, kRes, m_home.Path()});
+    EXPECT_EQ(closed.status, 1) << closed.err;
+    EXPECT_NE(closed.err.find("/dev/fd/7: Bad file descriptor"), std::string::npos) << closed.err;
+}
+
+TEST_F(Hostile, ResourcesAndFontsThatAreNoFilesAreRefusedAtOnceByName) {
+    TempDir res;
+    for (const auto& entry : std::filesystem::directory_iterator(kRes))
+        std::filesystem::copy(entry.path(), res.File(entry.path().filename().string()));
+    const std::string fifo = m_dir.File("font.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        const char* file;  // in the resource folder, made a FIFO or a folder; null: the font variable
+        bool folder;
+        bool window;  // a window run on SDL's dummy drivers, which opens the mixer and reads the sounds
+        int status;
+        std::string said;
+    } cases[] = {
+        {"ball.png", false, false, 1, res.File("ball.png") + ": it is a named pipe, not a regular file"},
+        {"ball.png", true, false, 1, res.File("ball.png") + ": it is a folder, not a file"},
+        {"pip.wav", false, true, 0, res.File("pip.wav") + "): it is a named pipe, not a regular file"},
+        {"GoBasket.mp3", false, true, 0, res.File("GoBasket.mp3") + "): it is a named pipe, not a regular file"},
+        {"GoBasket.mp3", true, true, 0, res.File("GoBasket.mp3") + "): it is a folder, not a file"},
+        {nullptr, false, false, 0, fifo + " (it is a named pipe, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file ? c.file : "TARVIK_FONT");
+        const std::string path = c.file ? res.File(c.file) : "";
+        const std::string kept = path + ".kept";
+        if (c.file) {
+            std::filesystem::rename(path, kept);
+            ASSERT_EQ(c.folder ? mkdir(path.c_str(), 0700) : mkfifo(path.c_str(), 0600), 0);
+        }
+        std::vector<std::string> argv = {"/usr/bin/env", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+                                         "TARVIK_FONT=" + (c.file ? std::string() : fifo), kTarvik, "--res",
+                                         res.Path(), "--home", m_home.Path(), "--frames", "3"};
+        if (!c.window) argv.push_back("--headless");
+        const auto started = std::chrono::steady_clock::now();
+        const Outcome run = RunProgram(argv);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << "it waited on the file";
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("the file is empty"), std::string::npos) << run.err;
+        if (c.file) {
+            std::filesystem::remove(path);
+            std::filesystem::rename(kept, path);
+        }
+    }
+}
+
+TEST_F(Hostile, AFontThatCannotDrawTheFiguresGivesWayToTheSystemsFont) {
+    const std::string dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    const std::string ttf = Bytes(dejavu);
+    ASSERT_NE(ttf, "<missing>") << "fonts-dejavu-core is one of the build's packages";
+    Write(m_dir.File("cut.ttf"), ttf.substr(0, 5000));
+    Write(m_dir.File("garbage.ttf"), std::string(4096, 'x'));
+    Write(m_dir.File("no-outlines.ttf"), WithoutOutlines(ttf));
+    // The picture with the system's font, the one every fallback must draw.
+    const std::string expected = m_out.File("expected.png");
+    const Outcome plain = RunProgram({"/usr/bin/env", "-u", "TARVIK_FONT", kTarvik, "--res", kRes, "--home",
+                                      m_home.Path(), "--headless", "--frames", "40", "--screenshot", expected});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const struct {
+        const char* file;
+        const char* why;
+    } cases[] = {{"cut.ttf", "Couldn't load"}, {"garbage.ttf", "Couldn't load"}, {"no-outlines.ttf", "draws no '0'"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string shot = m_out.File(std::string(c.file) + ".png");
+        const Outcome run = RunProgram({"/usr/bin/env", "TARVIK_FONT=" + m_dir.File(c.file), kTarvik, "--res", kRes,
+                                        "--home", m_home.Path(), "--headless", "--frames", "40", "--screenshot", shot});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.err.find("TARVIK_FONT=" + m_dir.File(c.file) + " cannot be used"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.why), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("drawing with the system's font"), std::string::npos) << run.err;
+        EXPECT_EQ(Bytes(shot), Bytes(expected)) << "the figures are drawn as with the system's font";
+    }
+}
+
+}  // namespace
