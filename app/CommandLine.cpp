@@ -298,6 +298,7 @@ std::vector<NamedPath> CommandLineFiles(const CommandLine& line, FileRole role) 
 
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std::string& error) {
     CommandLine parsed;
+    bool given[std::size(kOptions)] = {};
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -323,6 +324,15 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
             error = arg.rfind("-", 0) == 0 ? "unknown option '" + name + "'" : "unexpected argument '" + arg + "'";
             return false;
         }
+        // A second value would silently win over the first (two data
+        // folders, two traces): which one was meant is not ours to guess.
+        const std::size_t row = static_cast<std::size_t>(o - kOptions);
+        if (given[row]) {
+            error = "option '" + std::string(o->name) + "' is given twice" +
+                    (o->alias ? std::string(" (") + o->name + " and " + o->alias + " are one option)" : "");
+            return false;
+        }
+        given[row] = true;
         if (o->kind == OptionKind::Flag) {
             if (inlineValue) {
                 error = "option '" + name + "' takes no value";

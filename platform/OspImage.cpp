@@ -55,7 +55,7 @@ Osp::Graphics::Bitmap* Image::DecodeN(const Osp::Base::String& path,
     // that what was checked is what is decoded.
     std::FILE* file = Osp::Io::OpenRegularFileN(hostPath, refused);
     if (!file) {
-        Osp::Log::Say("res", "cannot read %s: %s", hostPath.c_str(), refused.c_str());
+        Osp::Log::Say("res", "cannot decode %s: %s", hostPath.c_str(), refused.c_str());
         return nullptr;
     }
     if (!detail::CheckImageStream(file, refused) || std::fseek(file, 0, SEEK_SET) != 0) {

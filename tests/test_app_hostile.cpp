@@ -288,7 +288,8 @@ TEST_F(Hostile, AScriptFromAPipeStillPlays) {
 
 TEST_F(Hostile, ADataFolderThatCannotBeHadSaysWhy) {
     Write(m_dir.File("plain"), "x");
-    const Outcome blocked = Run({"--headless", "--home", m_dir.File("plain") + "/home"});
+    const Outcome blocked =
+        RunProgram({kTarvik, "--res", TARVIK_TEST_RES, "--headless", "--home", m_dir.File("plain") + "/home"});
     EXPECT_EQ(blocked.status, 2);
     EXPECT_NE(blocked.err.find("Not a directory"), std::string::npos) << blocked.err;
 

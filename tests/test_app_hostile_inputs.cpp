@@ -146,7 +146,7 @@ TEST_F(Hostile, AFontThatCannotDrawTheFiguresGivesWayToTheSystemsFont) {
         EXPECT_NE(run.err.find("TARVIK_FONT=" + m_dir.File(c.file) + " cannot be used"), std::string::npos) << run.err;
         EXPECT_NE(run.err.find(c.why), std::string::npos) << run.err;
         EXPECT_NE(run.err.find("drawing with the system's font"), std::string::npos) << run.err;
-        EXPECT_EQ(Bytes(shot), Bytes(expected)) << "the figures are drawn as with the system's font";
+        EXPECT_TRUE(Bytes(shot) == Bytes(expected)) << "the figures are drawn as with the system's font";
     }
 }
 
