@@ -4,12 +4,14 @@
 // and outputs), then enters the module through OspMain as the phone would.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,6 +102,24 @@ int FlushStdout(int status) {
     return status;
 }
 
+// The game writes its database, journal and settings into the data folder;
+// inside the resource folder they would sit among (or replace) the files the
+// game reads, and an install's resources would be written to.
+bool DataFolderOutsideResources(const std::string& home, const std::string& resources, std::string& error) {
+    if (resources.empty()) return true;
+    std::error_code ec;
+    const std::filesystem::path h = std::filesystem::weakly_canonical(std::filesystem::absolute(home, ec), ec);
+    const std::filesystem::path r = std::filesystem::weakly_canonical(std::filesystem::absolute(resources, ec), ec);
+    if (ec || r.empty()) return true;
+    auto inside = std::mismatch(r.begin(), r.end(), h.begin(), h.end());
+    // Trailing slashes give an empty last part; it matches anything.
+    const bool under = inside.first == r.end() || (std::next(inside.first) == r.end() && inside.first->empty());
+    if (!under) return true;
+    error = std::string(h == r ? "that is" : "that is inside") + " the resource folder " + r.string() +
+            ", which the game reads: the data folder must be another";
+    return false;
+}
+
 int Usage(const std::string& message) {
     Osp::Log::Say("tarvik", "%s (see tarvik --help)", message.c_str());
     return kExitUsage;
@@ -128,13 +148,22 @@ int main(int argc, char* argv[]) {
     } else {
         FindRelocatedResources();
     }
-    if (!line.homeFolder.empty()) {
+    // The data folder named on the line or by the variable: the same checks
+    // for both, so that a file named TARVIK_HOME stops the run as --home does.
+    const char* homeVariable = std::getenv("TARVIK_HOME");
+    const std::string namedHome = !line.homeFolder.empty() ? line.homeFolder
+                                  : homeVariable           ? homeVariable
+                                                           : "";
+    const std::string homeSource = !line.homeFolder.empty() ? "--home" : "TARVIK_HOME";
+    if (!namedHome.empty()) {
+        if (!DataFolderOutsideResources(namedHome, Osp::Host::GetResourceFolder(), error))
+            return Usage(homeSource + " " + Osp::Host::QuoteOutside(namedHome) + ": " + error);
         std::error_code ec;
-        std::filesystem::create_directories(line.homeFolder, ec);
-        if (!IsFolder(line.homeFolder))
-            return Usage("--home: cannot make the folder " + Osp::Host::QuoteOutside(line.homeFolder) + ": " +
+        std::filesystem::create_directories(namedHome, ec);
+        if (!IsFolder(namedHome))
+            return Usage(homeSource + ": cannot make the folder " + Osp::Host::QuoteOutside(namedHome) + ": " +
                          (ec ? ec.message() : std::string(std::strerror(ENOTDIR))));
-        Osp::Host::SetHomeFolder(line.homeFolder);
+        if (!line.homeFolder.empty()) Osp::Host::SetHomeFolder(line.homeFolder);
     } else if (Osp::Host::GetHomeFolder().empty()) {
         // The game still plays; it only cannot keep the best score.
         Osp::Log::Say("tarvik", "no data folder, so nothing is kept: %s (set TARVIK_HOME or use --home)",

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Zlib
 // The real executable against names that are not plain files: outputs that
 // are windows on the shell's own descriptors, and resources or fonts that
-// are pipes, folders or damaged files. A run that blocks is killed by the
+// are pipes, folders or damaged files, data folders that are files or lie
+// among the resources. A run that blocks is killed by the
 // deadline and fails its case.
 #include <gtest/gtest.h>
 
@@ -147,6 +148,39 @@ TEST_F(Hostile, AFontThatCannotDrawTheFiguresGivesWayToTheSystemsFont) {
         EXPECT_NE(run.err.find(c.why), std::string::npos) << run.err;
         EXPECT_NE(run.err.find("drawing with the system's font"), std::string::npos) << run.err;
         EXPECT_TRUE(Bytes(shot) == Bytes(expected)) << "the figures are drawn as with the system's font";
+    }
+}
+
+TEST_F(Hostile, ADataFolderThatIsAFileOrAmongTheResourcesIsRefused) {
+    TempDir res;
+    for (const auto& entry : std::filesystem::directory_iterator(kRes))
+        std::filesystem::copy(entry.path(), res.File(entry.path().filename().string()));
+    Write(m_dir.File("plain"), "x");
+    const struct {
+        std::string variable;  // TARVIK_HOME; empty: unset
+        std::vector<std::string> args;
+        std::string said;
+    } cases[] = {
+        {m_dir.File("plain"), {}, "TARVIK_HOME: cannot make the folder '" + m_dir.File("plain") + "': Not a directory"},
+        {"", {"--home", res.Path()}, "that is the resource folder"},
+        {"", {"--home", res.Path() + "/"}, "that is the resource folder"},
+        {"", {"--home", res.File("data")}, "that is inside the resource folder"},
+        {res.Path() + "/.", {}, "that is the resource folder"},
+        {res.File("data/deeper"), {}, "that is inside the resource folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variable + (c.args.empty() ? "" : c.args.back()));
+        std::vector<std::string> argv = {"/usr/bin/env", "-u", "TARVIK_HOME"};
+        if (!c.variable.empty()) argv.push_back("TARVIK_HOME=" + c.variable);
+        for (const std::string& a : {kTarvik, std::string("--res"), res.Path(), std::string("--headless"),
+                                     std::string("--frames"), std::string("2")})
+            argv.push_back(a);
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const Outcome run = RunProgram(argv);
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(res.File("data"))) << "a folder was made among the resources";
+        EXPECT_FALSE(std::filesystem::exists(res.File("Tarvik.Db"))) << "a database was made among the resources";
     }
 }
 
