@@ -36,10 +36,12 @@ public:
     explicit HeadlessHost(const RunConfig& config) : m_config(config) {}
 
     bool Open() override {
-        // Players still open and play their clips, on a device that makes no
-        // sound (in the browser: the page's, silent without a gesture).
+        // Players still open their files and report their clips, with no
+        // audio subsystem behind them: starting even SDL's silent driver
+        // would connect to the desktop's bus and its sound server. (In the
+        // browser: the page's audio, silent without a gesture.)
 #ifndef __EMSCRIPTEN__
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        UseNoAudioSubsystem(true);
 #endif
         UseVirtualClock(0);
         // SDL would turn the signals into quit events, which only a window reads.
@@ -75,6 +77,9 @@ public:
 
     void Close() override {
         UseRealClock();
+#ifndef __EMSCRIPTEN__
+        UseNoAudioSubsystem(false);
+#endif
         for (std::size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &m_oldActions[i], nullptr);
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
         g_lastStop = g_stopRequested;

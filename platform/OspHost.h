@@ -157,6 +157,12 @@ bool IsAudioDeviceOpen();
 // it, a machine with no usable device says so once on stderr and falls back
 // to the same silent driver by itself.
 void UseSilentAudioDevice();
+// Runs players with no audio subsystem at all, not even the silent driver
+// (initialising SDL's audio also starts its desktop-bus connection): each
+// file is checked when opened, every play is reported as usual and ends at
+// once, unheard. For a headless run, whose clock is virtual anyway. Takes
+// effect while no player exists; false goes back to the device.
+void UseNoAudioSubsystem(bool none);
 
 }  // namespace Host
 }  // namespace Osp

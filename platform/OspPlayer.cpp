@@ -7,7 +7,8 @@
 // (Mix_Playing, Mix_Paused): a clip that ran out reports end of clip, not
 // playing, without any event having to arrive. While the device is still
 // being opened in the background, an opened file waits undecoded, and a clip
-// started then is over at once (end of clip): it was never heard.
+// started then is over at once (end of clip): it was never heard. So is
+// every clip of a run without an audio subsystem (a headless one).
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -135,7 +136,8 @@ result Player::OpenFile(const String& path, bool isAsync) {
         Osp::Log::Say("audio", "cannot open %s: not a resource or data path", name.c_str());
         return E_INVALID_ARG;
     }
-    if (Mixer::IsOpening()) {
+    const bool deviceless = Mixer::IsDeviceless();
+    if (deviceless || Mixer::IsOpening()) {
         SDL_RWops* file = OpenSound(name, hostPath);
         if (!file) return E_FILE_NOT_FOUND;
         SDL_RWclose(file);
@@ -143,7 +145,7 @@ result Player::OpenFile(const String& path, bool isAsync) {
         p.framePath = name;
         p.rest = PLAYER_STATE_OPENED;
         p.started = false;
-        Mixer::WhenOpened(p.channel, [&p] { DecodeWaiting(p); });
+        if (!deviceless) Mixer::WhenOpened(p.channel, [&p] { DecodeWaiting(p); });
         return E_SUCCESS;
     }
     if (!Mixer::IsOpen()) {

@@ -56,6 +56,8 @@ struct State {
     bool open = false;
     bool silentRequested = false;  // the host wants the dummy driver
     bool realDeviceFailed = false; // tried once; later opens go straight to dummy
+    bool noSubsystemRequested = false;  // the host wants no audio subsystem at all
+    bool deviceless = false;       // the players' shares run without one
     std::vector<bool> channelUsed;
     Osp::Host::PlayObserver observer = nullptr;
     // The opening on its own thread: `opening` from its start until the UI
@@ -132,7 +134,12 @@ void Settle(const Attempt& a) {
         Mix_AllocateChannels(static_cast<int>(s.channelUsed.size()));
 }
 
-void Open() { Settle(OpenDevice(!S().silentRequested && !S().realDeviceFailed)); }
+void Open() {
+    State& s = S();
+    if (s.shares == 1) s.deviceless = s.noSubsystemRequested;
+    if (s.deviceless) return;
+    Settle(OpenDevice(!s.silentRequested && !s.realDeviceFailed));
+}
 
 void Close();
 
@@ -215,6 +222,8 @@ bool IsOpening() {
     return S().opening;
 }
 
+bool IsDeviceless() { return S().deviceless; }
+
 void WhenOpened(int channel, std::function<void()> then) { S().waiting[channel] = std::move(then); }
 
 void ReportPlay(const std::string& framePath) {
@@ -277,6 +286,8 @@ bool IsAudioDeviceOpen() {
     const char* driver = SDL_GetCurrentAudioDriver();
     return driver && std::strcmp(driver, "dummy") != 0;
 }
+
+void UseNoAudioSubsystem(bool none) { Media::Mixer::S().noSubsystemRequested = none; }
 
 void UseSilentAudioDevice() {
     Media::Mixer::State& s = Media::Mixer::S();

@@ -6,10 +6,14 @@
 // deadline and fails its case.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -182,6 +186,54 @@ TEST_F(Hostile, ADataFolderThatIsAFileOrAmongTheResourcesIsRefused) {
         EXPECT_FALSE(std::filesystem::exists(res.File("data"))) << "a folder was made among the resources";
         EXPECT_FALSE(std::filesystem::exists(res.File("Tarvik.Db"))) << "a database was made among the resources";
     }
+}
+
+// A listening socket that notes whether anyone came.
+class Listener {
+public:
+    explicit Listener(const std::string& path) {
+        m_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        m_ready = m_fd >= 0 && bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                  listen(m_fd, 8) == 0;
+    }
+    ~Listener() {
+        if (m_fd >= 0) close(m_fd);
+    }
+    bool Ready() const { return m_ready; }
+    bool SomeoneCame() const {
+        const int peer = accept(m_fd, nullptr, nullptr);
+        if (peer >= 0) close(peer);
+        return peer >= 0;
+    }
+
+private:
+    int m_fd = -1;
+    bool m_ready = false;
+};
+
+// A headless run is a test or a verification: it opens no audio device and
+// starts no desktop service, even where a desktop is there to be found. The
+// bus and the sound server are sockets of the test's own; one that answers
+// nothing would also hang a run that connected.
+TEST_F(Hostile, AHeadlessRunWithADesktopAroundTouchesNeitherItsBusNorItsSoundServer) {
+    const Listener bus(m_dir.File("bus.sock")), sound(m_dir.File("sound.sock"));
+    // A lob that rebounds and scores, so that sounds are asked for.
+    Write(m_dir.File("lob.txt"), "# seed 20\n10 press 324 167\n11 move 209 5\n12 release 209 5\n");
+    ASSERT_TRUE(bus.Ready() && sound.Ready()) << std::strerror(errno);
+    const Outcome run = RunProgram({"/usr/bin/env", "-u", "SDL_AUDIODRIVER", "DISPLAY=:99",
+                                    "DBUS_SESSION_BUS_ADDRESS=unix:path=" + m_dir.File("bus.sock"),
+                                    "PULSE_SERVER=unix:" + m_dir.File("sound.sock"), kTarvik, "--res", kRes,
+                                    "--home", m_home.Path(), "--headless", "--frames", "110",
+                                    "--input", m_dir.File("lob.txt"), "--trace", m_dir.File("trace.json")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(bus.SomeoneCame()) << "the desktop bus was started";
+    EXPECT_FALSE(sound.SomeoneCame()) << "the sound server was asked for a device";
+    EXPECT_EQ(run.err.find("audio:"), std::string::npos) << run.err;
+    // The sounds are still reported, frame by frame, as ever.
+    EXPECT_NE(Bytes(m_dir.File("trace.json")).find("\"sounds\":[\""), std::string::npos);
 }
 
 }  // namespace
