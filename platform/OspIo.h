@@ -157,6 +157,10 @@ public:
     // Whether the last failure of this object was another connection
     // holding the file's lock past the timeout: worth trying again.
     bool WasBusy() const { return m_bBusy; }
+    // The text of the last failure any Database of the process said (the
+    // "db:" line without its prefix), for a caller that must say why a
+    // value of the player's could not be kept; empty before any failure.
+    static std::string LastFailure();
 
 private:
     result Open(const Osp::Base::String& path, bool create, bool readOnly);

@@ -56,7 +56,12 @@ result FromSqlite(int rc) {
     }
 }
 
-void SayFailure(const std::string& what) { Osp::Log::SayOnce(what, "db", "%s", what.c_str()); }
+std::string g_lastFailure;
+
+void SayFailure(const std::string& what) {
+    g_lastFailure = what;
+    Osp::Log::SayOnce(what, "db", "%s", what.c_str());
+}
 
 }  // namespace detail
 
@@ -158,6 +163,8 @@ bool CompanionsAreFiles(const std::string& hostPath) {
 }
 
 }  // namespace
+
+std::string Database::LastFailure() { return detail::g_lastFailure; }
 
 result Database::Construct(const String& path, bool create) { return Open(path, create, false); }
 

@@ -6,6 +6,8 @@
 // deadline and fails its case.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <SDL_image.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -234,6 +236,81 @@ TEST_F(Hostile, AHeadlessRunWithADesktopAroundTouchesNeitherItsBusNorItsSoundSer
     EXPECT_EQ(run.err.find("audio:"), std::string::npos) << run.err;
     // The sounds are still reported, frame by frame, as ever.
     EXPECT_NE(Bytes(m_dir.File("trace.json")).find("\"sounds\":[\""), std::string::npos);
+}
+
+// Pixel (x, y) of a PNG as 0xAARRGGBB; the picture's size through w and h.
+std::vector<std::uint32_t> Pixels(const std::string& png, int& w, int& h) {
+    std::vector<std::uint32_t> pixels;
+    SDL_Surface* loaded = IMG_Load(png.c_str());
+    SDL_Surface* argb = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    w = h = 0;
+    if (argb) {
+        w = argb->w;
+        h = argb->h;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                pixels.push_back(static_cast<const std::uint32_t*>(argb->pixels)[y * argb->pitch / 4 + x]);
+    }
+    SDL_FreeSurface(argb);
+    SDL_FreeSurface(loaded);
+    return pixels;
+}
+
+// A new best the store cannot take (a folder in the file's place, a disk
+// that is full) is the player's best all the same: shown on the time-up
+// screen with the notice along its foot, said in the log with the store's
+// own reason, and the headless run fails, as for a file held by another.
+TEST_F(Hostile, ANewBestTheStoreCannotTakeShowsAsNotSavedWithTheReasonAndFailsTheRun) {
+    // Three shots from the popups screen's script, then the time-up.
+    const std::string script = m_dir.File("shots.txt");
+    Write(script, "# seed 20\n10 press 324 167\n11 move 209 5\n12 release 209 5\n110 press 191 171\n"
+                  "111 move 137 5\n112 release 137 5\n210 press 191 171\n211 move 137 5\n212 release 137 5\n");
+    const std::vector<std::string> game = {"--headless", "--input", script, "--frames", "2750"};
+    auto play = [&](const std::string& home, const std::string& limit, const std::string& shot) {
+        std::vector<std::string> argv = {"/bin/bash", "-c", "trap '' XFSZ; " + limit + " exec \"$0\" \"$@\"",
+                                         kTarvik, "--res", kRes, "--home", home};
+        argv.insert(argv.end(), game.begin(), game.end());
+        if (!shot.empty()) argv.insert(argv.end(), {"--screenshot", shot});
+        return RunProgram(argv);
+    };
+    const std::string sound = m_out.File("sound.png");
+    const Outcome fine = play(m_dir.File("sound-home"), "", sound);
+    ASSERT_EQ(fine.status, 0) << fine.err;
+
+    // A folder where the file would be.
+    TempDir folder;
+    ASSERT_EQ(mkdir(folder.File("Tarvik.Db").c_str(), 0700), 0);
+    const std::string shot = m_out.File("folder.png");
+    const Outcome refused = play(folder.Path(), "", shot);
+    EXPECT_EQ(refused.status, 1) << refused.err;
+    EXPECT_NE(refused.err.find("db: the best score 225 cannot be stored (" + folder.File("Tarvik.Db") +
+                               " is not a regular file but a folder"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("db: the best score 225 was not stored: " + folder.File("Tarvik.Db")),
+              std::string::npos)
+        << refused.err;
+    int w = 0, h = 0, sw = 0, sh = 0;
+    const std::vector<std::uint32_t> picture = Pixels(shot, w, h), expected = Pixels(sound, sw, sh);
+    ASSERT_TRUE(w == 400 && h == 240 && sw == 400 && sh == 240) << refused.err;
+    // HIGH SCORE 225 as on a store that took it; the notice's band below.
+    int differing = 0;
+    for (int i = 0; i < 400 * 225; ++i) differing += picture[i] != expected[i];
+    EXPECT_EQ(differing, 0) << "the time-up screen differs above the notice (the old best shown?)";
+    EXPECT_EQ(picture[239 * 400 + 399], 0xFF181820u) << "no notice along the foot";
+    EXPECT_NE(picture[239 * 400 + 399], expected[239 * 400 + 399]);
+
+    // A full disk under a file that holds an older best: a file-size limit
+    // of 4 KiB leaves room for the run's messages, none for SQLite's journal
+    // or for any page of the file.
+    TempDir full;
+    ASSERT_EQ(RunProgram({kTarvik, "--res", kRes, "--home", full.Path(), "--headless", "--frames", "2"}).status, 0);
+    const std::string before = Bytes(full.File("Tarvik.Db"));
+    const Outcome disk = play(full.Path(), "ulimit -f 4;", "");
+    EXPECT_EQ(disk.status, 1) << disk.err;
+    EXPECT_NE(disk.err.find("db: the best score 225 cannot be stored ("), std::string::npos) << disk.err;
+    EXPECT_NE(disk.err.find("db: the best score 225 was not stored: "), std::string::npos) << disk.err;
+    EXPECT_TRUE(Bytes(full.File("Tarvik.Db")) == before) << "the file changed";
 }
 
 }  // namespace
