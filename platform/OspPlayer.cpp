@@ -7,8 +7,7 @@
 // (Mix_Playing, Mix_Paused): a clip that ran out reports end of clip, not
 // playing, without any event having to arrive. While the device is still
 // being opened in the background, an opened file waits undecoded, and a clip
-// started then is over at once (end of clip): it was never heard. So is
-// every clip of a run without an audio subsystem (a headless one).
+// started then is over at once (end of clip): it was never heard.
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -136,8 +135,7 @@ result Player::OpenFile(const String& path, bool isAsync) {
         Osp::Log::Say("audio", "cannot open %s: not a resource or data path", name.c_str());
         return E_INVALID_ARG;
     }
-    const bool deviceless = Mixer::IsDeviceless();
-    if (deviceless || Mixer::IsOpening()) {
+    if (Mixer::IsOpening()) {
         SDL_RWops* file = OpenSound(name, hostPath);
         if (!file) return E_FILE_NOT_FOUND;
         SDL_RWclose(file);
@@ -145,7 +143,7 @@ result Player::OpenFile(const String& path, bool isAsync) {
         p.framePath = name;
         p.rest = PLAYER_STATE_OPENED;
         p.started = false;
-        if (!deviceless) Mixer::WhenOpened(p.channel, [&p] { DecodeWaiting(p); });
+        Mixer::WhenOpened(p.channel, [&p] { DecodeWaiting(p); });
         return E_SUCCESS;
     }
     if (!Mixer::IsOpen()) {

@@ -55,9 +55,8 @@ struct State {
     int shares = 0;
     bool open = false;
     bool silentRequested = false;  // the host wants the dummy driver
+    bool noDevice = false;         // the host wants no audio at all (UseNoAudioDevice)
     bool realDeviceFailed = false; // tried once; later opens go straight to dummy
-    bool noSubsystemRequested = false;  // the host wants no audio subsystem at all
-    bool deviceless = false;       // the players' shares run without one
     std::vector<bool> channelUsed;
     Osp::Host::PlayObserver observer = nullptr;
     // The opening on its own thread: `opening` from its start until the UI
@@ -134,18 +133,14 @@ void Settle(const Attempt& a) {
         Mix_AllocateChannels(static_cast<int>(s.channelUsed.size()));
 }
 
-void Open() {
-    State& s = S();
-    if (s.shares == 1) s.deviceless = s.noSubsystemRequested;
-    if (s.deviceless) return;
-    Settle(OpenDevice(!s.silentRequested && !s.realDeviceFailed));
-}
+void Open() { Settle(OpenDevice(!S().silentRequested && !S().realDeviceFailed)); }
 
 void Close();
 
 // Settles an opening the thread has finished (or, with wait, will finish).
 void Finish(bool wait) {
     State& s = S();
+    if (s.noDevice) return;
     if (!s.opening || (!wait && !s.done.load(std::memory_order_acquire))) return;
     SDL_WaitThread(s.opener, nullptr);
     s.opener = nullptr;
@@ -187,8 +182,8 @@ int AcquireChannel() {
     ++s.shares;
     // A failed open is retried by the next player: the host may have
     // switched to the silent device in between.
-    if (s.opening) {
-        // Its channels come when the opening is settled.
+    if (s.opening || s.noDevice) {
+        // Its channels come when the opening is settled (never, without a device).
     } else if (!s.open) {
         Open();
     } else if (channel >= Mix_AllocateChannels(-1)) {
@@ -219,10 +214,10 @@ bool IsOpen() {
 
 bool IsOpening() {
     Finish(false);
-    return S().opening;
+    // Without a device the players stay as they are while one opens: files
+    // found, clips started unheard and over at once.
+    return S().opening || S().noDevice;
 }
-
-bool IsDeviceless() { return S().deviceless; }
 
 void WhenOpened(int channel, std::function<void()> then) { S().waiting[channel] = std::move(then); }
 
@@ -287,7 +282,11 @@ bool IsAudioDeviceOpen() {
     return driver && std::strcmp(driver, "dummy") != 0;
 }
 
-void UseNoAudioSubsystem(bool none) { Media::Mixer::S().noSubsystemRequested = none; }
+void UseNoAudioDevice(bool none) {
+    Media::Mixer::State& s = Media::Mixer::S();
+    assert(s.shares == 0 && "UseNoAudioDevice must come before the first player");
+    s.noDevice = none;
+}
 
 void UseSilentAudioDevice() {
     Media::Mixer::State& s = Media::Mixer::S();

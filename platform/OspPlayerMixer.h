@@ -29,10 +29,6 @@ bool IsOpening();
 // mixer open or not), unless the channel is released first. One per channel.
 void WhenOpened(int channel, std::function<void()> then);
 
-// Players run without any audio subsystem (Osp::Host::UseNoAudioSubsystem):
-// files are kept undecoded and clips end as soon as they start.
-bool IsDeviceless();
-
 // Hands the framework path of a clip that starts to the host's observer.
 void ReportPlay(const std::string& framePath);
 
