@@ -21,10 +21,12 @@
 #include "Commands.h"
 #include "DailyGame.h"
 #include "Form1.h"
+#include "HistoryDb.h"
 #include "HistoryRecorder.h"
 #include "HostOutputs.h"
 #include "HostRunner.h"
 #include "OspHost.h"
+#include "OspIo.h"
 #include "OspLog.h"
 #include "RunFiles.h"
 #include "ScreenDress.h"
@@ -51,6 +53,11 @@ namespace {
 
 constexpr int kExitUsage = 2;
 constexpr int kExitFailure = 1;
+// How long a command of the history waits for a file another copy holds.
+constexpr int kCommandWaitMs = 30000;
+// How long the start waits to set the history up; past that the first
+// write does it.
+constexpr int kPrepareWaitMs = 3000;
 
 bool IsFolder(const std::string& path) {
     std::error_code ec;
@@ -171,6 +178,10 @@ int main(int argc, char* argv[]) {
     }
     // Before any command or run: no output may destroy what is read or kept.
     if (!CheckRunFiles(line, error)) return Usage(error);
+    // The history's commands run outside any game: a file that another copy
+    // holds (setting up an older file's totals takes seconds) is waited for,
+    // not called unreadable.
+    if (line.stats || !line.exportWhich.empty()) Osp::Io::Database::SetDefaultWaitLimit(kCommandWaitMs);
     if (line.stats) return FlushStdout(PrintStats(line.json));
     if (!line.exportWhich.empty()) return FlushStdout(ExportReplay(line.exportWhich, line.exportFile));
     if (!line.verify.empty()) return FlushStdout(VerifyReplay(line.verify));
@@ -190,6 +201,15 @@ int main(int argc, char* argv[]) {
         Osp::Host::SetSilentMode(true);
     else if (SettingsDb::GetSilent(storedSilent))
         Osp::Host::SetSilentMode(storedSilent);
+
+    // Before the first frame: what a file of an older version needs made
+    // (its totals, summed from every game) is made now, not in the time-up
+    // frame's write of the first game.
+    if (line.replay.empty()) {
+        Osp::Io::Database::SetDefaultWaitLimit(kPrepareWaitMs);
+        HistoryDb::Prepare();
+        Osp::Io::Database::SetDefaultWaitLimit(Osp::Io::Database::kBusyTimeoutMs);
+    }
 
     Osp::Host::RunConfig config;
     config.title = "Tarvik";

@@ -114,7 +114,13 @@ bool CanWriteFolderOf(const std::string& hostPath) {
 
 }  // namespace
 
-Database::Database() : m_nLastResult(E_SUCCESS) {}
+namespace {
+int g_defaultWaitMs = Database::kBusyTimeoutMs;
+}  // namespace
+
+void Database::SetDefaultWaitLimit(int ms) { g_defaultWaitMs = ms; }
+
+Database::Database() : m_nLastResult(E_SUCCESS), m_nWaitMs(g_defaultWaitMs) {}
 
 Database::~Database() { CloseConnection(); }
 

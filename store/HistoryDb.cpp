@@ -241,12 +241,18 @@ bool HistoryDb::GetSpots(std::vector<HistorySpot>& spots, int minTally) {
     return !failed;
 }
 
+bool HistoryDb::Prepare() {
+    Database db;
+    return Open(db) && MendHistoryTotals(db);
+}
+
 bool HistoryDb::GetSummary(int newestCount, int todayUtc, int (*previousDay)(int), HistorySummary& summary) {
     summary = HistorySummary();
     Database writable, readOnly;
     Database* opened = OpenToRead(writable, readOnly);
     if (!opened) return false;
     Database& db = *opened;
+    if (opened == &writable) MendHistoryTotals(db);
     if (!ReadHistoryTotals(db, todayUtc, previousDay, summary)) return false;
     DbStatement* select = db.CreateStatementN(kSelectNewestGames);
     if (!select) return false;
