@@ -268,8 +268,10 @@ int main(int argc, char* argv[]) {
         // would start elsewhere; it comes from the clock as the game's own would.
         gameSeed = {true, static_cast<unsigned int>(std::time(nullptr))};
     }
-    // A DAILY GAME click plays the run's day: the script's, or today's, which a record keeps.
-    DailyGame::SetRunDay(inputDay ? inputDay : UtcDay(std::time(nullptr)));
+    // A DAILY GAME click plays the run's day: the script's, or the day of the
+    // click itself, so that a game keeps the day it started (the day its
+    // replay's date line tells); a record fixes the day its start notes.
+    DailyGame::SetRunDay(inputDay ? inputDay : line.record.empty() ? 0 : UtcDay(std::time(nullptr)));
     if (!line.record.empty()) config.recordComments.push_back("seed " + std::to_string(gameSeed.value));
     if (!line.record.empty()) config.recordComments.push_back(DayNote(DailyGame::RunDay()));
 
