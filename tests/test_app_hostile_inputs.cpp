@@ -138,7 +138,7 @@ TEST_F(Hostile, AFontThatCannotDrawTheFiguresGivesWayToTheSystemsFont) {
     // The picture with the system's font, the one every fallback must draw.
     const std::string expected = m_out.File("expected.png");
     const Outcome plain = RunProgram({"/usr/bin/env", "-u", "TARVIK_FONT", kTarvik, "--res", kRes, "--home",
-                                      m_home.Path(), "--headless", "--frames", "40", "--screenshot", expected});
+                                      m_home.Path(), "--headless", "--seed", "5", "--frames", "40", "--screenshot", expected});
     ASSERT_EQ(plain.status, 0) << plain.err;
     const struct {
         const char* file;
@@ -148,7 +148,7 @@ TEST_F(Hostile, AFontThatCannotDrawTheFiguresGivesWayToTheSystemsFont) {
         SCOPED_TRACE(c.file);
         const std::string shot = m_out.File(std::string(c.file) + ".png");
         const Outcome run = RunProgram({"/usr/bin/env", "TARVIK_FONT=" + m_dir.File(c.file), kTarvik, "--res", kRes,
-                                        "--home", m_home.Path(), "--headless", "--frames", "40", "--screenshot", shot});
+                                        "--home", m_home.Path(), "--headless", "--seed", "5", "--frames", "40", "--screenshot", shot});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_NE(run.err.find("TARVIK_FONT=" + m_dir.File(c.file) + " cannot be used"), std::string::npos) << run.err;
         EXPECT_NE(run.err.find(c.why), std::string::npos) << run.err;
