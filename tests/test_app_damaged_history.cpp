@@ -190,4 +190,23 @@ TEST_F(DamagedHistory, CopiesReadingAnOlderFileBeingUpgradedWaitForIt) {
     }
 }
 
+// The best the time-up screen shows (the stored one, 9000 from before the
+// history was kept) and the best kept game (225) are told apart, labelled.
+TEST_F(DamagedHistory, TheStatisticsShowTheStoredBestBesideTheBestKeptGame) {
+    PlayAGame();
+    {
+        RawDb raw(Db());
+        ASSERT_TRUE(raw.Exec("UPDATE Score SET value = 9000 WHERE type = 1"));
+    }
+    std::string json;
+    ASSERT_EQ(Stats(json).status, 0);
+    EXPECT_NE(json.find("\"best\":225,\"best_score_stored\":9000,"), std::string::npos) << json;
+    const Outcome table = RunProgram({"/bin/bash", "-c", "\"$0\" --res \"$1\" --home \"$2\" --stats > \"$3\"", kTarvik,
+                                      kRes, m_home.Path(), m_out.File("table.txt")});
+    ASSERT_EQ(table.status, 0) << table.err;
+    const std::string text = Bytes(m_out.File("table.txt"));
+    EXPECT_NE(text.find("\nbest kept game             225\nbest score stored          9000\n"), std::string::npos)
+        << text;
+}
+
 }  // namespace
