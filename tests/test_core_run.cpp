@@ -350,7 +350,10 @@ TEST_F(CoreRun, AVerificationOpensNoPlayersFile) {
     const std::string locked = m_out.File("locked");
     ASSERT_EQ(mkdir(locked.c_str(), 0500), 0);
     const std::string nowhere = locked + "/nowhere";
-    const std::string env = "HOME=" + nowhere + " XDG_DATA_HOME=" + nowhere + " TARVIK_HOME=" + nowhere + " ";
+    // LeakSanitizer cannot run under strace; the same verification is
+    // checked for leaks in this program's own runs of it.
+    const std::string env = "HOME=" + nowhere + " XDG_DATA_HOME=" + nowhere + " TARVIK_HOME=" + nowhere +
+                            " ASAN_OPTIONS=detect_leaks=0 ";
     for (const char* draw : {"", " --draw"}) {
         SCOPED_TRACE(draw);
         int status = 0;
