@@ -4,6 +4,7 @@
 // out without changing a thing, and a verification reads no player's file.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -326,6 +327,34 @@ TEST_F(CoreRun, VerdictsDoNotDependOnThePicture) {
         }
     }
     EXPECT_EQ(checked, kGames) << "too few of the players' games ran out of time";
+}
+
+// While a game runs on the core, with its picture or without, neither SDL's
+// audio nor its video is started: the images and the text need neither, and
+// the players open their files and play nothing.
+TEST_F(CoreRun, RunsWithNoAudioOrVideoSubsystem) {
+    struct Watcher : Osp::Host::IFrameObserver {
+        void OnFrameStarting(int) override { started |= SDL_WasInit(SDL_INIT_AUDIO | SDL_INIT_VIDEO); }
+        void OnFrameDrawn(int) override { started |= SDL_WasInit(SDL_INIT_AUDIO | SDL_INIT_VIDEO); }
+        Uint32 started = 0;
+        int sounds = 0;
+    };
+    for (bool draw : {false, true}) {
+        Watcher watcher;
+        static int* sounds = nullptr;
+        sounds = &watcher.sounds;
+        Osp::Host::SetPlayObserver([](const std::string&) { ++*sounds; });
+        GameRunOptions options;
+        options.seed = 4;
+        options.draw = draw;
+        options.script = RandomPlayer(41, 600).events;
+        options.frames = 700;
+        options.observer = &watcher;
+        EXPECT_TRUE(RunGame(options).ran);
+        Osp::Host::SetPlayObserver(nullptr);
+        EXPECT_EQ(watcher.started, 0u) << (draw ? "drawn" : "not drawn");
+        EXPECT_GT(watcher.sounds, 0) << "the game played no sound, so the check proves nothing";
+    }
 }
 
 TEST_F(CoreRun, AFileThatIsNoReplayIsNamedByItsLine) {
