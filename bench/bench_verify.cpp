@@ -7,10 +7,9 @@
 #include <string>
 
 #include "Bench.h"
-#include "GameRun.h"
-#include "GameTally.h"
 #include "OspHost.h"
 #include "Replay.h"
+#include "TarvikGame.h"
 #include "Verify.h"
 
 namespace tarvik_bench {
@@ -51,39 +50,8 @@ std::vector<InputEvent> Thrower(unsigned seed) {
 std::string& GameReplay() {
     static std::string text = [] {
         Osp::Host::SetResourceFolder(TARVIK_TEST_RES);
-        struct Ending : Osp::Host::IFrameObserver, GameEvents {
-            void OnFrameStarting(int) override {}
-            void OnFrameDrawn(int frame) override {
-                if (pending && timeUp == 0) timeUp = frame;
-            }
-            void OnGameStarted(unsigned s, int c) override { tally.OnGameStarted(s, c); }
-            void OnShot(const GameShot& shot) override { tally.OnShot(shot); }
-            void OnBasket(const GameBasket& basket) override { tally.OnBasket(basket); }
-            void OnTimeUp(int score) override {
-                if (pending) return;
-                tally.OnTimeUp(score);
-                pending = true;
-            }
-            GameTally tally;
-            bool pending = false;
-            int timeUp = 0;
-        } ending;
-        GameRunOptions run;
-        run.seed = 90;
-        run.script = Thrower(90);
-        run.frames = run.script.back().frame;
-        run.events = &ending;
-        run.observer = &ending;
-        RunGame(run);
-        if (ending.timeUp == 0) return std::string();
         Replay replay;
-        replay.version = VersionText(ProgramVersion());
-        replay.date = "2026-01-02T03:04:05Z";
-        replay.seed = run.seed;
-        replay.frames = ending.timeUp;
-        replay.score = ending.tally.Score();
-        for (const InputEvent& e : run.script)
-            if (e.frame <= ending.timeUp) replay.events.push_back(e);
+        if (!RecordReplay(90, 0, Thrower(90), 3300, "2026-01-02T03:04:05Z", replay)) return std::string();
         return FormatReplay(replay);
     }();
     return text;

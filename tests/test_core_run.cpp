@@ -16,7 +16,6 @@
 
 #include "GameEventsFanOut.h"
 #include "GameRun.h"
-#include "GameTally.h"
 #include "HostScript.h"
 #include "OspHost.h"
 #include "Replay.h"
@@ -251,42 +250,11 @@ TEST_F(CoreRun, LeavingThePictureOutChangesNothing) {
     EXPECT_GE(finished, kGames / 2);
 }
 
-// The replay a game makes, its claims taken from a run of the core.
+// The replay a game makes, its claims taken from a run of the core; frames 0
+// when the game never ran out of time.
 Replay ReplayOf(const Osp::Host::Script& script, int frames) {
-    struct Ending : Osp::Host::IFrameObserver, GameEvents {
-        void OnFrameStarting(int) override {}
-        void OnFrameDrawn(int frame) override {
-            if (pending && timeUp == 0) timeUp = frame;
-            pending = false;
-        }
-        void OnGameStarted(unsigned s, int c) override { tally.OnGameStarted(s, c); }
-        void OnShot(const GameShot& shot) override { tally.OnShot(shot); }
-        void OnBasket(const GameBasket& basket) override { tally.OnBasket(basket); }
-        void OnTimeUp(int score) override {
-            if (timeUp == 0) {
-                tally.OnTimeUp(score);
-                pending = true;
-            }
-        }
-        GameTally tally;
-        bool pending = false;
-        int timeUp = 0;
-    } ending;
-    GameRunOptions options;
-    options.seed = script.seed;
-    options.script = script.events;
-    options.frames = frames;
-    options.events = &ending;
-    options.observer = &ending;
-    EXPECT_TRUE(RunGame(options).ran);
     Replay replay;
-    replay.version = VersionText(ProgramVersion());
-    replay.date = "2026-01-02T03:04:05Z";
-    replay.seed = script.seed;
-    replay.frames = ending.timeUp;
-    replay.score = ending.tally.Score();
-    for (const InputEvent& e : script.events)
-        if (e.frame <= ending.timeUp) replay.events.push_back(e);
+    if (!RecordReplay(script.seed, 0, script.events, frames, "2026-01-02T03:04:05Z", replay)) replay.frames = 0;
     return replay;
 }
 
