@@ -73,6 +73,19 @@ while [ -n "${todo// /}" ]; do
   done
 done
 
+# The game's core runs with no window and no device: of the host it
+# includes only what every host shares (the files just followed).
+for f in core/*.h core/*.cpp; do
+  [ -f "$f" ] || continue
+  for h in $(sed -nE 's/^#include[[:space:]]*"([A-Za-z0-9_]+\.h)".*/\1/p' "$f"); do
+    [ -f "host/$h" ] || continue
+    case "$seen" in *" host/$h "*) ;; *)
+      echo "$f includes host/$h, which is not part of what every host shares"
+      status=1 ;;
+    esac
+  done
+done
+
 # No include loop: a unit (X.h with X.cpp) reaches others through what
 # either file includes; none may reach back to itself. Such a loop is how a
 # global sneaks in (the form, its statistics screen, the history recorder
