@@ -2,7 +2,8 @@
 // HostPictureGeometry.cpp: picture placement, point mapping, the remembered
 // window size and mode, and the paused picture.
 #include <algorithm>
-#include <fstream>
+#include <cstdio>
+#include <sstream>
 #include <numeric>
 #include <vector>
 
@@ -84,7 +85,15 @@ int DefaultWindowScale(int usableWidth, int usableHeight) {
 }
 
 bool ReadWindowSize(const std::string& path, int& width, int& height, ScaleMode& mode) {
-    std::ifstream in(path);
+    // Only a regular file: a named pipe in its place would hold the window's
+    // start for ever. A few bytes are all it ever holds.
+    std::string reason;
+    std::FILE* file = Osp::Io::OpenRegularFileN(path, reason);
+    if (!file) return false;
+    char text[256];
+    const std::size_t got = std::fread(text, 1, sizeof text, file);
+    std::fclose(file);
+    std::istringstream in(std::string(text, got));
     long long w = 0, h = 0;
     if (!(in >> w >> h)) return false;
     if (w < kMinRememberedSize || h < kMinRememberedSize || w > kMaxRememberedSize || h > kMaxRememberedSize)

@@ -152,6 +152,13 @@ bool OutputFile::Open(const std::string& path, Links links, std::string& reason)
         return false;
     }
     if (targetExists && !S_ISREG(st.st_mode)) {
+        // A file of the data folder is the game's own: a pipe or a device in
+        // its place is no file of the game's (and opening a pipe would wait
+        // for a reader for ever).
+        if (links == Links::Refuse) {
+            reason = "it is not a regular file: refused, nothing waits on it";
+            return false;
+        }
         m_bDirect = true;
         m_fd = open(m_path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | (links == Links::Refuse ? O_NOFOLLOW : 0));
         if (m_fd < 0) {

@@ -24,7 +24,8 @@ namespace Osp {
 namespace Io {
 
 // How a symbolic link at the target path is taken: an output the user named
-// may go through one; a file of the data folder never does.
+// may go through one; a file of the data folder never does, nor is it ever
+// anything but a regular file (a pipe or a device there is refused).
 enum class Links { Follow, Refuse };
 
 class OutputFile {

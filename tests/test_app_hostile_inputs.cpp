@@ -102,6 +102,8 @@ TEST_F(Hostile, ResourcesAndFontsThatAreNoFilesAreRefusedAtOnceByName) {
         {"GoBasket.mp3", false, true, 0, res.File("GoBasket.mp3") + "): it is a named pipe, not a regular file"},
         {"GoBasket.mp3", true, true, 0, res.File("GoBasket.mp3") + "): it is a folder, not a file"},
         {nullptr, false, false, 0, fifo + " (it is a named pipe, not a regular file"},
+        // The window's icon is a nicety: without it the window keeps the default one.
+        {"tarvik.png", false, true, 0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file ? c.file : "TARVIK_FONT");
@@ -126,6 +128,17 @@ TEST_F(Hostile, ResourcesAndFontsThatAreNoFilesAreRefusedAtOnceByName) {
             std::filesystem::rename(kept, path);
         }
     }
+    // The window's size, read at the start and written at the end, in the
+    // data folder: a pipe there is neither read nor written.
+    const std::string size = m_home.File("window-size.txt");
+    std::filesystem::remove(size);  // kept by the window runs above
+    ASSERT_EQ(mkfifo(size.c_str(), 0600), 0);
+    const auto started = std::chrono::steady_clock::now();
+    const Outcome run = RunProgram({"/usr/bin/env", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", kTarvik,
+                                    "--res", res.Path(), "--home", m_home.Path(), "--frames", "3"});
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << "it waited on the pipe";
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find(size + ": it is not a regular file: refused"), std::string::npos) << run.err;
 }
 
 TEST_F(Hostile, AFontThatCannotDrawTheFiguresGivesWayToTheSystemsFont) {
