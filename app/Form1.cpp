@@ -69,6 +69,8 @@ void ReseedGame(unsigned seed) {
 
 }  // namespace
 
+bool FormEscapeIsOk() { return StatsScreen::IsOpen() || (pForm1 && pForm1->m_dress.SettingsShown()); }
+
 Form1::Form1() : m_pButtonOk(nullptr), m_pTimer(nullptr) {}
 
 Form1::~Form1() {
@@ -110,9 +112,11 @@ result Form1::OnInitializing() {
     else
         m_game.Game_Init();
     RestoreVolumes(m_game.m_audio);
-    // A best score exists once a first game has ended: then the player knows how to shoot.
+    // A best score exists once a first game has ended, and a shot of the
+    // player's own is remembered as soon as it is made: either way the
+    // player knows how to shoot.
     int best = 0;
-    m_firstHint.Arm(!ScoreDbManager::GetHighestScore(best) && !StatsScreen::IsReplay());
+    m_firstHint.Arm(!ScoreDbManager::GetHighestScore(best) && FirstHint::Wanted() && !StatsScreen::IsReplay());
     m_attract.SetAutoplay(gameAutoplay);
     m_pTimer = new Osp::Base::Runtime::Timer();
     m_pTimer->Construct(*this);
@@ -128,7 +132,7 @@ result Form1::OnDraw() {
     // does not run this frame at all.
     if (!canvas) return E_SUCCESS;
     pDestCanvas = canvas;
-    ScreenDress::Before(m_game);
+    m_dress.Before(m_game);
     const GameView view(m_game);
     if (m_firstHint.Armed() && view.InPlay() && !m_attract.BotPlaying() && !StatsScreen::IsOpen()) {
         // The aim curve lies over everything, the hint included: the game's
@@ -146,7 +150,7 @@ result Form1::OnDraw() {
     } else {
         m_game.Game_Main();
     }
-    ScreenDress::After(m_game, *canvas);
+    m_dress.After(m_game);
     DrawNoLaunchCue(*canvas, m_game);
     if (gameRewardCues && !m_attract.InDemo()) m_rewardCues.Draw(*canvas, m_game);
     m_attract.DrawMarks(*canvas);
@@ -198,7 +202,7 @@ void Form1::OnKeyPressed(const Control&, KeyCode keyCode) {
     AudioPlay& audio = m_game.m_audio;
     audio.CheckIFSlientAudio();
     if (StatsScreen::Key(m_game, keyCode)) return;
-    if (ScreenDress::Key(m_game, keyCode)) return;
+    if (m_dress.Key(m_game, keyCode)) return;
 
     for (const SoundEffect& effect : SOUND_EFFECTS) {
         const Osp::Media::Player* player = audio.*effect.player;

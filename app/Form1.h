@@ -8,6 +8,7 @@
 #include "Attract.h"
 #include "FirstHint.h"
 #include "RewardCues.h"
+#include "ScreenDress.h"
 #include "OspRuntime.h"
 #include "OspUi.h"
 #include "TarvikGame.h"
@@ -73,7 +74,12 @@ public:
     // started (and not in a replay), until the player's own first shot.
     FirstHint m_firstHint;
     RewardCues m_rewardCues;
+    ScreenDress m_dress;
 };
+
+// For the window host: whether Esc is the OK key now (the statistics screen
+// is open, or the last frame showed the settings screen).
+bool FormEscapeIsOk();
 
 // The live form, set by its OnInitializing and cleared by its destructor.
 extern Form1* pForm1;

@@ -231,7 +231,7 @@ int main(int argc, char* argv[]) {
     history.SetEnabled(line.replay.empty());
     HistoryRecorder::SetActive(&history);
     Osp::Host::SetFrameObserver(&history);
-    Osp::Host::SetEscapeAsOkKey(&ScreenDress::EscapeIsOk);
+    Osp::Host::SetEscapeAsOkKey(&FormEscapeIsOk);
 
     Osp::Host::ConfigureRun(config);
     int status = OspMain(argc, argv);
