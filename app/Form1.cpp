@@ -69,6 +69,14 @@ void ReseedGame(unsigned seed) {
 
 }  // namespace
 
+bool FormScreenButtonsWanted() {
+    if (!pForm1 || StatsScreen::IsOpen()) return false;
+    const int state = GameView(pForm1->m_game).State();
+    return state == GAME_STATE_PLAY || state == GAME_STATE_TIME_UP;
+}
+
+bool FormStatisticsReady() { return pForm1 && !StatsScreen::IsOpen() && StatsScreen::CanOpen(pForm1->m_game); }
+
 bool FormEscapeIsOk() { return StatsScreen::IsOpen() || (pForm1 && pForm1->m_dress.SettingsShown()); }
 
 Form1::Form1() : m_pButtonOk(nullptr), m_pTimer(nullptr) {}

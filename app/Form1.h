@@ -80,6 +80,10 @@ public:
 // For the window host: whether Esc is the OK key now (the statistics screen
 // is open, or the last frame showed the settings screen).
 bool FormEscapeIsOk();
+// For the hosts: whether the on-screen pause and sound buttons belong on the
+// picture (the play and time-up screens), and whether the statistics can open.
+bool FormScreenButtonsWanted();
+bool FormStatisticsReady();
 
 // The live form, set by its OnInitializing and cleared by its destructor.
 extern Form1* pForm1;

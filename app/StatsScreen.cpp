@@ -177,11 +177,17 @@ bool Key(TarvikGame& game, Osp::Ui::KeyCode key) {
         Close();
         return true;
     }
-    // Only a game still waiting for its first shot gives way to the screen.
-    const GameView view(game);
-    if (!view.InPlay() || view.ShotCount() != 0 || view.Aiming()) return false;
+    if (!CanOpen(game)) return false;
     Open(game);
     return true;
+}
+
+// Only a game still waiting for its first shot, or one whose time is up,
+// gives way to the screen: nothing runs under it then.
+bool CanOpen(const TarvikGame& game) {
+    const GameView view(game);
+    if (view.State() == GAME_STATE_TIME_UP) return true;
+    return view.InPlay() && view.ShotCount() == 0 && !view.Aiming();
 }
 
 bool Touch(TarvikGame& game, Osp::Ui::TouchStatus status, int x, int y) {

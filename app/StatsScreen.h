@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Zlib
 // StatsScreen.h: what the application shows and handles beside the game on
-// the form: the statistics screen (opened with the OK key on the play screen
-// before the first shot; the OK key, Esc or a click closes it, a click on its
+// the form: the statistics screen (opened with the OK key, or the pause
+// menu's Statistics, on the play screen before the first shot or on the
+// time-up screen; the OK key, Esc or a click closes it, a click on its
 // DAILY button starts the day's challenge) and the REPLAY mark of a replay.
 // The game runs underneath unchanged: before the first shot it only waits.
 #pragma once
@@ -25,6 +26,8 @@ void Close();
 // The form's key and touch handlers ask these first; true when the key or
 // touch was the screen's and must not reach the game.
 bool Key(TarvikGame& game, Osp::Ui::KeyCode key);
+// Whether the OK key would open the screen now.
+bool CanOpen(const TarvikGame& game);
 bool Touch(TarvikGame& game, Osp::Ui::TouchStatus status, int x, int y);
 
 // Draws the screen (when open) and the REPLAY mark (when set) over the frame.

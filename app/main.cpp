@@ -232,6 +232,7 @@ int main(int argc, char* argv[]) {
     HistoryRecorder::SetActive(&history);
     Osp::Host::SetFrameObserver(&history);
     Osp::Host::SetEscapeAsOkKey(&FormEscapeIsOk);
+    Osp::Host::SetScreenQueries(&FormScreenButtonsWanted, &FormStatisticsReady);
 
     Osp::Host::ConfigureRun(config);
     int status = OspMain(argc, argv);

@@ -108,6 +108,11 @@ private:
     void Touched(Runner& runner, const HostInput& in);
     void UpdateBackground(Runner& runner);
     void ShowVolume(long long nowMs);
+    void OpenMenu(Runner& runner);
+    void ToggleSilent(Runner& runner);
+    // A touch on an on-screen button: taken from its press to its release,
+    // which acts when it is on the same button. True when taken.
+    bool TouchedButton(Runner& runner, const HostInput& in);
 
     bool m_replaying;
     Overlay& m_overlay;
@@ -119,6 +124,7 @@ private:
     bool m_minimized = false;
     bool m_unfocused = false;
     bool m_droppedTouch = false;
+    ScreenButton m_buttonPressed = ScreenButton::None;  // a touch went down on it
     Osp::Graphics::Point m_lastTouch{-1, -1};
 };
 

@@ -106,6 +106,7 @@ public:
         SDL_Surface* surface = SDL_GetWindowSurface(m_window.get());
         if (!surface || surface->w != kPictureWidth || surface->h != kPictureHeight) return;
         const std::uint32_t* shown = m_route.InBackground() ? m_paused.data() : m_frame.data();
+        m_overlay.SetButtonsShown(!m_pacer.Replaying() && !m_route.InBackground() && ScreenButtonsWanted());
         const std::uint32_t* picture = m_overlay.Compose(m_frame.data(), shown, GetSilentMode(), Now());
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
         // The canvas keeps its bytes in the page's order (R, G, B, A), not
