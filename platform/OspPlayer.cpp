@@ -18,6 +18,9 @@
 #include "OspHost.h"
 #include "OspLog.h"
 #include "OspMedia.h"
+
+#include <algorithm>
+#include <map>
 #include "OspPlayerMixer.h"
 #include "OspSystem.h"
 
@@ -39,6 +42,8 @@ public:
     bool looping = false;
     long long startedAtMs = 0;    // the clip's last start from the beginning
     int restarts = 0;             // starts that cut a clip still playing
+    std::map<int, long long> impactHeardAtMs;  // each impact source's last heard start
+    int impactStarts = 0;
 };
 
 namespace {
@@ -179,6 +184,7 @@ result Player::Play() {
         // as a play for whoever watches them (the trace lists it).
     } else {
         const bool cuts = GetState() == PLAYER_STATE_PLAYING;
+        Mix_Volume(p.channel, Mixer::ToMixVolume(p.volume));
         // Playing on a channel the mixer replaces from the start, so this
         // one call covers idle, finished and still playing alike.
         if (Mix_PlayChannel(p.channel, p.chunk, p.looping ? -1 : 0) < 0) {
@@ -192,6 +198,41 @@ result Player::Play() {
     Mixer::ReportPlay(p.framePath);
     return E_SUCCESS;
 }
+
+result Player::PlayImpact(int source, float strength) {
+    PlayerImpl& p = *m_impl;
+    const long long now = NowMs();
+    const auto last = p.impactHeardAtMs.find(source);
+    const bool tooSoon = last != p.impactHeardAtMs.end() && now - last->second < kImpactIntervalMs;
+    if (tooSoon || !p.chunk || GetState() == PLAYER_STATE_PAUSED) {
+        if (!p.chunk && p.waitingPath.empty()) return E_INVALID_STATE;
+        // Unheard: the same source sounded a moment ago (or nothing can
+        // sound yet); the request still counts for whoever watches them.
+        if (!tooSoon && p.chunk) return Play();
+        Mixer::ReportPlay(p.framePath);
+        return E_SUCCESS;
+    }
+    // The start's own level; the next plain Play is at the full volume again.
+    const float share = std::clamp(strength, 0.0f, 1.0f);
+    Mix_Volume(p.channel, int(float(Mixer::ToMixVolume(p.volume)) * share + 0.5f));
+    const bool cuts = GetState() == PLAYER_STATE_PLAYING;
+    if (Mix_PlayChannel(p.channel, p.chunk, 0) < 0) {
+        Osp::Log::Say("audio", "cannot play %s: %s", p.framePath.c_str(), Mix_GetError());
+        return E_FAILURE;
+    }
+    p.startedAtMs = now;
+    if (cuts) ++p.restarts;
+    p.impactHeardAtMs[source] = now;
+    // Sources come and go (a ball per shot): only the recent ones are kept.
+    for (auto it = p.impactHeardAtMs.begin(); it != p.impactHeardAtMs.end();)
+        it = now - it->second >= kImpactIntervalMs && it->first != source ? p.impactHeardAtMs.erase(it) : std::next(it);
+    ++p.impactStarts;
+    p.started = true;
+    Mixer::ReportPlay(p.framePath);
+    return E_SUCCESS;
+}
+
+int Player::GetImpactStartCount() const { return m_impl->impactStarts; }
 
 result Player::Pause() {
     if (GetState() != PLAYER_STATE_PLAYING) return E_INVALID_STATE;
