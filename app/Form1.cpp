@@ -30,6 +30,7 @@ GameSeed gameSeed;
 bool gameAutoplay = false;
 bool gameRewardCues = true;
 bool gameNoDemo = false;
+bool gameReplay = false;
 
 namespace {
 
@@ -70,14 +71,14 @@ void ReseedGame(unsigned seed) {
 }  // namespace
 
 bool FormScreenButtonsWanted() {
-    if (!pForm1 || StatsScreen::IsOpen()) return false;
+    if (!pForm1 || pForm1->m_stats.IsOpen()) return false;
     const int state = GameView(pForm1->m_game).State();
     return state == GAME_STATE_PLAY || state == GAME_STATE_TIME_UP;
 }
 
-bool FormStatisticsReady() { return pForm1 && !StatsScreen::IsOpen() && StatsScreen::CanOpen(pForm1->m_game); }
+bool FormStatisticsReady() { return pForm1 && !pForm1->m_stats.IsOpen() && StatsScreen::CanOpen(pForm1->m_game); }
 
-bool FormEscapeIsOk() { return StatsScreen::IsOpen() || (pForm1 && pForm1->m_dress.SettingsShown()); }
+bool FormEscapeIsOk() { return pForm1 && (pForm1->m_stats.IsOpen() || pForm1->m_dress.SettingsShown()); }
 
 Form1::Form1() : m_pButtonOk(nullptr), m_pTimer(nullptr) {}
 
@@ -124,7 +125,8 @@ result Form1::OnInitializing() {
     // player's own is remembered as soon as it is made: either way the
     // player knows how to shoot.
     int best = 0;
-    m_firstHint.Arm(!ScoreDbManager::GetHighestScore(best) && FirstHint::Wanted() && !StatsScreen::IsReplay());
+    m_firstHint.Arm(!ScoreDbManager::GetHighestScore(best) && FirstHint::Wanted() && !gameReplay);
+    m_stats.SetReplayMark(gameReplay);
     m_attract.SetAutoplay(gameAutoplay);
     m_pTimer = new Osp::Base::Runtime::Timer();
     m_pTimer->Construct(*this);
@@ -142,7 +144,7 @@ result Form1::OnDraw() {
     pDestCanvas = canvas;
     m_dress.Before(m_game);
     const GameView view(m_game);
-    if (m_firstHint.Armed() && view.InPlay() && !m_attract.BotPlaying() && !StatsScreen::IsOpen()) {
+    if (m_firstHint.Armed() && view.InPlay() && !m_attract.BotPlaying() && !m_stats.IsOpen()) {
         // The aim curve lies over everything, the hint included: the game's
         // frame is drawn without it, then the hint, then the curve. The
         // flag is back before anything else reads it; with no shot made the
@@ -163,7 +165,7 @@ result Form1::OnDraw() {
     if (gameRewardCues && !m_attract.InDemo()) m_rewardCues.Draw(*canvas, m_game);
     m_attract.DrawMarks(*canvas);
     DailyGame::DrawLabel(m_game, *canvas);
-    StatsScreen::Draw(m_game, *canvas);
+    m_stats.Draw(m_game, *canvas);
     StoreNotice::AfterFrame(*canvas);
     delete canvas;
     pDestCanvas = nullptr;
@@ -177,13 +179,13 @@ void Form1::OnTimerExpired(Osp::Base::Runtime::Timer& timer) {
     // The bot thinks here, between frames, and its touches come before the
     // frame as a player's would.
     // A player reading the statistics is not idle: no demo starts under them.
-    if (!StatsScreen::IsOpen() && !gameNoDemo) m_attract.BeforeFrame(m_game);
+    if (!m_stats.IsOpen() && !gameNoDemo) m_attract.BeforeFrame(m_game);
     RequestRedraw(true);
 }
 
 void Form1::OnTouchPressed(const Control&, const Point& currentPosition, const TouchEventInfo&) {
     if (m_attract.SwallowTouch(m_game, false)) return;
-    if (StatsScreen::Touch(m_game, Osp::Ui::TOUCH_PRESSED, currentPosition.x, currentPosition.y)) return;
+    if (m_stats.Touch(m_game, Osp::Ui::TOUCH_PRESSED, currentPosition.x, currentPosition.y)) return;
     m_game.TouchPressed(currentPosition.x, currentPosition.y);
 }
 
@@ -191,13 +193,13 @@ void Form1::OnTouchLongPressed(const Control&, const Point&, const TouchEventInf
 
 void Form1::OnTouchReleased(const Control&, const Point& currentPosition, const TouchEventInfo&) {
     if (m_attract.SwallowTouch(m_game, true)) return;
-    if (StatsScreen::Touch(m_game, Osp::Ui::TOUCH_RELEASED, currentPosition.x, currentPosition.y)) return;
+    if (m_stats.Touch(m_game, Osp::Ui::TOUCH_RELEASED, currentPosition.x, currentPosition.y)) return;
     m_game.TouchReleased(currentPosition.x, currentPosition.y);
 }
 
 void Form1::OnTouchMoved(const Control&, const Point& currentPosition, const TouchEventInfo&) {
     if (m_attract.SwallowTouch(m_game, false)) return;
-    if (StatsScreen::Touch(m_game, Osp::Ui::TOUCH_MOVED, currentPosition.x, currentPosition.y)) return;
+    if (m_stats.Touch(m_game, Osp::Ui::TOUCH_MOVED, currentPosition.x, currentPosition.y)) return;
     m_game.TouchMoved(currentPosition.x, currentPosition.y);
 }
 
@@ -209,7 +211,7 @@ void Form1::OnKeyPressed(const Control&, KeyCode keyCode) {
     if (m_attract.SwallowKey(m_game)) return;
     AudioPlay& audio = m_game.m_audio;
     audio.CheckIFSlientAudio();
-    if (StatsScreen::Key(m_game, keyCode)) return;
+    if (m_stats.Key(m_game, keyCode)) return;
     if (m_dress.Key(m_game, keyCode)) return;
 
     for (const SoundEffect& effect : SOUND_EFFECTS) {

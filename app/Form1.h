@@ -9,6 +9,7 @@
 #include "FirstHint.h"
 #include "RewardCues.h"
 #include "ScreenDress.h"
+#include "StatsScreen.h"
 #include "OspRuntime.h"
 #include "OspUi.h"
 #include "TarvikGame.h"
@@ -75,6 +76,7 @@ public:
     FirstHint m_firstHint;
     RewardCues m_rewardCues;
     ScreenDress m_dress;
+    StatsScreen m_stats;
 };
 
 // For the window host: whether Esc is the OK key now (the statistics screen
@@ -106,3 +108,6 @@ extern bool gameRewardCues;
 // Whether the demo is kept from starting (a replay or its check plays its
 // script alone). Set before the application starts.
 extern bool gameNoDemo;
+// Whether this run watches a replay: no first-time hint, and the REPLAY mark.
+// Set before the application starts.
+extern bool gameReplay;

@@ -200,7 +200,7 @@ int main(int argc, char* argv[]) {
         const int replayEnd = replay.frames + kReplayMarginFrames;
         config.frames = line.frames > 0 && line.frames < replayEnd ? line.frames : replayEnd;
         gameNoDemo = true;
-        StatsScreen::SetReplayMark(true);
+        gameReplay = true;
     }
     int dailyDay = 0;
 

@@ -25,7 +25,7 @@ namespace {
 
 using Osp::Graphics::Canvas;
 using Osp::Graphics::Rectangle;
-using StatsScreen::ScreenBox;
+using ScreenBox = StatsScreen::ScreenBox;
 
 bool Overlap(const Rectangle& a, const Rectangle& b) {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
@@ -86,7 +86,6 @@ protected:
         ASSERT_EQ(m_form->OnInitializing(), Osp::Base::E_SUCCESS);
     }
     void TearDown() override {
-        StatsScreen::Close();
         m_form.reset();
         gameSeed = {};
         Osp::Host::UseRealClock();
@@ -270,9 +269,27 @@ TEST_F(ScreensTest, StatisticsTextsChartCourtAndButtonStandApartAndThePanelHides
     Canvas canvas;
     canvas.Construct(Rectangle(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT));
     std::vector<ScreenBox> boxes;
-    StatsScreen::DrawFigures(s, last, Game(), canvas, &boxes);
+    std::vector<Rectangle> markers;
+    StatsScreen::DrawFigures(s, last, Game(), canvas, &boxes, &markers);
     ASSERT_GT(boxes.size(), 20u);
     ExpectApart(boxes);
+    // The spot markers: one per start spot, inside the court, none on
+    // another (with a pixel between, so that two read as two).
+    Rectangle court;
+    for (const ScreenBox& b : boxes)
+        if (b.name == "court") court = b.box;
+    ASSERT_EQ(int(markers.size()), kStartSpotCount);
+    for (std::size_t i = 0; i < markers.size(); ++i) {
+        const Rectangle& m = markers[i];
+        EXPECT_TRUE(m.x > court.x && m.y > court.y && m.x + m.width < court.x + court.width &&
+                    m.y + m.height < court.y + court.height)
+            << "marker " << i << " inside the court";
+        for (std::size_t j = i + 1; j < markers.size(); ++j)
+            EXPECT_FALSE(Overlap(Rectangle(m.x, m.y, m.width + 1, m.height + 1), markers[j]))
+                << "marker " << i << " touches marker " << j;
+    }
+    // Nothing on the screen names a command-line option.
+    for (const ScreenBox& b : boxes) EXPECT_EQ(b.name.find("--"), std::string::npos) << b.name;
 
     // Opened on the form, the screen is the same picture over two different
     // play fields: nothing of the game shows through.
@@ -283,7 +300,7 @@ TEST_F(ScreensTest, StatisticsTextsChartCourtAndButtonStandApartAndThePanelHides
     kept.baskets = 6;
     ASSERT_TRUE(HistoryDb::AddGame(kept, {}, {}));
     m_form->DeliverKey(true, Osp::Ui::KEY_OK);
-    ASSERT_TRUE(StatsScreen::IsOpen());
+    ASSERT_TRUE(m_form->m_stats.IsOpen());
     const Picture first = Frame();
     Game().m_ballStart.x = 120.0f;
     Game().m_ballStart.y = 60.0f;
@@ -316,7 +333,7 @@ TEST_F(ScreensTest, TheOkKeyOnTheSettingsScreenIsBack) {
     Frame();
     EXPECT_FALSE(FormEscapeIsOk()) << "on the play screen Esc is Esc again";
     m_form->DeliverKey(true, Osp::Ui::KEY_OK);
-    EXPECT_TRUE(StatsScreen::IsOpen()) << "on the play screen the OK key still opens the statistics";
+    EXPECT_TRUE(m_form->m_stats.IsOpen()) << "on the play screen the OK key still opens the statistics";
 }
 
 }  // namespace
