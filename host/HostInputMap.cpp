@@ -210,6 +210,12 @@ void InputRoute::SetAway(Runner& runner, bool minimized, bool unfocused) {
     UpdateBackground(runner);
 }
 
+void InputRoute::HoldPause(Runner& runner) {
+    if (m_replaying || m_pausedByKey) return;
+    m_pausedByKey = true;
+    UpdateBackground(runner);
+}
+
 void InputRoute::UpdateBackground(Runner& runner) {
     // A replay is paused only by its own key: leaving the window would add
     // a background the game did not have.

@@ -91,6 +91,10 @@ public:
     void Choose(Runner& runner, MenuChoice choice);
     // The host is away (minimised, unfocused) or back.
     void SetAway(Runner& runner, bool minimized, bool unfocused);
+    // A pause that only the pause key or a click ends, as the pause key's
+    // own: a hidden page takes it, so that showing the page again waits for
+    // the player, as the paused picture says.
+    void HoldPause(Runner& runner);
 
     bool InBackground() const { return m_background; }
     bool MenuOpen() const { return m_overlay.Menu().IsOpen(); }

@@ -20,7 +20,7 @@
 #include "OspMedia.h"
 
 #include <algorithm>
-#include <map>
+#include <array>
 #include "OspPlayerMixer.h"
 #include "OspSystem.h"
 
@@ -42,7 +42,14 @@ public:
     bool looping = false;
     long long startedAtMs = 0;    // the clip's last start from the beginning
     int restarts = 0;             // starts that cut a clip still playing
-    std::map<int, long long> impactHeardAtMs;  // each impact source's last heard start
+    // Each recent impact source and when it was last heard; a fixed table,
+    // so that a play request never allocates (the ball passes may not).
+    struct Heard {
+        int source = 0;
+        long long atMs = 0;
+        bool used = false;
+    };
+    std::array<Heard, 16> impactHeard{};
     int impactStarts = 0;
 };
 
@@ -202,8 +209,13 @@ result Player::Play() {
 result Player::PlayImpact(int source, float strength) {
     PlayerImpl& p = *m_impl;
     const long long now = NowMs();
-    const auto last = p.impactHeardAtMs.find(source);
-    const bool tooSoon = last != p.impactHeardAtMs.end() && now - last->second < kImpactIntervalMs;
+    PlayerImpl::Heard* same = nullptr;
+    PlayerImpl::Heard* oldest = &p.impactHeard[0];
+    for (PlayerImpl::Heard& h : p.impactHeard) {
+        if (h.used && h.source == source) same = &h;
+        if (!h.used || (oldest->used && h.atMs < oldest->atMs)) oldest = &h;
+    }
+    const bool tooSoon = same && now - same->atMs < kImpactIntervalMs;
     if (tooSoon || !p.chunk || GetState() == PLAYER_STATE_PAUSED) {
         if (!p.chunk && p.waitingPath.empty()) return E_INVALID_STATE;
         // Unheard: the same source sounded a moment ago (or nothing can
@@ -222,10 +234,10 @@ result Player::PlayImpact(int source, float strength) {
     }
     p.startedAtMs = now;
     if (cuts) ++p.restarts;
-    p.impactHeardAtMs[source] = now;
-    // Sources come and go (a ball per shot): only the recent ones are kept.
-    for (auto it = p.impactHeardAtMs.begin(); it != p.impactHeardAtMs.end();)
-        it = now - it->second >= kImpactIntervalMs && it->first != source ? p.impactHeardAtMs.erase(it) : std::next(it);
+    // Sources come and go (a ball per shot): a new one takes the place of
+    // the one heard longest ago.
+    PlayerImpl::Heard& slot = same ? *same : *oldest;
+    slot = PlayerImpl::Heard{source, now, true};
     ++p.impactStarts;
     p.started = true;
     Mixer::ReportPlay(p.framePath);

@@ -138,7 +138,7 @@ TEST_F(ComfortTest, ThePauseMenuOpensResumesAndQuits) {
         if (frame == 6) {
             tarvik_test::PushKey(SDLK_RETURN);  // on Resume
             tarvik_test::PushKey(SDLK_ESCAPE);
-            tarvik_test::PushKey(SDLK_DOWN);
+            tarvik_test::PushKey(SDLK_UP);      // wraps round to the last row
             tarvik_test::PushKey(SDLK_RETURN);  // on Quit
         }
     }, trace, record);

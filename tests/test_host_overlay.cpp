@@ -201,6 +201,7 @@ TEST(Overlay, WritesTheDocumentationPictures) {
     SDL_FreeSurface(argb);
     std::string reason;
     Overlay overlay;
+    overlay.SetButtonsShown(true);
     overlay.ShowVolume(55, 0);
     EXPECT_TRUE(Osp::Host::SavePng(std::string(dir) + "/volume.png", overlay.Compose(frame.data(), frame.data(), true, 0),
                                    400, 240, reason)) << reason;
@@ -208,6 +209,13 @@ TEST(Overlay, WritesTheDocumentationPictures) {
     menu.Menu().Open();
     EXPECT_TRUE(Osp::Host::SavePng(std::string(dir) + "/pause-menu.png",
                                    menu.Compose(frame.data(), frame.data(), false, 0), 400, 240, reason)) << reason;
+    menu.Menu().ShowHowTo(true);
+    EXPECT_TRUE(Osp::Host::SavePng(std::string(dir) + "/how-to-play.png",
+                                   menu.Compose(frame.data(), frame.data(), false, 0), 400, 240, reason)) << reason;
+    Overlay buttons;
+    buttons.SetButtonsShown(true);
+    EXPECT_TRUE(Osp::Host::SavePng(std::string(dir) + "/screen-buttons.png",
+                                   buttons.Compose(frame.data(), frame.data(), false, 0), 400, 240, reason)) << reason;
 }
 
 }  // namespace
