@@ -29,13 +29,8 @@ function overlap(a, b) {
 async function check(server, size, failures) {
   const { upright, ...viewport } = size;
   const name = `${size.width}x${size.height}`;
-  const { browser } = await h.launch({ viewport });
+  const { browser, page, lines } = await h.openGame(server, viewport);
   try {
-    const page = await browser.newPage();
-    const lines = [];
-    h.watch(page, lines);
-    await page.goto(`${server.url}/?sw=0&args=--seed%2020`);
-    await h.waitFor(page, () => window.Module && window.Module.firstFrameMs, 60000, 'the game');
     await sleep(500);
     const r = await page.evaluate(() => {
       const box = (el) => { const b = el.getBoundingClientRect(); return { left: b.left, top: b.top, right: b.right, bottom: b.bottom, width: b.width, height: b.height }; };
