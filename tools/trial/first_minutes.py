@@ -10,7 +10,8 @@ moves the finger until the live cross sits where the demonstration put it,
 and lets go. A shot counts as scored when the score panel changes while its
 ball flies. Screenshots of every screen it passes go to OUT as PPM files.
 
-Usage: first_minutes.py TARVIK OUT [SHOTS]   (DISPLAY must name a display)
+Usage: first_minutes.py TARVIK OUT [SHOTS [SEED]]   (DISPLAY must name a
+display; SEED fixes the start spots, so that two builds meet the same ones)
 """
 import ctypes, ctypes.util, os, struct, subprocess, sys, tempfile, time, zlib
 
@@ -186,6 +187,7 @@ def score_panel(pic, s):
 def main():
     tarvik, out = sys.argv[1], sys.argv[2]
     shots = int(sys.argv[3]) if len(sys.argv) > 3 else 15
+    seed = sys.argv[4] if len(sys.argv) > 4 else None
     os.makedirs(out, exist_ok=True)
     home = tempfile.mkdtemp(prefix="tarvik-trial-")
     log = open(os.path.join(out, "trial.log"), "w")
@@ -194,7 +196,8 @@ def main():
         line = " ".join(str(x) for x in a)
         print(line); log.write(line + "\n"); log.flush()
 
-    game = subprocess.Popen([tarvik, "--home", home], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    args = [tarvik, "--home", home] + (["--seed", seed] if seed else [])
+    game = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         time.sleep(3)
         s = Shot()
