@@ -190,7 +190,7 @@ void InputRoute::Choose(Runner& runner, MenuChoice choice) {
         m_overlay.Menu().ShowHowTo(true);
     } else if (choice == MenuChoice::Statistics) {
         if (!StatisticsReady()) {
-            m_overlay.Menu().SetNote(L"Statistics open before a first shot");
+            m_overlay.Menu().SetNote(L"Statistics open between games");
         } else {
             // Through the OK key, as the keyboard opens them, so that a
             // record replays the same.
