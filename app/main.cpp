@@ -249,7 +249,7 @@ int main(int argc, char* argv[]) {
         const int replayEnd = replay.frames + kReplayMarginFrames;
         config.frames = line.frames > 0 && line.frames < replayEnd ? line.frames : replayEnd;
         gameNoDemo = true;
-        StatsScreen::SetReplayMark(true);
+        gameReplay = true;
     }
     int dailyDay = 0;
 
@@ -282,7 +282,8 @@ int main(int argc, char* argv[]) {
     history.SetEnabled(line.replay.empty());
     HistoryRecorder::SetActive(&history);
     Osp::Host::SetFrameObserver(&history);
-    Osp::Host::SetEscapeAsOkKey(&ScreenDress::EscapeIsOk);
+    Osp::Host::SetEscapeAsOkKey(&FormEscapeIsOk);
+    Osp::Host::SetScreenQueries(&FormScreenButtonsWanted, &FormStatisticsReady);
 
     Osp::Host::ConfigureRun(config);
     int status = OspMain(argc, argv);

@@ -227,8 +227,10 @@ public:
         const bool paused = m_route.InBackground() || (m_pacer.Replaying() && m_pacer.Held());
         const std::uint32_t* shown = paused ? m_paused.data() : m_frame.data();
         const bool muted = GetSilentMode();
-        // Nothing over the picture, as in most frames: no copy to draw on.
-        if (!m_overlay.Menu().IsOpen() && !m_overlay.VolumeShown(now) && !muted && !m_gamepad.PointerShown(now)) {
+        m_overlay.SetButtonsShown(!m_pacer.Replaying() && !m_route.InBackground() && ScreenButtonsWanted());
+        // Nothing over the picture: no copy to draw on.
+        if (!m_overlay.Menu().IsOpen() && !m_overlay.VolumeShown(now) && !muted && !m_gamepad.PointerShown(now) &&
+            !m_overlay.ButtonsShown()) {
             m_presenter.Show(shown);
             return;
         }

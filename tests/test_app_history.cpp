@@ -645,8 +645,9 @@ TEST(Statistics, FiguresOfASmallHistory) {
 class StatsPicture : public tarvik_test::GameFixture {};
 
 // The screen drawn from the fixture: the best bar in its own colour at the
-// chart's third place, a spot never shot from grey, one always made from
-// green. The picture is also written to the build tree to look at.
+// chart's third place, a spot never shot from a grey dot, one always made
+// from a full green marker, one never made from an empty one (the rate reads
+// as how far the marker is filled, not only by its colour). The picture is also written to the build tree to look at.
 TEST_F(StatsPicture, TheChartAndTheSpotMapAreDrawn) {
     const std::vector<HistoryGame> games = Fixture();
     const Stats s = ComputeStats(games, {{0, 2, 2}, {18, 4, 0}}, 20250305);
@@ -666,7 +667,7 @@ TEST_F(StatsPicture, TheChartAndTheSpotMapAreDrawn) {
         return rgb(206 + p[0] * 188 / 400, 26 + p[1] * 113 / 240);
     };
     EXPECT_EQ(spot(0), 0x28DC28u) << "always made: green";
-    EXPECT_EQ(spot(18), 0xDC2828u) << "never made: red";
+    EXPECT_EQ(spot(18), 0x282830u) << "never made: an empty marker";
     EXPECT_EQ(spot(5), 0x808080u) << "no shot: grey";
 }
 
