@@ -11,6 +11,7 @@
 // transparent.
 #include "OspHost.h"
 #include "OspImageHeader.h"
+#include "OspIoFile.h"
 #include "OspLog.h"
 #include "OspMedia.h"
 #include "SdlHandles.h"
@@ -18,6 +19,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -48,12 +50,15 @@ namespace {
 // them. Their headers are checked at load all the same.
 constexpr long long kDeferredPixels = 256LL * 256LL;
 
-// The file decoded into the bitmap, which has the size its header declared
-// (or none yet: made here); false with the reason said.
-bool DecodeInto(const std::string& hostPath, Osp::Graphics::BitmapPixelFormat format,
+// Decodes the open file, whose header was checked, into the bitmap, which
+// has the size its header declared (sized) or is made here; false with the
+// reason said. Closes the file.
+bool DecodeInto(std::FILE* file, const std::string& hostPath, Osp::Graphics::BitmapPixelFormat format,
                 Osp::Graphics::Bitmap& bitmap, bool sized) {
     StartCodecs();
-    Osp::Sdl::Surface loaded(IMG_Load(hostPath.c_str()));
+    SDL_RWops* stream = SDL_RWFromFP(file, SDL_TRUE);
+    if (!stream) std::fclose(file);
+    Osp::Sdl::Surface loaded(stream ? IMG_Load_RW(stream, 1) : nullptr);
     if (!loaded) {
         Osp::Log::Say("res", "cannot decode %s: %s", hostPath.c_str(), IMG_GetError());
         return false;
@@ -88,6 +93,25 @@ bool DecodeInto(const std::string& hostPath, Osp::Graphics::BitmapPixelFormat fo
     return true;
 }
 
+// Opens the file and checks its header; null with the reason said. The
+// header is checked and the pixels decoded from one opened file, so that
+// what was checked is what is decoded.
+std::FILE* OpenChecked(const std::string& hostPath, detail::ImageShape* shape) {
+    std::string refused;
+    std::FILE* file = Osp::Io::OpenRegularFileN(hostPath, refused);
+    if (!file) {
+        Osp::Log::Say("res", "cannot decode %s: %s", hostPath.c_str(), refused.c_str());
+        return nullptr;
+    }
+    if (!detail::CheckImageStream(file, refused, shape) || std::fseek(file, 0, SEEK_SET) != 0) {
+        if (refused.empty()) refused = std::strerror(errno);
+        Osp::Log::Say("res", "cannot decode %s: %s", hostPath.c_str(), refused.c_str());
+        std::fclose(file);
+        return nullptr;
+    }
+    return file;
+}
+
 }  // namespace
 
 Osp::Graphics::Bitmap* Image::DecodeN(const Osp::Base::String& path,
@@ -101,21 +125,21 @@ Osp::Graphics::Bitmap* Image::DecodeN(const Osp::Base::String& path,
         Osp::Log::Say("res", "cannot decode %s: unsupported pixel format %d", hostPath.c_str(), int(format));
         return nullptr;
     }
-    std::string refused;
     detail::ImageShape shape;
-    if (!detail::CheckImageHeader(hostPath, refused, &shape)) {
-        Osp::Log::Say("res", "cannot decode %s: %s", hostPath.c_str(), refused.c_str());
-        return nullptr;
-    }
+    std::FILE* file = OpenChecked(hostPath, &shape);
+    if (!file) return nullptr;
     auto bitmap = std::make_unique<Osp::Graphics::Bitmap>();
     if (shape.png && shape.width * shape.height >= kDeferredPixels) {
+        // Opened and checked again when decoded: the file may have changed.
+        std::fclose(file);
         bitmap->ConstructDeferred(int(shape.width), int(shape.height), format,
                                   [hostPath, format](Osp::Graphics::Bitmap& b) {
-                                      return DecodeInto(hostPath, format, b, true);
+                                      std::FILE* again = OpenChecked(hostPath, nullptr);
+                                      return again && DecodeInto(again, hostPath, format, b, true);
                                   });
         return bitmap.release();
     }
-    if (!DecodeInto(hostPath, format, *bitmap, false)) return nullptr;
+    if (!DecodeInto(file, hostPath, format, *bitmap, false)) return nullptr;
     return bitmap.release();
 }
 

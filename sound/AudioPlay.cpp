@@ -4,6 +4,8 @@
 // only the game's order of opening and its muting rule.
 #include "AudioPlay.h"
 
+#include <algorithm>
+
 #include <cassert>
 #include <cstdio>
 
@@ -16,15 +18,6 @@ int player3Volume = 0;
 int player4Volume = 0;
 int player5Volume = 0;
 int player6Volume = 0;
-
-const SoundEffect SOUND_EFFECTS[SOUND_EFFECT_COUNT] = {
-    {"rebound", L"/Res/Rebounds.MP3", &AudioPlay::m_pPlayer1, &player1Volume},
-    {"basket", L"/Res/GoBasket.mp3", &AudioPlay::m_pPlayer2, &player2Volume},
-    {"clean", L"/Res/clean.wav", &AudioPlay::m_pPlayer3, &player3Volume},
-    {"yehaa", L"/Res/yehaa.wav", &AudioPlay::m_pPlayer4, &player4Volume},
-    {"airhorn", L"/Res/airhorn.wav", &AudioPlay::m_pPlayer5, &player5Volume},
-    {"pip", L"/Res/pip.wav", &AudioPlay::m_pPlayer6, &player6Volume},
-};
 
 int EffectsVolume() { return *SOUND_EFFECTS[0].volume; }
 
@@ -92,6 +85,14 @@ void AudioPlay::AudioPlayerOpen() {
 void AudioPlay::AudioPlayerPlay(Player* player) {
     assert(player);
     player->Play();
+}
+
+void AudioPlay::AudioPlayerPlayImpact(Player* player, int source, float speed) {
+    assert(player);
+    // A lob meets the rim at 6 to 12 pixels a frame; a ball rolling or
+    // wedged moves at one or two.
+    constexpr float kHardHitSpeed = 9.0f, kRollShare = 0.12f;
+    player->PlayImpact(source, std::clamp(speed / kHardHitSpeed, kRollShare, 1.0f));
 }
 
 void AudioPlay::AudioPlayerPause(Player* player) {
