@@ -198,6 +198,10 @@ void DrawButtons(std::uint32_t* picture, bool muted) {
 
 }  // namespace
 
+void Overlay::DrawButtonsOver(std::uint32_t* picture, bool muted) const { DrawButtons(picture, muted); }
+int Overlay::ButtonsTop() { return kButtonY; }
+int Overlay::ButtonsBottom() { return kButtonY + kButtonSize; }
+
 Osp::Graphics::Rectangle ScreenButtonBox(ScreenButton button) {
     if (button == ScreenButton::None) return Osp::Graphics::Rectangle(0, 0, 0, 0);
     return Osp::Graphics::Rectangle(button == ScreenButton::Pause ? kPauseButtonX : kSoundButtonX, kButtonY, kButtonSize,

@@ -101,6 +101,12 @@ public:
     // Whether the on-screen buttons are drawn (and taken) now: the host
     // says so from what the application shows.
     void SetButtonsShown(bool shown) { m_buttons = shown; }
+    // The buttons alone over a picture (as Compose draws them), in the rows
+    // of ButtonRows() only: a host that draws them itself over what it
+    // shows needs no copy of the whole picture.
+    void DrawButtonsOver(std::uint32_t* picture, bool muted) const;
+    static int ButtonsTop();
+    static int ButtonsBottom();  // one past the last row
     bool ButtonsShown() const { return m_buttons; }
 
     // When the composed picture next changes by itself (the bar goes);

@@ -4,6 +4,8 @@
 
 #include "OspLog.h"
 
+#include <cstring>
+
 namespace Osp {
 namespace Host {
 
@@ -32,12 +34,44 @@ SDL_Surface* Presenter::Scratch(int width, int height) {
 // rectangle more costs the X server a request, a few unchanged rows less.
 constexpr int kJoinGap = 4;
 
-void Presenter::Show(const std::uint32_t* picture) {
-    if (m_shown.empty()) m_shown.assign(std::size_t(kPictureWidth) * kPictureHeight, 0xFF000000u);
+void Presenter::Show(const std::uint32_t* picture, const Decoration* decoration) {
+    constexpr std::size_t kPixels = std::size_t(kPictureWidth) * kPictureHeight;
+    constexpr std::size_t kRowBytes = std::size_t(kPictureWidth) * 4;
+    if (m_shown.empty()) m_shown.assign(kPixels, 0xFF000000u);
     // The copy follows every picture, shown or not: the next one is compared
     // with it, and a picture that could not go to the screen is sent whole
     // next time (m_barsStale).
     TakeChangedRows(picture, m_shown.data(), kJoinGap, m_changed);
+    const std::uint32_t* source = m_shown.data();
+    if (decoration) {
+        const RowSpan d = decoration->rows;
+        if (!m_wasDecorated || decoration->key != m_decorationKey) {
+            m_decorated = m_shown;
+            decoration->draw(m_decorated.data());
+            m_changed.assign(1, RowSpan{0, kPictureHeight});
+        } else {
+            bool under = false;
+            for (const RowSpan& rows : m_changed) {
+                std::memcpy(m_decorated.data() + std::size_t(rows.from) * kPictureWidth,
+                            m_shown.data() + std::size_t(rows.from) * kPictureWidth,
+                            std::size_t(rows.to - rows.from) * kRowBytes);
+                under = under || (rows.from < d.to && rows.to > d.from);
+            }
+            if (under) {
+                // The decoration's rows afresh from the picture, then drawn over.
+                std::memcpy(m_decorated.data() + std::size_t(d.from) * kPictureWidth,
+                            m_shown.data() + std::size_t(d.from) * kPictureWidth,
+                            std::size_t(d.to - d.from) * kRowBytes);
+                decoration->draw(m_decorated.data());
+                m_changed.push_back(d);
+            }
+        }
+        source = m_decorated.data();
+    } else if (m_wasDecorated) {
+        m_changed.assign(1, RowSpan{0, kPictureHeight});
+    }
+    m_wasDecorated = decoration != nullptr;
+    m_decorationKey = decoration ? decoration->key : 0;
     m_sent.clear();
     if (!m_window) return;
     SDL_Surface* surface = SDL_GetWindowSurface(m_window);
@@ -65,10 +99,10 @@ void Presenter::Show(const std::uint32_t* picture) {
     const int pitch = target->pitch / 4;
     if (whole) {
         ClearOutside(pixels, target->w, target->h, pitch, v);
-        m_scaler.Draw(m_scale, m_shown.data(), pixels, pitch, v);
+        m_scaler.Draw(m_scale, source, pixels, pitch, v);
     } else {
         for (const RowSpan& rows : m_changed) {
-            const RowSpan out = m_scaler.DrawRows(m_scale, m_shown.data(), pixels, pitch, v, rows.from, rows.to - 1);
+            const RowSpan out = m_scaler.DrawRows(m_scale, source, pixels, pitch, v, rows.from, rows.to - 1);
             if (out.to > out.from) m_sent.push_back(SDL_Rect{v.x, v.y + out.from, v.width, out.to - out.from});
         }
     }

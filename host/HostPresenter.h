@@ -11,6 +11,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "HostPicture.h"
@@ -37,7 +38,17 @@ public:
     // Scales the picture (kPictureWidth x kPictureHeight 0xAARRGGBB, pitch
     // kPictureWidth) into the window surface and presents what changed.
     // `picture` may be Shown().
-    void Show(const std::uint32_t* picture);
+    void Show(const std::uint32_t* picture) { Show(picture, nullptr); }
+    // Something drawn over the picture in a few fixed rows (the on-screen
+    // buttons), by `draw` on the presenter's own copy: those rows are drawn
+    // and sent again when a row among them changed, every row when `key`
+    // changes or the decoration comes or goes. Shown() stays the bare picture.
+    struct Decoration {
+        RowSpan rows;
+        int key = 0;
+        std::function<void(std::uint32_t* picture)> draw;
+    };
+    void Show(const std::uint32_t* picture, const Decoration* decoration);
     // The picture last given to Show (black before the first).
     const std::uint32_t* Shown() const { return m_shown.data(); }
     // The window rectangles the last Show sent (none: nothing changed).
@@ -59,6 +70,9 @@ private:
     Viewport m_lastViewport;
     bool m_barsStale = true;
     std::vector<std::uint32_t> m_shown;  // the picture last given to Show
+    std::vector<std::uint32_t> m_decorated;  // m_shown with the decoration drawn over it
+    bool m_wasDecorated = false;
+    int m_decorationKey = 0;
     std::vector<RowSpan> m_changed;      // its rows that differed from the one before
     std::vector<SDL_Rect> m_sent;
 };

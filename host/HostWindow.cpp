@@ -230,11 +230,21 @@ public:
         const bool paused = m_route.InBackground() || (m_pacer.Replaying() && m_pacer.Held());
         const bool muted = GetSilentMode();
         m_overlay.SetButtonsShown(!m_pacer.Replaying() && !m_route.InBackground() && ScreenButtonsWanted());
-        // Nothing over the picture: the presenter's copy of what it shows is
-        // the frame, and no other copy is made.
-        if (!paused && !m_overlay.Menu().IsOpen() && !m_overlay.VolumeShown(now) && !muted &&
-            !m_gamepad.PointerShown(now) && !m_overlay.ButtonsShown()) {
-            m_presenter.Show(LastFrame());
+        // Nothing over the picture but the on-screen buttons: the presenter's
+        // copy of what it shows is the frame, no other copy is made, and the
+        // presenter draws the buttons in their rows (which show the sound
+        // switch, so the mute sign is not drawn with them).
+        const bool over = paused || m_overlay.Menu().IsOpen() || m_overlay.VolumeShown(now) ||
+                          m_gamepad.PointerShown(now);
+        if (!over && (m_overlay.ButtonsShown() || !muted)) {
+            if (m_overlay.ButtonsShown()) {
+                const Presenter::Decoration buttons{
+                    RowSpan{Overlay::ButtonsTop(), Overlay::ButtonsBottom()}, muted ? 2 : 1,
+                    [this, muted](std::uint32_t* picture) { m_overlay.DrawButtonsOver(picture, muted); }};
+                m_presenter.Show(LastFrame(), &buttons);
+            } else {
+                m_presenter.Show(LastFrame());
+            }
             m_frameIsShown = true;
             return;
         }

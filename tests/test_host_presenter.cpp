@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "HostPicture.h"
@@ -133,6 +134,63 @@ TEST_F(PresenterTest, SmoothedRowsThatBlendAChangedRowAreSentWithIt) {
     EXPECT_EQ(r.x, v.x);
     EXPECT_EQ(r.w, v.width);
     EXPECT_LT(r.h, 3 * v.height / kH + 3) << "a changed row sends a few window rows, not the picture";
+}
+
+// Something drawn over a few rows (the on-screen buttons): the window shows
+// the picture with it drawn over, whatever changed where, and the bare
+// picture again once it goes; Shown() stays the bare picture.
+TEST_F(PresenterTest, ADecorationOverFixedRowsIsDrawnAgainOnlyWhenItsRowsChange) {
+    m_presenter.SetScale(ScaleMode::Integer);  // scale 3 at (50, 40)
+    const Osp::Host::RowSpan rows{5, 29};
+    auto decorate = [rows](std::uint32_t colour) {
+        return [rows, colour](std::uint32_t* p) {
+            for (int y = rows.from; y < rows.to; ++y)
+                for (int x = 50; x < 102; ++x) {
+                    std::uint32_t& px = p[std::size_t(y) * kW + std::size_t(x)];
+                    px = 0xFF000000u | (((px & 0xFEFEFEu) >> 1) + ((colour & 0xFEFEFEu) >> 1));  // half over
+                }
+        };
+    };
+    const Presenter::Decoration white{rows, 1, decorate(0xFFFFFFu)}, red{rows, 2, decorate(0xFF0000u)};
+    auto windowShows = [&](const std::vector<std::uint32_t>& picture, const Presenter::Decoration* d) {
+        std::vector<std::uint32_t> want = picture;
+        if (d) d->draw(want.data());
+        SDL_Surface* surface = SDL_GetWindowSurface(m_window);
+        const Osp::Host::Viewport v = m_presenter.Placed();
+        std::vector<std::uint32_t> whole(std::size_t(surface->w) * std::size_t(surface->h));
+        Osp::Host::ClearOutside(whole.data(), surface->w, surface->h, surface->w, v);
+        Osp::Host::PictureScaler().Draw(ScaleMode::Integer, want.data(), whole.data(), surface->w, v);
+        int differing = 0;
+        for (int y = 0; y < surface->h; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface->pixels) +
+                                                                     std::size_t(y) * std::size_t(surface->pitch));
+            for (int x = 0; x < surface->w; ++x)
+                differing += (row[x] | 0xFF000000u) != whole[std::size_t(y) * std::size_t(surface->w) + std::size_t(x)];
+        }
+        return differing;
+    };
+    std::vector<std::uint32_t> picture = Picture(3);
+    m_presenter.Show(picture.data(), &white);
+    EXPECT_EQ(windowShows(picture, &white), 0);
+    EXPECT_TRUE(std::equal(picture.begin(), picture.end(), m_presenter.Shown())) << "the copy is the bare picture";
+
+    picture[std::size_t(150) * kW + 9] ^= 0xFFu;  // far from the decoration
+    m_presenter.Show(picture.data(), &white);
+    ASSERT_EQ(m_presenter.Sent().size(), 1u);
+    EXPECT_EQ(m_presenter.Sent()[0].y, 40 + 450) << "the decoration's rows are not sent again";
+    EXPECT_EQ(windowShows(picture, &white), 0);
+
+    picture[std::size_t(10) * kW + 60] ^= 0xFFu;  // under the decoration
+    m_presenter.Show(picture.data(), &white);
+    EXPECT_EQ(windowShows(picture, &white), 0) << "drawn again over the changed picture, once";
+
+    m_presenter.Show(picture.data(), &red);  // another look (the sound switch)
+    EXPECT_EQ(windowShows(picture, &red), 0);
+    m_presenter.Show(picture.data(), &red);
+    EXPECT_TRUE(m_presenter.Sent().empty()) << "the same picture and decoration send nothing";
+
+    m_presenter.Show(picture.data());  // gone
+    EXPECT_EQ(windowShows(picture, nullptr), 0);
 }
 
 }  // namespace
