@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,36 @@ struct RowSpan {
 // the last one gives no runs and copies nothing; `picture` may be `shown`.
 void TakeChangedRows(const std::uint32_t* picture, std::uint32_t* shown, int joinGap,
                      std::vector<RowSpan>& changed);
+
+// What a host shows, kept to compare the next picture with, and what it
+// draws over it in a few fixed rows (the on-screen buttons) on a copy of its
+// own, so that neither the frame nor the picture is copied whole.
+class ShownPicture {
+public:
+    // Drawn by `draw` over rows `rows` only; `key` tells one look from another.
+    struct Decoration {
+        RowSpan rows;
+        int key = 0;
+        std::function<void(std::uint32_t* picture)> draw;
+    };
+    // Runs closer than this are joined (TakeChangedRows).
+    static constexpr int kJoinGap = 4;
+    // Takes the next picture and its decoration (or none): `changed`
+    // receives the runs of rows whose shown pixels differ from the last
+    // picture's (every row for the first picture, and when the decoration
+    // comes, goes or changes its key); gives the picture to show.
+    const std::uint32_t* Take(const std::uint32_t* picture, const Decoration* decoration,
+                              std::vector<RowSpan>& changed);
+    // The last picture taken, without its decoration (black before the first).
+    const std::uint32_t* Bare() const { return m_bare.empty() ? nullptr : m_bare.data(); }
+
+private:
+    std::vector<std::uint32_t> m_bare;
+    std::vector<std::uint32_t> m_decorated;
+    bool m_first = true;
+    bool m_wasDecorated = false;
+    int m_key = 0;
+};
 
 // Draws the picture (kPictureWidth x kPictureHeight words 0xAARRGGBB, pitch
 // kPictureWidth) into dest (destWidth x destHeight 32-bit words 0x__RRGGBB,

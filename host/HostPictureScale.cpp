@@ -217,5 +217,40 @@ void ClearOutside(std::uint32_t* dest, int destWidth, int destHeight, int destPi
     }
 }
 
+const std::uint32_t* ShownPicture::Take(const std::uint32_t* picture, const Decoration* decoration,
+                                        std::vector<RowSpan>& changed) {
+    constexpr std::size_t kPixels = std::size_t(kPictureWidth) * kPictureHeight;
+    constexpr std::size_t kRowBytes = std::size_t(kPictureWidth) * 4;
+    if (m_bare.empty()) m_bare.assign(kPixels, 0xFF000000u);
+    TakeChangedRows(picture, m_bare.data(), kJoinGap, changed);
+    const bool fresh = m_first || (decoration != nullptr) != m_wasDecorated ||
+                       (decoration && decoration->key != m_key);
+    m_first = false;
+    m_wasDecorated = decoration != nullptr;
+    m_key = decoration ? decoration->key : 0;
+    if (fresh) changed.assign(1, RowSpan{0, kPictureHeight});
+    if (!decoration) return m_bare.data();
+    const RowSpan d = decoration->rows;
+    if (fresh) {
+        m_decorated = m_bare;
+        decoration->draw(m_decorated.data());
+        return m_decorated.data();
+    }
+    bool under = false;
+    for (const RowSpan& rows : changed) {
+        std::memcpy(m_decorated.data() + std::size_t(rows.from) * kPictureWidth,
+                    m_bare.data() + std::size_t(rows.from) * kPictureWidth, std::size_t(rows.to - rows.from) * kRowBytes);
+        under = under || (rows.from < d.to && rows.to > d.from);
+    }
+    if (under) {
+        // The decoration's rows afresh from the picture, then drawn over once.
+        std::memcpy(m_decorated.data() + std::size_t(d.from) * kPictureWidth,
+                    m_bare.data() + std::size_t(d.from) * kPictureWidth, std::size_t(d.to - d.from) * kRowBytes);
+        decoration->draw(m_decorated.data());
+        changed.push_back(d);
+    }
+    return m_decorated.data();
+}
+
 }  // namespace Host
 }  // namespace Osp

@@ -30,48 +30,11 @@ SDL_Surface* Presenter::Scratch(int width, int height) {
     return m_scratch.get();
 }
 
-// Runs of changed rows closer than this are sent as one rectangle: a
-// rectangle more costs the X server a request, a few unchanged rows less.
-constexpr int kJoinGap = 4;
-
 void Presenter::Show(const std::uint32_t* picture, const Decoration* decoration) {
-    constexpr std::size_t kPixels = std::size_t(kPictureWidth) * kPictureHeight;
-    constexpr std::size_t kRowBytes = std::size_t(kPictureWidth) * 4;
-    if (m_shown.empty()) m_shown.assign(kPixels, 0xFF000000u);
     // The copy follows every picture, shown or not: the next one is compared
     // with it, and a picture that could not go to the screen is sent whole
     // next time (m_barsStale).
-    TakeChangedRows(picture, m_shown.data(), kJoinGap, m_changed);
-    const std::uint32_t* source = m_shown.data();
-    if (decoration) {
-        const RowSpan d = decoration->rows;
-        if (!m_wasDecorated || decoration->key != m_decorationKey) {
-            m_decorated = m_shown;
-            decoration->draw(m_decorated.data());
-            m_changed.assign(1, RowSpan{0, kPictureHeight});
-        } else {
-            bool under = false;
-            for (const RowSpan& rows : m_changed) {
-                std::memcpy(m_decorated.data() + std::size_t(rows.from) * kPictureWidth,
-                            m_shown.data() + std::size_t(rows.from) * kPictureWidth,
-                            std::size_t(rows.to - rows.from) * kRowBytes);
-                under = under || (rows.from < d.to && rows.to > d.from);
-            }
-            if (under) {
-                // The decoration's rows afresh from the picture, then drawn over.
-                std::memcpy(m_decorated.data() + std::size_t(d.from) * kPictureWidth,
-                            m_shown.data() + std::size_t(d.from) * kPictureWidth,
-                            std::size_t(d.to - d.from) * kRowBytes);
-                decoration->draw(m_decorated.data());
-                m_changed.push_back(d);
-            }
-        }
-        source = m_decorated.data();
-    } else if (m_wasDecorated) {
-        m_changed.assign(1, RowSpan{0, kPictureHeight});
-    }
-    m_wasDecorated = decoration != nullptr;
-    m_decorationKey = decoration ? decoration->key : 0;
+    const std::uint32_t* source = m_shown.Take(picture, decoration, m_changed);
     m_sent.clear();
     if (!m_window) return;
     SDL_Surface* surface = SDL_GetWindowSurface(m_window);

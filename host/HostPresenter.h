@@ -11,7 +11,6 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "HostPicture.h"
@@ -43,14 +42,10 @@ public:
     // buttons), by `draw` on the presenter's own copy: those rows are drawn
     // and sent again when a row among them changed, every row when `key`
     // changes or the decoration comes or goes. Shown() stays the bare picture.
-    struct Decoration {
-        RowSpan rows;
-        int key = 0;
-        std::function<void(std::uint32_t* picture)> draw;
-    };
+    using Decoration = ShownPicture::Decoration;
     void Show(const std::uint32_t* picture, const Decoration* decoration);
     // The picture last given to Show (black before the first).
-    const std::uint32_t* Shown() const { return m_shown.data(); }
+    const std::uint32_t* Shown() const { return m_shown.Bare(); }
     // The window rectangles the last Show sent (none: nothing changed).
     const std::vector<SDL_Rect>& Sent() const { return m_sent; }
     // Lets go of the scratch surface (before the window goes).
@@ -69,10 +64,7 @@ private:
     const SDL_Surface* m_lastSurface = nullptr;
     Viewport m_lastViewport;
     bool m_barsStale = true;
-    std::vector<std::uint32_t> m_shown;  // the picture last given to Show
-    std::vector<std::uint32_t> m_decorated;  // m_shown with the decoration drawn over it
-    bool m_wasDecorated = false;
-    int m_decorationKey = 0;
+    ShownPicture m_shown;  // the picture last given to Show
     std::vector<RowSpan> m_changed;      // its rows that differed from the one before
     std::vector<SDL_Rect> m_sent;
 };

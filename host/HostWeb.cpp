@@ -111,32 +111,34 @@ public:
     // the picture is the same.
     void Redraw() override {
         if (!m_window) return;
-        if (m_shown.empty()) {
-            m_shown.assign(m_frame.size(), 0xFF000000u);
-            m_rgba.assign(m_frame.size(), 0);
-            m_canvasStale = true;
-        }
+        if (m_rgba.empty()) m_rgba.assign(m_frame.size(), 0);
         m_overlay.SetButtonsShown(!m_pacer.Replaying() && !m_route.InBackground() && ScreenButtonsWanted());
-        const bool plain = !m_route.InBackground() && !GetSilentMode() && !m_overlay.Menu().IsOpen() &&
-                           !m_overlay.VolumeShown(Now()) && !m_overlay.ButtonsShown();
+        const bool muted = GetSilentMode();
+        // Nothing over the frame but the on-screen buttons (which show the
+        // sound switch): drawn in their rows over the shown copy, as the
+        // window does, with no copy of the whole frame.
+        const bool over = m_route.InBackground() || m_overlay.Menu().IsOpen() || m_overlay.VolumeShown(Now());
+        const bool plain = !over && (m_overlay.ButtonsShown() || !muted);
         const std::uint32_t* frame = LastFrame();
-        const std::uint32_t* picture = frame;
-        if (!plain) {
+        const std::uint32_t* picture = nullptr;
+        if (plain) {
+            const ShownPicture::Decoration buttons{
+                RowSpan{Overlay::ButtonsTop(), Overlay::ButtonsBottom()}, muted ? 2 : 1,
+                [this, muted](std::uint32_t* p) { m_overlay.DrawButtonsOver(p, muted); }};
+            picture = m_shown.Take(frame, m_overlay.ButtonsShown() ? &buttons : nullptr, m_changed);
+        } else {
             // Something goes over the frame or in its place: the frame is
             // kept apart from the picture shown.
             if (frame != m_frame.data()) std::copy(frame, frame + m_frame.size(), m_frame.begin());
             const std::uint32_t* shown = m_route.InBackground() ? m_paused.data() : m_frame.data();
-            picture = m_overlay.Compose(m_frame.data(), shown, GetSilentMode(), Now());
+            picture = m_shown.Take(m_overlay.Compose(m_frame.data(), shown, muted, Now()), nullptr, m_changed);
         }
-        TakeChangedRows(picture, m_shown.data(), kJoinGap, m_changed);
         m_frameIsShown = plain;
-        if (m_canvasStale) m_changed.assign(1, RowSpan{0, kPictureHeight});
-        m_canvasStale = false;
         for (const RowSpan& rows : m_changed) {
             const std::size_t at = std::size_t(rows.from) * kPictureWidth;
             // The canvas keeps its bytes in the page's order (R, G, B, A),
             // not the picture's 0xAARRGGBB words.
-            SDL_ConvertPixels(kPictureWidth, rows.to - rows.from, SDL_PIXELFORMAT_ARGB8888, m_shown.data() + at,
+            SDL_ConvertPixels(kPictureWidth, rows.to - rows.from, SDL_PIXELFORMAT_ARGB8888, picture + at,
                               kPictureWidth * 4, SDL_PIXELFORMAT_ABGR8888, m_rgba.data() + at, kPictureWidth * 4);
             tarvik_put_rows(m_rgba.data(), kPictureWidth, kPictureHeight, rows.from, rows.to);
         }
@@ -155,7 +157,7 @@ private:
     // the canvas shows while that is the bare frame, else the frame kept apart.
     const std::uint32_t* LastFrame() const {
         if (m_incoming) return m_incoming;
-        return m_frameIsShown ? m_shown.data() : m_frame.data();
+        return m_frameIsShown ? m_shown.Bare() : m_frame.data();
     }
 
     static void TickOf(void* self) { static_cast<WebHost*>(self)->Tick(); }
@@ -216,13 +218,11 @@ private:
     InputReader m_input;
     std::vector<std::uint32_t> m_frame;
     std::vector<std::uint32_t> m_paused;
-    // What the canvas shows (the picture's words, and the same in the
-    // canvas's byte order), and the rows that changed in the last redraw.
-    static constexpr int kJoinGap = 4;
-    std::vector<std::uint32_t> m_shown;
+    // What the canvas shows, the same rows in the canvas's byte order, and
+    // the rows that changed in the last redraw.
+    ShownPicture m_shown;
     std::vector<std::uint32_t> m_rgba;
     std::vector<RowSpan> m_changed;
-    bool m_canvasStale = true;
     const std::uint32_t* m_incoming = nullptr;  // the frame being presented, during Present
     bool m_frameIsShown = false;  // m_shown is the last frame
     bool m_volumeWasShown = false;
