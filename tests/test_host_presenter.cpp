@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "HostPicture.h"
@@ -61,6 +62,8 @@ TEST(ChangedRows, RunsOfChangedRowsAreFoundCopiedAndJoinedAcrossShortGaps) {
 class PresenterTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // SDL's own window in memory, whatever display the machine has.
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         m_window = SDL_CreateWindow("t", 0, 0, 1300, 800, 0);
         ASSERT_NE(m_window, nullptr) << SDL_GetError();
