@@ -421,6 +421,28 @@ def load(port_of, count, forge_every, before=None):
         return [(runs[i]["run"], texts[i], honest[i], players[i][0], futures[i]) for i in range(count)]
 
 
+def when_board_has(port, count, action):
+    """A thread that runs action once the open board holds count more entries than now: in the
+    middle of a load, whatever the machine's speed."""
+    start = b.call(port, "GET", "/api/v1/boards/open?period=all").json()["of"]
+    fired = {}
+
+    def watch():
+        deadline = time.monotonic() + 120
+        while time.monotonic() < deadline:
+            try:
+                if b.call(port, "GET", "/api/v1/boards/open?period=all", timeout=5).json()["of"] >= start + count:
+                    break
+            except Exception:
+                pass
+            time.sleep(0.02)
+        fired["at"] = time.monotonic()
+        action()
+        fired["done"] = time.monotonic()
+
+    return threading.Thread(target=watch), fired
+
+
 class Load(BoardCase):
     extra = ["--queue", "256"]
 
@@ -451,7 +473,7 @@ class Crash(unittest.TestCase):
     def test_killed_mid_load_keeps_every_acknowledged_entry(self):
         board = fresh_board()
         server = b.Server(server_args(board, "--workers", "2", "--queue", "200"), WORK).start()
-        killer = threading.Timer(1.5, server.kill)
+        killer, _ = when_board_has(server.port, 5, server.kill)
         results = load(lambda i: server.port, 80, 0, before=killer.start)
         done = [(run, text, pid, f.result(120)) for run, text, _, pid, f in results]
         killer.join()
@@ -475,7 +497,7 @@ class Stop(unittest.TestCase):
     def test_sigterm_finishes_what_is_in_flight(self):
         board = fresh_board()
         server = b.Server(server_args(board, "--workers", "2", "--queue", "200"), WORK).start()
-        stopper = threading.Timer(0.5, lambda: server.proc.send_signal(15))
+        stopper, _ = when_board_has(server.port, 3, lambda: server.proc.send_signal(15))
         results = load(lambda i: server.port, 24, 0, before=stopper.start)
         done = [(run, text, f.result(120)) for run, text, _, _, f in results]
         self.assertEqual(server.proc.wait(60), 0)
@@ -521,10 +543,12 @@ class ScaleOut(unittest.TestCase):
         self.assertEqual(b.call(a, "POST", "/api/v1/players", {"name": "X" + pid.__str__()}).status, 201)
 
     def test_database_restarted_mid_load(self):
-        results = load(lambda i: self.servers[i % 3].port, 90, 0,
-                       before=threading.Timer(1.0, PG.crash_and_restart).start)
+        restart, fired = when_board_has(self.servers[0].port, 10, PG.crash_and_restart)
+        results = load(lambda i: self.servers[i % 3].port, 90, 0, before=restart.start)
         done = [(run, text, pid, f.result(120)) for run, text, _, pid, f in results]
-        time.sleep(1.5)  # the timer's restart has finished by now
+        finished = time.monotonic()
+        restart.join()
+        self.assertLess(fired["at"], finished, "the load was over before the database restarted")
         acknowledged = [(run, text) for run, text, _, r in done if not isinstance(r, Exception) and r.status == 200]
         self.assertTrue(acknowledged)
         for run, text in acknowledged:
