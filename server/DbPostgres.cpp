@@ -65,9 +65,12 @@ const std::map<std::string, const char*> kStatements = {
     {"rank_of",
      "SELECT count(*) + 1 FROM entries WHERE board_key = $1 AND (score > $2 OR (score = $2 AND (at_ms < $3 OR"
      " (at_ms = $3 AND run_id < $4))))"},
+    // The page first, then its names: the join must not lead the plan, or a
+    // player with many entries makes the database sort the whole board.
     {"board_page",
-     "SELECT e.run_id, p.name, e.score, e.at_ms FROM entries e JOIN players p ON p.id = e.player_id"
-     " WHERE e.board_key = $1 ORDER BY e.score DESC, e.at_ms, e.run_id LIMIT $2 OFFSET $3"},
+     "SELECT e.run_id, p.name, e.score, e.at_ms FROM (SELECT run_id, player_id, score, at_ms FROM entries"
+     " WHERE board_key = $1 ORDER BY score DESC, at_ms, run_id LIMIT $2 OFFSET $3) e"
+     " JOIN players p ON p.id = e.player_id ORDER BY e.score DESC, e.at_ms, e.run_id"},
     {"player_best",
      "SELECT score, at_ms, run_id FROM entries WHERE board_key = $1 AND player_id = $2"
      " ORDER BY score DESC, at_ms, run_id LIMIT 1"},

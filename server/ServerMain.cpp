@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Api.h"
 #include "Crypto.h"
@@ -46,6 +47,7 @@ struct Options {
     double verifyTimeout = 10;
     ApiSettings api;
     bool verifyWorker = false;
+    std::vector<std::string> verifyBench;
     std::string fillKey;
     long long fillCount = 0;
 };
@@ -73,6 +75,7 @@ const char* const kUsage =
     "  --rate-address N       requests per minute per address (default 600; 0 = no limit)\n"
     "  --rate-player N        writes per minute per player (default 120; 0 = no limit)\n"
     "  --fill-board KEY N     (bench) add N entries to board KEY directly, then exit\n"
+    "  --verify-bench FILE... (bench) play the replays again in this process and print the rate\n"
     "  --help, --version\n";
 
 bool Int(const char* text, long long lo, long long hi, long long& out) {
@@ -162,6 +165,9 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
             o.fillCount = n;
         } else if (a == "--verify-worker") {
             o.verifyWorker = true;
+        } else if (a == "--verify-bench") {
+            o.verifyWorker = true;
+            while (i + 1 < argc) o.verifyBench.push_back(argv[++i]);
         } else {
             error = "unknown option " + a + " (see --help)";
             return false;
@@ -240,6 +246,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (o.res.empty()) o.res = DefaultRes();
+    if (!o.verifyBench.empty()) return RunVerifyBench(o.res, o.verifyBench);
     if (o.verifyWorker) return RunVerifyWorker(o.res);
 
     // Every thread from here on (the pool's feeders too) inherits this mask, so only the signal thread sees them.
@@ -281,10 +288,20 @@ int main(int argc, char** argv) {
     Store store(*db);
 
     if (!o.fillKey.empty()) {
-        Player bench;
-        const std::string hash = Crypto::Sha256Hex(Crypto::RandomHex(32));
-        if (store.CreatePlayer("bench-" + Crypto::RandomHex(4), hash, 0, bench) != StoreStatus::Ok ||
-            store.Fill(o.fillKey, 1000000000LL, o.fillCount, bench.id) != StoreStatus::Ok) {
+        // As many players as a busy board has, so that no plan gets away with
+        // one player's entries.
+        std::vector<long long> players;
+        const std::string tag = Crypto::RandomHex(3);
+        for (int i = 0; i < 1000; ++i) {
+            Player p;
+            if (store.CreatePlayer("bench" + std::to_string(i) + "_" + tag, Crypto::Sha256Hex(Crypto::RandomHex(32)),
+                                   0, p) != StoreStatus::Ok) {
+                std::fprintf(stderr, "tarvik-server: the board could not be filled\n");
+                return 1;
+            }
+            players.push_back(p.id);
+        }
+        if (store.Fill(o.fillKey, 1000000000LL, o.fillCount, players) != StoreStatus::Ok) {
             std::fprintf(stderr, "tarvik-server: the board could not be filled\n");
             return 1;
         }
@@ -319,6 +336,9 @@ int main(int argc, char** argv) {
     server.set_write_timeout(10, 0);
     server.set_keep_alive_timeout(5);
     server.set_keep_alive_max_count(100);
+    // Small replies on kept-alive connections: without this, Nagle's
+    // algorithm and the peer's delayed ACK hold each one for 40 ms.
+    server.set_tcp_nodelay(true);
     api.Install(server);
 
     const std::size_t colon = o.listen.rfind(':');

@@ -256,12 +256,14 @@ StoreStatus Store::SharedSecret(const std::string& candidate, std::string& out) 
     });
 }
 
-StoreStatus Store::Fill(const std::string& key, long long first, long long count, long long player) {
+StoreStatus Store::Fill(const std::string& key, long long first, long long count,
+                        const std::vector<long long>& players) {
     constexpr long long kBatch = 20000;
     for (long long done = 0; done < count; done += kBatch) {
         const StoreStatus st = Transact(m_db, true, [&](DbSession& s) {
             for (long long i = done; i < std::min(count, done + kBatch); ++i) {
                 // Scores spread with many ties, so the order's second key counts.
+                const long long player = players[static_cast<std::size_t>(i) % players.size()];
                 const DbResult r = s.Run("bulk_entry", {key, std::to_string(first + i), std::to_string(player),
                                                         std::to_string((i * 7919) % 20000),
                                                         std::to_string(1000000 + i)});

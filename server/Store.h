@@ -65,8 +65,8 @@ public:
     // The secret kept in the database, or candidate when none was (now kept).
     StoreStatus SharedSecret(const std::string& candidate, std::string& out);
     // Fills a board directly (bench and operations): count entries from runs
-    // numbered first.., players numbered player.
-    StoreStatus Fill(const std::string& key, long long first, long long count, long long player);
+    // numbered first.., spread over players.
+    StoreStatus Fill(const std::string& key, long long first, long long count, const std::vector<long long>& players);
 
     // The boards an entry goes on.
     static std::string DailyKey(const std::string& day) { return "daily:" + day; }

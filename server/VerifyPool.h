@@ -77,3 +77,6 @@ private:
 // The worker's side: reads requests on standard input, answers on standard
 // output, until its input ends. Returns the process's exit status.
 int RunVerifyWorker(const std::string& resFolder);
+// The bench's yardstick: plays each file again in this process, one after
+// another, and prints the rate as JSON.
+int RunVerifyBench(const std::string& resFolder, const std::vector<std::string>& files);

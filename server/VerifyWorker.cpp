@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <vector>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -54,6 +56,17 @@ bool WriteAll(const std::string& data) {
     return true;
 }
 
+Verification::Kind KindOf(VerifyOutcome::Kind kind) {
+    switch (kind) {
+        case VerifyOutcome::Kind::Verified: return Verification::Kind::Verified;
+        case VerifyOutcome::Kind::BadFile: return Verification::Kind::BadFile;
+        case VerifyOutcome::Kind::Differs: return Verification::Kind::Differs;
+        case VerifyOutcome::Kind::Failed: return Verification::Kind::Failed;
+        case VerifyOutcome::Kind::Interrupted: return Verification::Kind::Interrupted;
+    }
+    return Verification::Kind::Failed;
+}
+
 }  // namespace
 
 int RunVerifyWorker(const std::string& resFolder) {
@@ -70,7 +83,7 @@ int RunVerifyWorker(const std::string& resFolder) {
         if (!ReadLength(n) || !ReadExactly(text, n)) return 0;
         const VerifyOutcome outcome = VerifyReplayText(text, options);
         nlohmann::json j;
-        j["kind"] = static_cast<int>(outcome.kind);
+        j["kind"] = static_cast<int>(KindOf(outcome.kind));
         j["check"] = outcome.check;
         j["message"] = outcome.message;
         if (outcome.kind != VerifyOutcome::Kind::BadFile) {
@@ -84,4 +97,31 @@ int RunVerifyWorker(const std::string& resFolder) {
         const std::string body = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         if (!WriteAll(std::to_string(body.size()) + "\n" + body)) return 0;
     }
+}
+
+int RunVerifyBench(const std::string& resFolder, const std::vector<std::string>& files) {
+    std::vector<std::string> texts;
+    for (const std::string& f : files) {
+        FILE* in = std::fopen(f.c_str(), "rb");
+        if (!in) {
+            std::fprintf(stderr, "tarvik-server: cannot read %s\n", f.c_str());
+            return 1;
+        }
+        std::string text;
+        char chunk[65536];
+        std::size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) text.append(chunk, n);
+        std::fclose(in);
+        texts.push_back(std::move(text));
+    }
+    VerifyOptions options;
+    options.resFolder = resFolder;
+    const auto start = std::chrono::steady_clock::now();
+    int verified = 0;
+    for (const std::string& text : texts)
+        if (VerifyReplayText(text, options).kind == VerifyOutcome::Kind::Verified) ++verified;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("{\"replays\": %zu, \"verified\": %d, \"seconds\": %.4f, \"rate\": %.3f}\n", texts.size(), verified,
+                seconds, texts.size() / seconds);
+    return verified == static_cast<int>(texts.size()) ? 0 : 1;
 }
