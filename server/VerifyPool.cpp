@@ -219,8 +219,13 @@ void VerifyPool::RunOne(Worker& w, Job& job) {
     }
     std::string reply;
     bool timedOut = false;
-    const bool ok = WriteAll(w.toWorker, Frame(job.text)) &&
-                    ReadMessage(w.fromWorker, reply, m_settings.timeoutMs, timedOut);
+    bool sent = WriteAll(w.toWorker, Frame(job.text));
+    if (!sent) {
+        // The worker died while idle: the replay had nothing to do with it.
+        Kill(w);
+        sent = Spawn(w, error) && WriteAll(w.toWorker, Frame(job.text));
+    }
+    const bool ok = sent && ReadMessage(w.fromWorker, reply, m_settings.timeoutMs, timedOut);
     v.seconds = std::chrono::duration<double>(Clock::now() - started).count();
     nlohmann::json j;
     if (ok) j = nlohmann::json::parse(reply, nullptr, false);

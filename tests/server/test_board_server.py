@@ -363,6 +363,48 @@ class Busy(BoardCase):
         self.assertEqual(submit(self.port, players[i][1], runs[i]["run"], texts[i]).status, 200)
 
 
+class Workers(BoardCase):
+    extra = ["--workers", "1", "--verify-timeout", "1"]
+
+    def worker(self):
+        children = []
+        for entry in os.listdir("/proc"):
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    stat = f.read()
+            except (OSError, ValueError):
+                continue
+            if int(stat.rsplit(")", 1)[1].split()[1]) == self.server.proc.pid:
+                children.append(int(entry))
+        self.assertEqual(len(children), 1, children)
+        return children[0]
+
+    def submit_new(self):
+        _, secret = new_player(self.port)
+        run = new_run(self.port, secret)
+        return submit(self.port, secret, run["run"], b.make_replay(run["seed"]))
+
+    def test_a_dead_idle_worker_is_replaced_unseen(self):
+        dead = self.worker()
+        os.kill(dead, 9)
+        time.sleep(0.1)
+        self.assertEqual(self.submit_new().status, 200)
+        self.assertNotEqual(self.worker(), dead)
+
+    def test_a_worker_over_its_time_is_killed_and_replaced(self):
+        stuck = self.worker()
+        os.kill(stuck, 19)  # SIGSTOP: the verification cannot end
+        try:
+            self.refused(self.submit_new(), 422, "verify")
+        finally:
+            try:
+                os.kill(stuck, 18)
+            except ProcessLookupError:
+                pass
+        self.assertNotEqual(self.worker(), stuck)
+        self.assertEqual(self.submit_new().status, 200)
+
+
 class Site(unittest.TestCase):
     def test_precompressed_files(self):
         site = os.path.join(WORK, "site")
