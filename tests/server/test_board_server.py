@@ -9,6 +9,7 @@ import itertools
 import os
 import secrets
 import shutil
+import subprocess
 import tempfile
 import threading
 import time
@@ -197,6 +198,12 @@ class Submissions(BoardCase):
         served = b.call(self.port, "GET", "/api/v1/replays/%d" % j["replay"])
         self.assertEqual((served.status, served.body), (200, text))
         self.assertTrue(served.headers["content-type"].startswith("text/plain"))
+        # The game itself accepts what the server hands out.
+        path = os.path.join(WORK, "served-%d.txt" % j["replay"])
+        with open(path, "w") as f:
+            f.write(served.body)
+        checked = subprocess.run([b.GAME, "--verify", path], capture_output=True, text=True)
+        self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
         for period in ["week", "all"]:
             page = b.call(self.port, "GET", "/api/v1/boards/open?period=%s&limit=1&around=%d" % (period, pid)).json()
             self.assertEqual(page["entries"][0]["replay"], j["replay"], page)
