@@ -123,6 +123,7 @@ def main():
         results = {"cores": os.cpu_count(), "verification": verification(work), "reads": reads(work),
                    "scale_out": scale_out(work)}
     finally:
+        b.kill_leftovers()
         shutil.rmtree(work, ignore_errors=True)
     print(json.dumps(results, indent=2))
     v, r, s = results["verification"], results["reads"], results["scale_out"]

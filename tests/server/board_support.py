@@ -61,6 +61,16 @@ def free_port():
         return s.getsockname()[1]
 
 
+STARTED = []  # every server started, so that a failed test leaves none running
+
+
+def kill_leftovers():
+    for server in STARTED:
+        if server.proc and server.proc.poll() is None:
+            server.proc.kill()
+            server.proc.wait(30)
+
+
 class Server:
     """A tarvik-server process; port 0 lets it pick, and its first line says which."""
 
@@ -74,6 +84,7 @@ class Server:
         self.err = open(os.path.join(self.log_dir, "server-%d.err" % time.monotonic_ns()), "w")
         self.proc = subprocess.Popen([SERVER, "--listen", "127.0.0.1:0"] + self.args, stdout=subprocess.PIPE,
                                      stderr=self.err, text=True)
+        STARTED.append(self)
         line = self.proc.stdout.readline()
         m = re.search(r"listening on http://127\.0\.0\.1:(\d+)/", line)
         if not m:

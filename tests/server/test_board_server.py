@@ -34,6 +34,7 @@ def setUpModule():
 
 
 def tearDownModule():
+    b.kill_leftovers()
     if PG:
         PG.close()
     shutil.rmtree(WORK, ignore_errors=True)
