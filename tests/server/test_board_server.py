@@ -413,6 +413,29 @@ class Workers(BoardCase):
         self.assertEqual(self.submit_new().status, 200)
 
 
+@unittest.skipUnless(BACKEND == "sqlite", "the schema test writes the SQLite file itself")
+class Schema(unittest.TestCase):
+    def test_a_newer_schema_is_refused_and_left_alone(self):
+        import sqlite3
+        data = fresh_board()[1]
+        server = b.Server(server_args(["--data", data]), WORK).start()
+        server.stop()
+        db = os.path.join(data, "board.db")
+        with sqlite3.connect(db) as c:
+            self.assertEqual(c.execute("SELECT max(version) FROM schema_version").fetchone()[0], 1)
+            c.execute("INSERT INTO schema_version (version) VALUES (99)")
+        with sqlite3.connect(db) as c:
+            c.execute("PRAGMA wal_checkpoint(TRUNCATE)")
+        with open(db, "rb") as f:
+            before = f.read()
+        done = subprocess.run([b.SERVER, "--listen", "127.0.0.1:0", "--data", data, "--workers", "1"],
+                              capture_output=True, text=True, timeout=60)
+        self.assertEqual(done.returncode, 1)
+        self.assertIn("version 99", done.stderr)
+        with open(db, "rb") as f:
+            self.assertEqual(f.read(), before)
+
+
 class Site(unittest.TestCase):
     def test_precompressed_files(self):
         site = os.path.join(WORK, "site")
