@@ -26,6 +26,22 @@ void Answer(httplib::Response& res, int status, const json& body) {
     res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
 }
 
+// The number on the header's "# seed N" line, when there is one; the worker
+// reads the file properly, this only spares it a replay of another run.
+bool HeaderSeed(const std::string& text, unsigned& seed) {
+    const std::string key = "\n# seed ";
+    const std::size_t at = text.find(key);
+    if (at == std::string::npos) return false;
+    const std::size_t from = at + key.size(), end = text.find_first_of("\r\n", from);
+    const std::string digits = text.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    if (digits.empty() || digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const unsigned long long v = std::stoull(digits);
+    if (v > 0xFFFFFFFFull) return false;
+    seed = static_cast<unsigned>(v);
+    return true;
+}
+
 bool ParseId(const std::string& text, long long& id) {
     if (text.empty() || text.size() > 18) return false;
     for (char c : text)
@@ -191,6 +207,12 @@ void Api::SubmitReplay(const httplib::Request& req, httplib::Response& res) {
     const StoreStatus had = m_store.ReplayText(run.id, kept);
     if (had == StoreStatus::Ok) return Refuse(res, 409, "twice", "this run has its replay already");
     if (had == StoreStatus::Unavailable) return Refuse(res, 503, "busy", "the board's database cannot be reached");
+
+    unsigned claimed = 0;
+    if (HeaderSeed(req.body, claimed) && claimed != run.seed)
+        return Refuse(res, 422, "seed",
+                      "the replay plays seed " + std::to_string(claimed) + ", the run's is " +
+                          std::to_string(run.seed));
 
     Verification v;
     if (!m_pool.Verify(req.body, v)) return Refuse(res, 503, "busy", "every verifier is busy; try again shortly");
