@@ -45,6 +45,14 @@ const std::vector<std::vector<const char*>> kMigrations = {
         "INSERT INTO score_counts (board_key, score, n) SELECT board_key, score, count(*) FROM entries"
         " GROUP BY board_key, score",
     },
+    {
+        // Entries per band of 64 scores, so that a rank sums a few bands and
+        // the scores of one band, not every score above it.
+        "CREATE TABLE band_counts (board_key TEXT NOT NULL, band INTEGER NOT NULL, n BIGINT NOT NULL,"
+        " PRIMARY KEY (board_key, band))",
+        "INSERT INTO band_counts (board_key, band, n) SELECT board_key, score / 64, count(*) FROM entries"
+        " GROUP BY board_key, score / 64",
+    },
 };
 
 const std::map<std::string, const char*> kStatements = {
@@ -75,7 +83,15 @@ const std::map<std::string, const char*> kStatements = {
      "INSERT INTO score_counts (board_key, score, n) SELECT board_key, score, count(*) FROM entries"
      " WHERE board_key = ?1 GROUP BY board_key, score ON CONFLICT (board_key, score) DO UPDATE SET n = excluded.n"},
     // A rank: the entries of higher scores, then those of the same score submitted earlier.
-    {"above_count", "SELECT coalesce(sum(n), 0) FROM score_counts WHERE board_key = ?1 AND score > ?2"},
+    {"above_bands", "SELECT coalesce(sum(n), 0) FROM band_counts WHERE board_key = ?1 AND band > ?2"},
+    {"above_in_band",
+     "SELECT coalesce(sum(n), 0) FROM score_counts WHERE board_key = ?1 AND score > ?2 AND score < ?3"},
+    {"band_bump",
+     "INSERT INTO band_counts (board_key, band, n) VALUES (?1, ?2, 1) ON CONFLICT (board_key, band) DO UPDATE"
+     " SET n = band_counts.n + 1"},
+    {"band_set",
+     "INSERT INTO band_counts (board_key, band, n) SELECT board_key, score / 64, count(*) FROM entries"
+     " WHERE board_key = ?1 GROUP BY board_key, score / 64 ON CONFLICT (board_key, band) DO UPDATE SET n = excluded.n"},
     {"tie_count",
      "SELECT count(*) FROM entries WHERE board_key = ?1 AND score = ?2 AND (at_ms, run_id) < (?3, ?4)"},
     // The entries just ahead of one (nearest first) and from it on, each a

@@ -66,13 +66,22 @@ StoreStatus Transact(Db& db, bool write, const std::function<Outcome(DbSession&)
 
 long long Number(const std::string& s) { return s.empty() ? 0 : std::stoll(s); }
 
+// The width of a band of band_counts; the schema's migration writes it too.
+constexpr long long kScoreBand = 64;
+
 // The rank of the entry (score, at, run) on key: one more than the entries of
 // higher scores and those of its score submitted before it.
 bool RankOf(DbSession& s, const std::string& key, const std::string& score, const std::string& at,
             const std::string& run, long long& rank, DbResult& failed) {
-    const DbResult above = s.Run("above_count", {key, score});
+    const long long band = Number(score) / kScoreBand;
+    const DbResult above = s.Run("above_bands", {key, std::to_string(band)});
     if (!above.Ok()) {
         failed = above;
+        return false;
+    }
+    const DbResult inBand = s.Run("above_in_band", {key, score, std::to_string((band + 1) * kScoreBand)});
+    if (!inBand.Ok()) {
+        failed = inBand;
         return false;
     }
     const DbResult ties = s.Run("tie_count", {key, score, at, run});
@@ -80,7 +89,8 @@ bool RankOf(DbSession& s, const std::string& key, const std::string& score, cons
         failed = ties;
         return false;
     }
-    rank = 1 + (above.rows.empty() ? 0 : Number(above.rows[0][0])) + (ties.rows.empty() ? 0 : Number(ties.rows[0][0]));
+    rank = 1 + (above.rows.empty() ? 0 : Number(above.rows[0][0])) +
+           (inBand.rows.empty() ? 0 : Number(inBand.rows[0][0])) + (ties.rows.empty() ? 0 : Number(ties.rows[0][0]));
     return true;
 }
 
@@ -206,6 +216,8 @@ StoreStatus Store::Submit(const Run& run, const std::string& text, int score, lo
                 if (!c.Ok()) return FromDb(c);
                 const DbResult n = s.Run("score_bump", {key, std::to_string(score)});
                 if (!n.Ok()) return FromDb(n);
+                const DbResult band = s.Run("band_bump", {key, std::to_string(score / kScoreBand)});
+                if (!band.Ok()) return FromDb(band);
             }
         }
         out.score = score;
@@ -326,6 +338,8 @@ StoreStatus Store::Fill(const std::string& key, long long first, long long count
     }
     return Transact(m_db, true, [&](DbSession& s) {
         const DbResult n = s.Run("score_set", {key});
-        return n.Ok() ? Outcome() : FromDb(n);
+        if (!n.Ok()) return FromDb(n);
+        const DbResult band = s.Run("band_set", {key});
+        return band.Ok() ? Outcome() : FromDb(band);
     });
 }

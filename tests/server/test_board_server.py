@@ -461,6 +461,7 @@ class Schema(unittest.TestCase):
         server.stop()
         with sqlite3.connect(os.path.join(data, "board.db")) as c:  # back to the first version's tables
             c.execute("DROP TABLE score_counts")
+            c.execute("DROP TABLE band_counts")
             c.execute("DELETE FROM schema_version WHERE version >= 2")
         server = b.Server(server_args(["--data", data]), WORK).start()
         try:
@@ -473,8 +474,11 @@ class Schema(unittest.TestCase):
             with sqlite3.connect(os.path.join(data, "board.db")) as c:
                 counted = c.execute("SELECT board_key, score, n FROM score_counts ORDER BY 1, 2").fetchall()
                 grouped = c.execute("SELECT board_key, score, count(*) FROM entries GROUP BY 1, 2 ORDER BY 1, 2").fetchall()
+                banded = c.execute("SELECT board_key, band, n FROM band_counts ORDER BY 1, 2").fetchall()
+                bands = c.execute("SELECT board_key, score / 64, count(*) FROM entries GROUP BY 1, 2 ORDER BY 1, 2").fetchall()
             self.assertTrue(grouped)
             self.assertEqual(counted, grouped)
+            self.assertEqual(banded, bands)
         finally:
             server.stop()
 
