@@ -186,7 +186,9 @@ StoreStatus Store::FindRun(long long id, Run& out) {
         out.board = row[1];
         out.seed = static_cast<unsigned>(Number(row[2]));
         out.day = row[3];
-        out.ranked = Number(row[4]) != 0;
+        // Open runs are stored unranked and are always on their board; only a
+        // daily run's flag says which of a player's runs that day counts.
+        out.ranked = out.board == "open" || Number(row[4]) != 0;
         out.issuedMs = Number(row[5]);
         return Outcome();
     });

@@ -269,6 +269,13 @@ class Submissions(BoardCase):
         self.assertIsNone(r["rank"], r)
         r = submit(self.port, secret, ranked["run"], text).json()
         self.assertGreaterEqual(r["rank"], 1, r)
+        self.assertTrue(r["ranked"], r)
+
+    def test_open_runs_answer_ranked(self):
+        _, secret = new_player(self.port)
+        run = new_run(self.port, secret, "open")
+        r = submit(self.port, secret, run["run"], b.make_replay(run["seed"])).json()
+        self.assertEqual((r["ranked"], r["rank"] >= 1), (True, True), r)
 
 
 class Boards(BoardCase):
