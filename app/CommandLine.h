@@ -35,6 +35,10 @@ struct CommandLine {
     std::string verify;         // FILE
     std::string frameLog;
     std::string scale;  // window only: "integer" or "fill"; empty: the kept mode
+    // The online board (app/board/): nothing is sent without --server.
+    std::string server;      // URL, or "off"
+    std::string boardName;   // --name
+    bool newPlayer = false;  // --new-player
 };
 
 // What an option's value is to the files of the run: nothing, something read,

@@ -5,6 +5,7 @@
 
 #include "AimCue.h"
 #include "AudioPlay.h"
+#include "BoardPlay.h"
 #include "DailyGame.h"
 #include "FirstHint.h"
 #include "ScreenDress.h"
@@ -77,6 +78,7 @@ Form1::~Form1() {
         delete m_pTimer;
         m_pTimer = nullptr;
     }
+    AppGameEvents().Remove(&BoardPlay::Listener());
     AppGameEvents().Remove(&m_rewardCues);
     AppGameEvents().Remove(&m_firstHint);
     TraceWriter::ForgetGame(&m_game);
@@ -104,6 +106,7 @@ result Form1::OnInitializing() {
     HistoryRecorder::SetFormHooks({&BotPlaying, &ReseedGame});
     m_game.SetEvents(&AppGameEvents());
     AppGameEvents().Add(&DailyGame::Listener());
+    AppGameEvents().Add(&BoardPlay::Listener());
     TraceWriter::WatchGame(&m_game);
     if (gameSeed.given)
         m_game.Game_Init(gameSeed.value);
@@ -151,6 +154,7 @@ result Form1::OnDraw() {
     if (gameRewardCues && !m_attract.InDemo()) m_rewardCues.Draw(*canvas, m_game);
     m_attract.DrawMarks(*canvas);
     DailyGame::DrawLabel(m_game, *canvas);
+    BoardPlay::Draw(m_game, *canvas);
     StatsScreen::Draw(m_game, *canvas);
     StoreNotice::AfterFrame(*canvas);
     delete canvas;
@@ -165,6 +169,8 @@ void Form1::OnTimerExpired(Osp::Base::Runtime::Timer& timer) {
     // The bot thinks here, between frames, and its touches come before the
     // frame as a player's would.
     // A player reading the statistics is not idle: no demo starts under them.
+    // A fresh game takes its board run before the demo may start on it.
+    BoardPlay::BeforeFrame(m_game, m_attract.BotPlaying());
     if (!StatsScreen::IsOpen() && !gameNoDemo) m_attract.BeforeFrame(m_game);
     RequestRedraw(true);
 }

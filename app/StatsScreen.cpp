@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "BoardPlay.h"
 #include "DailyGame.h"
 #include "GameView.h"
 #include "HistoryDb.h"
@@ -190,9 +191,8 @@ bool Touch(TarvikGame& game, Osp::Ui::TouchStatus status, int x, int y) {
     if (status == Osp::Ui::TOUCH_PRESSED) g_dailyPressed = onDaily;
     if (status != Osp::Ui::TOUCH_RELEASED) return true;
     Close();
-    if (g_dailyPressed && onDaily) {
-        DailyGame::StartDailyGame(game);
-    }
+    // With the board on, its daily run takes the place of the local one.
+    if (g_dailyPressed && onDaily && !BoardPlay::TakeDaily()) DailyGame::StartDailyGame(game);
     return true;
 }
 

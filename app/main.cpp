@@ -15,6 +15,9 @@
 #include <vector>
 
 #include "AudioPlay.h"
+#include "BoardFiles.h"
+#include "BoardHeadless.h"
+#include "BoardPlay.h"
 #include "CommandLine.h"
 #include "Commands.h"
 #include "DailyGame.h"
@@ -206,7 +209,7 @@ int main(int argc, char* argv[]) {
 
     if (!line.replay.empty()) {
         gameSeed = {true, replay.seed};
-    } else if (line.daily) {
+    } else if (line.daily && !(line.headless && !line.server.empty())) {
         dailyDay = UtcDay(std::time(nullptr));
         gameSeed = {true, DailySeed(dailyDay)};
         DailyGame::ExpectDailyGame(dailyDay);
@@ -218,6 +221,31 @@ int main(int argc, char* argv[]) {
         // A record and the history must know the seed, or their replays
         // would start elsewhere; it comes from the clock as the game's own would.
         gameSeed = {true, static_cast<unsigned int>(std::time(nullptr))};
+    }
+    // The board: in a headless run only with --server; in a window when the
+    // data folder keeps it on (or --server turns it on).
+    const std::string home = Osp::Host::GetHomeFolder();
+    if (line.newPlayer) {
+        if (home.empty() || !Board::ForgetPlayer(home, error)) return Usage("--new-player: " + error);
+        std::printf("the board's name and secret are forgotten; the next game on the board asks for a name\n");
+    }
+    const bool boardHeadless = line.headless && !line.server.empty();
+    if (boardHeadless) {
+        if (line.server == "off") return Usage("--server off turns the window's board off; a headless run has none");
+        unsigned seed = 0;
+        bool onBoard = false;
+        if (const int status = BoardHeadless::Prepare(home, line.server, line.boardName, line.daily, seed, onBoard))
+            return status == kExitUsage ? Usage("the board cannot be used") : status;
+        if (onBoard) gameSeed = {true, seed};
+    } else if (!line.headless && line.replay.empty() && !home.empty()) {
+        Board::Account account;
+        if (!Board::LoadAccount(home, account, error)) Osp::Log::Say("board", "%s", error.c_str());
+        if (!line.server.empty()) {
+            account.on = line.server != "off";
+            if (account.on) account.server = line.server;
+            if (!Board::SaveAccount(home, account, error)) Osp::Log::Say("board", "%s", error.c_str());
+        }
+        BoardPlay::Begin(home, account, line.boardName, line.daily);
     }
     // A DAILY GAME click plays the run's day: the script's, or today's, which a record keeps.
     DailyGame::SetRunDay(inputDay ? inputDay : UtcDay(std::time(nullptr)));
@@ -238,6 +266,8 @@ int main(int argc, char* argv[]) {
     // A best (or a game) that found the file busy is tried until the end;
     // one that never got in fails a headless run, whose caller must know.
     if (!StoreRetry::FinishPending() && status == 0 && line.headless) status = kExitFailure;
+    if (boardHeadless && status == 0) status = BoardHeadless::Finish(scratch.Path().empty());
+    BoardPlay::End();
     Osp::Host::SetFrameObserver(nullptr);
     HistoryRecorder::SetActive(nullptr);
     if (!trace.Close() && status == 0) status = kExitFailure;
