@@ -20,6 +20,7 @@ packages=(
   netpbm              # enlarges the software-centre screenshots (dist/make-screenshots.sh)
   libcpp-httplib-dev  # the online board's HTTP client (and its TLS, through libssl-dev)
   nlohmann-json3-dev  # the board's JSON bodies
+  strace              # lists the files a verification opens (tests/test_core_run.cpp)
 )
 
 missing=()

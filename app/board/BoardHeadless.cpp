@@ -25,16 +25,31 @@ struct Session {
     Board::Account account;
     Board::Address address;
     std::optional<Board::Run> run;
-    bool kept = false;  // a game reached its time-up
-    std::string replay;
+    bool kept = false;  // a game reached its time-up and was sent
+    Board::Pending pending;
+    Board::Answer answer;
+    Board::Delivery delivery;
 };
 
 Session g;
 
+// The run is one game: the first that ends. It is sent at once, so that
+// the time-up screen of the frames after it shows the board's answer as a
+// window's would.
 void GameKept(const HistoryGame& game, const std::vector<HistoryEvent>& events) {
-    // The run is one game: the first that ends.
-    if (g.kept) return;
-    g.kept = BoardPlay::ReplayText(game, events, g.replay);
+    if (g.kept || !g.run) return;
+    std::string replay;
+    if (!BoardPlay::ReplayText(game, events, replay)) return;
+    g.kept = true;
+    Board::Queue queue(g.folder);
+    g.pending = {g.run->id, g.run->board, replay};
+    std::string error;
+    if (!queue.Add(g.pending, error)) Osp::Log::Say("board", "%s", error.c_str());
+    Board::Link link(g.address);
+    g.answer = link.Submit(g.account.secret, g.pending.run, g.pending.replay);
+    // The answer is read once, here, for the queue, the screen and the print.
+    g.delivery = Board::Settle(g.answer, queue, g.pending);
+    BoardPlay::ShowTimeUp(g.delivery.words);
 }
 
 const char* Why(const Board::Answer& answer) {
@@ -69,6 +84,12 @@ int Prepare(const std::string& folder, const std::string& server, const std::str
         const bool rename = g.account.HasPlayer();
         const Board::Answer answer = rename ? link.Rename(g.account.secret, name) : link.Register(name);
         Board::Player player;
+        if (answer.outcome == Board::Outcome::Unreachable || answer.outcome == Board::Outcome::Busy) {
+            // As a window would: the game plays at once, off the board.
+            Osp::Log::Say("board", "offline: not on the board; %s", Why(answer));
+            BoardPlay::ShowRun("", name);
+            return 0;
+        }
         if (answer.outcome != Board::Outcome::Ok || !Board::ParsePlayer(answer.body, player, error)) {
             const std::string words =
                 answer.outcome == Board::Outcome::Refused ? Board::RefusalText(answer.check) : Why(answer);
@@ -94,8 +115,10 @@ int Prepare(const std::string& folder, const std::string& server, const std::str
         g.run = run;
         seed = run.seed;
         onBoard = true;
+        BoardPlay::ShowRun(run.board, g.account.name);
     } else {
-        Osp::Log::Say("board", "offline: not on the board (%s)",
+        BoardPlay::ShowRun("", g.account.name);
+        Osp::Log::Say("board", "offline: not on the board; %s",
                       answer.outcome == Board::Outcome::Ok ? error.c_str() : Why(answer));
     }
     HistoryRecorder::SetGameKept(&GameKept);
@@ -112,14 +135,8 @@ int Finish(bool folderKept) {
         Osp::Log::Say("board", "the game did not reach its time-up; nothing sent");
         return kExitRefused;
     }
-    Board::Queue queue(g.folder);
-    const Board::Pending pending{g.run->id, g.run->board, g.replay};
-    std::string error;
-    if (!queue.Add(pending, error)) Osp::Log::Say("board", "%s", error.c_str());
-    Board::Link link(g.address);
-    const Board::Answer answer = link.Submit(g.account.secret, pending.run, pending.replay);
-    // The answer is read once, here, for both the queue and the print.
-    const Board::Delivery d = Board::Settle(answer, queue, pending);
+    const Board::Answer& answer = g.answer;
+    const Board::Delivery& d = g.delivery;
     if (!answer.body.empty()) std::printf("%s%s", answer.body.c_str(), answer.body.back() == '\n' ? "" : "\n");
     switch (d.kind) {
         case Board::Delivery::Kind::Placed: return 0;

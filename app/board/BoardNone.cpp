@@ -18,13 +18,15 @@ namespace BoardPlay {
 void Begin(const std::string&, const Board::Account&, const std::string&, bool) {}
 void End() {}
 bool IsOn() { return false; }
-void BeforeFrame(TarvikGame&, bool) {}
+void BeforeFrame(TarvikGame&, bool, bool) {}
 bool TakeDaily() { return false; }
 void Draw(const TarvikGame&, Osp::Graphics::Canvas&) {}
 GameEvents& Listener() {
     static GameEvents none;
     return none;
 }
+void ShowRun(const std::string&, const std::string&) {}
+void ShowTimeUp(const std::string&) {}
 std::string StatusText() { return ""; }
 std::string TimeUpText() { return ""; }
 bool ReplayText(const HistoryGame&, const std::vector<HistoryEvent>&, std::string&) { return false; }

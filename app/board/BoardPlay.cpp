@@ -13,7 +13,7 @@
 #include "HistoryRecorder.h"
 #include "OspLog.h"
 #include "Replay.h"
-#include "StatsScreen.h"
+#include "ReplayHistory.h"
 
 using Osp::Base::String;
 using Osp::Graphics::Canvas;
@@ -56,6 +56,7 @@ struct State {
     std::string timeUpRun;   // the run whose answer the time-up screen waits for
     std::string timeUpText;
     std::string nameWords;   // why no name could be had
+    bool shown = false;      // a headless run draws without a service
 };
 
 State g;
@@ -159,11 +160,11 @@ void End() {
 
 bool IsOn() { return g.service != nullptr; }
 
-void BeforeFrame(TarvikGame& game, bool botPlaying) {
+void BeforeFrame(TarvikGame& game, bool botPlaying, bool screenOver) {
     if (!g.service) return;
     for (const Board::Event& e : g.service->Poll()) Handle(e);
     const GameView view(game);
-    if (!g.fresh || botPlaying || StatsScreen::IsReplay()) return;
+    if (!g.fresh || botPlaying) return;
     // Past the first shot the game is what it is: on a run or off the board.
     if (!view.InPlay() || view.ShotCount() != 0) {
         if (view.ShotCount() != 0) g.fresh = false;
@@ -178,7 +179,7 @@ void BeforeFrame(TarvikGame& game, bool botPlaying) {
         return;
     }
     // A touch on its way (an aim, a button held) is left alone.
-    if (view.Aiming() || StatsScreen::IsOpen()) return;
+    if (view.Aiming() || screenOver) return;
     const Board::Run run = k.ticket->run;
     k.ticket.reset();
     g.reseeding = true;
@@ -197,8 +198,20 @@ bool TakeDaily() {
     return true;
 }
 
+void ShowRun(const std::string& board, const std::string& name) {
+    g.shown = true;
+    g.account.name = name;
+    g.account.player = "headless";
+    g.inPlay.reset();
+    if (board.empty()) return;  // offline
+    g.inPlay = Board::Run();
+    g.inPlay->board = board;
+}
+
+void ShowTimeUp(const std::string& text) { g.timeUpText = text; }
+
 std::string StatusText() {
-    if (!g.service) return "";
+    if (!g.service && !g.shown) return "";
     if (g.account.player.empty())
         return g.nameWords.empty() ? "board: no name yet" : "board: " + g.nameWords;
     if (g.inPlay) return (g.inPlay->board == "daily" ? "DAILY BOARD: " : "OPEN BOARD: ") + g.account.name;
@@ -210,7 +223,7 @@ std::string StatusText() {
 std::string TimeUpText() { return g.timeUpText; }
 
 void Draw(const TarvikGame& game, Canvas& canvas) {
-    if (!g.service) return;
+    if (!g.service && !g.shown) return;
     const GameView view(game);
     Osp::Graphics::Font font;
     const Color kept = canvas.GetForegroundColor();

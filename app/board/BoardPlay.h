@@ -33,8 +33,9 @@ void End();
 bool IsOn();
 
 // The form, between a frame's input and its drawing: collects the answers
-// and gives a fresh game its run.
-void BeforeFrame(TarvikGame& game, bool botPlaying);
+// and gives a fresh game its run (not to the bot's game, nor while a screen
+// lies over the game).
+void BeforeFrame(TarvikGame& game, bool botPlaying, bool screenOver);
 // The DAILY GAME button: true when a daily run is in hand, which the next
 // frame starts in place of the local daily challenge.
 bool TakeDaily();
@@ -42,6 +43,12 @@ bool TakeDaily();
 void Draw(const TarvikGame& game, Osp::Graphics::Canvas& canvas);
 // Follows the games as they start; joins the application's game events.
 GameEvents& Listener();
+
+// A headless run on the board, which asks and sends by itself: Draw shows
+// the run's line in play (board empty: offline) and `text` on the time-up
+// screen.
+void ShowRun(const std::string& board, const std::string& name);
+void ShowTimeUp(const std::string& text);
 
 // What Draw shows, for tests.
 std::string StatusText();

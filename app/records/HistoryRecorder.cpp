@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "OspLog.h"
+#include "Replay.h"
 #include "Stats.h"
 
 #ifndef TARVIK_VERSION_NUMBER
@@ -17,8 +18,6 @@ HistoryRecorder::GameKept g_gameKept = nullptr;
 }
 
 void HistoryRecorder::SetGameKept(GameKept listener) { g_gameKept = listener; }
-
-int ProgramVersion() { return TARVIK_VERSION_NUMBER; }
 
 HistoryRecorder* HistoryRecorder::Active() { return g_active; }
 void HistoryRecorder::SetActive(HistoryRecorder* recorder) { g_active = recorder; }
