@@ -6,6 +6,7 @@
 #include "AimCue.h"
 #include "AudioPlay.h"
 #include "BoardPlay.h"
+#include "BoardScreen.h"
 #include "DailyGame.h"
 #include "FirstHint.h"
 #include "ScreenDress.h"
@@ -151,6 +152,7 @@ result Form1::OnDraw() {
     DailyGame::DrawLabel(m_game, *canvas);
     BoardPlay::Draw(m_game, *canvas);
     StatsScreen::Draw(m_game, *canvas);
+    BoardScreen::Draw(*canvas);
     StoreNotice::AfterFrame(*canvas);
     delete canvas;
     pDestCanvas = nullptr;
@@ -165,13 +167,14 @@ void Form1::OnTimerExpired(Osp::Base::Runtime::Timer& timer) {
     // frame as a player's would.
     // A player reading the statistics is not idle: no demo starts under them.
     // A fresh game takes its board run before the demo may start on it.
-    BoardPlay::BeforeFrame(m_game, m_attract.BotPlaying(), StatsScreen::IsOpen());
-    if (!StatsScreen::IsOpen() && !gameNoDemo) m_attract.BeforeFrame(m_game);
+    BoardPlay::BeforeFrame(m_game, m_attract.BotPlaying(), StatsScreen::IsOpen() || BoardScreen::IsOpen());
+    if (!StatsScreen::IsOpen() && !BoardScreen::IsOpen() && !gameNoDemo) m_attract.BeforeFrame(m_game);
     RequestRedraw(true);
 }
 
 void Form1::OnTouchPressed(const Control&, const Point& currentPosition, const TouchEventInfo&) {
     if (m_attract.SwallowTouch(m_game, false)) return;
+    if (BoardScreen::Touch(m_game, Osp::Ui::TOUCH_PRESSED, currentPosition.x, currentPosition.y)) return;
     if (StatsScreen::Touch(m_game, Osp::Ui::TOUCH_PRESSED, currentPosition.x, currentPosition.y)) return;
     m_game.TouchPressed(currentPosition.x, currentPosition.y);
 }
@@ -180,12 +183,14 @@ void Form1::OnTouchLongPressed(const Control&, const Point&, const TouchEventInf
 
 void Form1::OnTouchReleased(const Control&, const Point& currentPosition, const TouchEventInfo&) {
     if (m_attract.SwallowTouch(m_game, true)) return;
+    if (BoardScreen::Touch(m_game, Osp::Ui::TOUCH_RELEASED, currentPosition.x, currentPosition.y)) return;
     if (StatsScreen::Touch(m_game, Osp::Ui::TOUCH_RELEASED, currentPosition.x, currentPosition.y)) return;
     m_game.TouchReleased(currentPosition.x, currentPosition.y);
 }
 
 void Form1::OnTouchMoved(const Control&, const Point& currentPosition, const TouchEventInfo&) {
     if (m_attract.SwallowTouch(m_game, false)) return;
+    if (BoardScreen::Touch(m_game, Osp::Ui::TOUCH_MOVED, currentPosition.x, currentPosition.y)) return;
     if (StatsScreen::Touch(m_game, Osp::Ui::TOUCH_MOVED, currentPosition.x, currentPosition.y)) return;
     m_game.TouchMoved(currentPosition.x, currentPosition.y);
 }
@@ -198,6 +203,7 @@ void Form1::OnKeyPressed(const Control&, KeyCode keyCode) {
     if (m_attract.SwallowKey(m_game)) return;
     AudioPlay& audio = m_game.m_audio;
     audio.CheckIFSlientAudio();
+    if (BoardScreen::Key(m_game, keyCode)) return;
     if (StatsScreen::Key(m_game, keyCode)) return;
     if (ScreenDress::Key(m_game, keyCode)) return;
 

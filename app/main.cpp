@@ -18,6 +18,7 @@
 #include "BoardFiles.h"
 #include "BoardHeadless.h"
 #include "BoardPlay.h"
+#include "BoardScreen.h"
 #include "CommandLine.h"
 #include "Commands.h"
 #include "DailyGame.h"
@@ -204,6 +205,7 @@ int main(int argc, char* argv[]) {
         config.frames = line.frames > 0 && line.frames < replayEnd ? line.frames : replayEnd;
         gameNoDemo = true;
         StatsScreen::SetReplayMark(true);
+        StatsScreen::SetReplayName(line.replayName);
     }
     int dailyDay = 0;
 
@@ -259,7 +261,7 @@ int main(int argc, char* argv[]) {
     history.SetEnabled(line.replay.empty());
     HistoryRecorder::SetActive(&history);
     Osp::Host::SetFrameObserver(&history);
-    Osp::Host::SetEscapeAsOkKey(&ScreenDress::EscapeIsOk);
+    Osp::Host::SetEscapeAsOkKey([] { return ScreenDress::EscapeIsOk() || BoardScreen::IsOpen(); });
 
     Osp::Host::ConfigureRun(config);
     int status = OspMain(argc, argv);

@@ -26,6 +26,9 @@ const KeyBinding kKeys[] = {
     {"Tab", {K::Tab}, A::SideKey, InputKind::KeyOk,
      "the phone's OK key: opens the statistics screen before the first shot (Tab, Esc or a click closes it; "
      "its DAILY GAME button starts the challenge)"},
+    {"B", {K::B}, A::SideKey, InputKind::KeyClear,
+     "the phone's CLEAR key: opens the online board's screen when the board is on (B, Esc or a click closes "
+     "it)"},
     {"F11, Alt+Enter", {K::F11, K::AltEnter}, A::Fullscreen, InputKind::Press, "fullscreen on / off"},
     {"F10", {K::F10}, A::Scale, InputKind::Press, "scaling: integer or fill (also --scale)"},
     {"Esc", {K::Escape}, A::Escape, InputKind::Press,
@@ -117,7 +120,7 @@ void InputRoute::Act(Runner& runner, const HostInput& in, long long nowMs) {
         case A::Touch: Touched(runner, in); return;
         case A::SideKey:
             if (!m_background) runner.Deliver(e);
-            if (in.input != InputKind::KeyOk) ShowVolume(nowMs);
+            if (in.input == InputKind::KeyUp || in.input == InputKind::KeyDown) ShowVolume(nowMs);
             return;
         case A::Quit: runner.RequestQuit(); return;
         case A::Fullscreen: m_shell.ToggleFullscreen(); return;

@@ -28,6 +28,7 @@ constexpr int kMaxExpiriesPerFrame = 64;
 
 Osp::Ui::KeyCode KeyOf(InputKind kind) {
     if (kind == InputKind::KeyOk) return Osp::Ui::KEY_OK;
+    if (kind == InputKind::KeyClear) return Osp::Ui::KEY_CLEAR;
     return kind == InputKind::KeyUp ? Osp::Ui::KEY_SIDE_UP : Osp::Ui::KEY_SIDE_DOWN;
 }
 
@@ -99,6 +100,7 @@ void Runner::Deliver(const InputEvent& event) {
         case InputKind::KeyUp:
         case InputKind::KeyDown:
         case InputKind::KeyOk:
+        case InputKind::KeyClear:
             if (m_background || !form) {
                 delivered = false;
                 break;

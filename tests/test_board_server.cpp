@@ -20,8 +20,12 @@
 #include <vector>
 
 #include "BoardLink.h"
+#include "BoardPlay.h"
+#include "BoardScreen.h"
 #include "BoardService.h"
 #include "ChildProcess.h"
+#include "GameFixture.h"
+#include "HostPng.h"
 #include "TestSupport.h"
 
 namespace {
@@ -286,6 +290,111 @@ TEST_F(BoardAgainstServer, ARefusalIsSaidInAPlayersWords) {
     const Ran offline = RunProgram(Headless(server.Url(), "Eve", home.Path()), m_scratch);
     EXPECT_EQ(offline.status, 1);
     EXPECT_NE(offline.err.find("offline: not on the board"), std::string::npos) << offline.err;
+}
+
+// The desktop's board screen on a real board: the name typed on its keyboard,
+// then both boards with the player's own rows marked. Its pictures are kept
+// beside the tests (docs/screens/ has copies).
+class BoardScreenOnServer : public tarvik_test::GameFixture {
+protected:
+    void TearDown() override {
+        BoardScreen::Close();
+        BoardPlay::End();
+        GameFixture::TearDown();
+    }
+    // Frames of the form's board work (the game itself waits) until done() or 15 s.
+    template <class Done>
+    bool Until(Done done) {
+        const auto end = std::chrono::steady_clock::now() + 15s;
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            BoardPlay::BeforeFrame(*m_game, false, BoardScreen::IsOpen());
+            std::this_thread::sleep_for(5ms);
+        }
+        return done();
+    }
+    void Click(int x, int y) {
+        BoardScreen::Touch(*m_game, Osp::Ui::TOUCH_PRESSED, x, y);
+        BoardScreen::Touch(*m_game, Osp::Ui::TOUCH_RELEASED, x, y);
+    }
+    int Count(const Osp::Graphics::Color& color) {
+        const std::uint32_t want = 0xFF000000u | (std::uint32_t(color.GetRed()) << 16) |
+                                   (std::uint32_t(color.GetGreen()) << 8) | color.GetBlue();
+        int n = 0;
+        const std::uint32_t* p = static_cast<const std::uint32_t*>(m_canvas->GetPixels());
+        for (int i = 0; i < 400 * 240; ++i) n += p[i] == want;
+        return n;
+    }
+    void Save(const std::string& name) {
+        std::string reason;
+        EXPECT_TRUE(Osp::Host::SavePng(std::string(TARVIK_TEST_BINARY_DIR) + "/" + name, m_canvas->GetPixels(), 400,
+                                       240, reason))
+            << reason;
+    }
+    tarvik_test::TempDir m_data, m_scratch;
+};
+
+TEST_F(BoardScreenOnServer, ANameTypedOnItsKeysThenBothBoardsWithThePlayersRows) {
+    BoardServer server(m_data.Path(), 0, false);
+    ASSERT_FALSE(server.Url().empty()) << "the server did not start";
+    std::ofstream(m_scratch.File("game.txt")) << kScript;
+    for (const char* name : {"Ann", "Bob"}) {
+        tarvik_test::TempDir home;
+        const Ran ran = RunProgram({kTarvik, "--headless", "--server", server.Url(), "--name", name, "--input",
+                                    m_scratch.File("game.txt"), "--frames", kFrames, "--home", home.Path()},
+                                   m_scratch);
+        ASSERT_EQ(ran.status, 0) << ran.err;
+    }
+    tarvik_test::TempDir home;
+    std::string error;
+    Board::Account account;
+    account.server = server.Url();
+    account.on = true;
+    BoardPlay::Begin(home.Path(), account, "", false);
+    ASSERT_TRUE(BoardScreen::Key(*m_game, Osp::Ui::KEY_CLEAR));
+    ASSERT_TRUE(BoardScreen::IsOpen());
+    ASSERT_FALSE(BoardPlay::HasName());
+    // Z, E, D on the keyboard's second row and first row; DEL takes one back.
+    const struct {
+        int x, y;
+    } keys[] = {{31 + 12 * 28 + 5, 126}, {31 + 4 * 28 + 5, 100}, {31 + 3 * 28 + 5, 100}, {31 + 3 * 28 + 5, 100},
+                {200, 180}};
+    for (const auto& k : keys) Click(k.x, k.y);
+    EXPECT_EQ(BoardScreen::TypedName(), "ZED");
+    BoardScreen::Draw(*m_canvas);
+    Save("board-name.png");
+    Click(300, 180);  // OK
+    ASSERT_TRUE(Until([] { return BoardPlay::HasName(); })) << BoardPlay::NameWords();
+    EXPECT_EQ(BoardPlay::Name(), "ZED");
+    ASSERT_TRUE(Board::LoadAccount(home.Path(), account, error));
+    EXPECT_TRUE(account.HasPlayer()) << "the name and secret are kept";
+
+    // The boards come once the name is taken; ZED has no game yet.
+    BoardScreen::Draw(*m_canvas);
+    ASSERT_TRUE(Until([] { return BoardPlay::LastBoards().ready; })) << BoardPlay::LastBoards().words;
+    EXPECT_EQ(BoardPlay::LastBoards().open.of, 2);
+    ASSERT_EQ(BoardPlay::LastBoards().open.entries.size(), 2u);
+    BoardScreen::Draw(*m_canvas);
+    EXPECT_EQ(Count(Osp::Graphics::Color(70, 60, 20)), 0) << "no row is ZED's";
+    BoardScreen::Close();
+    BoardPlay::End();
+
+    // A player who played today's daily board: the row is marked as theirs.
+    tarvik_test::TempDir bob;
+    const Ran ran = RunProgram({kTarvik, "--headless", "--server", server.Url(), "--name", "Bob2", "--input",
+                                m_scratch.File("game.txt"), "--frames", kFrames, "--home", bob.Path(), "--daily"},
+                               m_scratch);
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    ASSERT_TRUE(Board::LoadAccount(bob.Path(), account, error));
+    BoardPlay::Begin(bob.Path(), account, "", false);
+    ASSERT_TRUE(BoardScreen::Open(*m_game));
+    ASSERT_TRUE(Until([] { return BoardPlay::LastBoards().ready; })) << BoardPlay::LastBoards().words;
+    EXPECT_EQ(BoardPlay::LastBoards().daily.of, 1);
+    BoardScreen::Draw(*m_canvas);
+    EXPECT_GT(Count(Osp::Graphics::Color(70, 60, 20)), 500) << "Bob2's daily row is marked";
+    Save("board-screen.png");
+    // A click beside the entries goes back to the game.
+    Click(300, 150);
+    EXPECT_FALSE(BoardScreen::IsOpen());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "BoardFiles.h"
 #include "BoardHeadless.h"
 #include "BoardPlay.h"
+#include "BoardScreen.h"
 
 namespace Board {
 bool LoadAccount(const std::string&, Account& account, std::string&) {
@@ -30,7 +31,31 @@ void ShowTimeUp(const std::string&) {}
 std::string StatusText() { return ""; }
 std::string TimeUpText() { return ""; }
 bool ReplayText(const HistoryGame&, const std::vector<HistoryEvent>&, std::string&) { return false; }
+bool HasName() { return false; }
+std::string Name() { return ""; }
+void ChooseName(const std::string&) {}
+std::string NameWords() { return ""; }
+void FetchBoards() {}
+const Boards& LastBoards() {
+    static Boards none;
+    return none;
+}
+void WatchReplay(const std::string&, const std::string&) {}
+std::string ReplayWords() { return ""; }
 }  // namespace BoardPlay
+
+namespace BoardScreen {
+bool IsOpen() { return false; }
+bool Open(const TarvikGame&) { return false; }
+void Close() {}
+bool Key(TarvikGame&, Osp::Ui::KeyCode) { return false; }
+bool Touch(TarvikGame&, Osp::Ui::TouchStatus, int, int) { return false; }
+void Draw(Osp::Graphics::Canvas&) {}
+const std::string& TypedName() {
+    static std::string none;
+    return none;
+}
+}  // namespace BoardScreen
 
 namespace BoardHeadless {
 int Prepare(const std::string&, const std::string&, const std::string&, bool, unsigned&, bool& onBoard) {

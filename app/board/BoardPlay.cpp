@@ -3,8 +3,14 @@
 // the screen.
 #include "BoardPlay.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <memory>
 #include <optional>
 
@@ -57,6 +63,10 @@ struct State {
     std::string timeUpText;
     std::string nameWords;   // why no name could be had
     bool shown = false;      // a headless run draws without a service
+    Boards boards;
+    std::string watching;    // the player whose replay is on its way
+    std::string replayWords;
+    std::vector<std::pair<pid_t, std::string>> watchers;  // replay windows and their files
 };
 
 State g;
@@ -69,6 +79,52 @@ void Ask(const std::string& board) {
     if (k.failed && Clock::now() - k.failedAt < kRunRetry) return;
     k.asked = true;
     g.service->TakeRun(board);
+}
+
+extern "C" char** environ;
+
+// The replay plays in a window of its own, as --replay plays a file, so the
+// game in this window stays as it was.
+void Watch(const std::string& text) {
+    char path[] = "/tmp/tarvik-board-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) {
+        g.replayWords = "the replay could not be kept to play it";
+        return;
+    }
+    const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    ::close(fd);
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (!written || n <= 0) {
+        ::unlink(path);
+        g.replayWords = "the replay could not be started";
+        return;
+    }
+    self[n] = '\0';
+    const std::string name = g.watching;
+    const char* argv[] = {self, "--replay", path, "--replay-name", name.c_str(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, self, nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
+        ::unlink(path);
+        g.replayWords = "the replay could not be started";
+        return;
+    }
+    g.watchers.push_back({pid, path});
+    g.replayWords = "playing " + name + "'s game in its own window";
+}
+
+// Replay windows that have closed leave their files behind for us.
+void ReapWatchers() {
+    for (auto it = g.watchers.begin(); it != g.watchers.end();) {
+        int status = 0;
+        if (waitpid(it->first, &status, WNOHANG) == it->first) {
+            ::unlink(it->second.c_str());
+            it = g.watchers.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void Handle(const Board::Event& e) {
@@ -102,7 +158,18 @@ void Handle(const Board::Event& e) {
         case K::Delivered:
             if (e.runId == g.timeUpRun) g.timeUpText = e.delivery.words;
             break;
-        default: break;
+        case K::Boards:
+            g.boards.ready = true;
+            g.boards.daily = e.daily;
+            g.boards.open = e.open;
+            g.boards.words.clear();
+            break;
+        case K::NoBoards:
+            g.boards.ready = false;
+            g.boards.words = e.words;
+            break;
+        case K::Replay: Watch(e.text); break;
+        case K::NoReplay: g.replayWords = e.words; break;
     }
 }
 
@@ -155,6 +222,11 @@ void Begin(const std::string& folder, const Board::Account& account, const std::
 void End() {
     HistoryRecorder::SetGameKept(nullptr);
     g.service.reset();
+    // A replay window still open keeps its file until it ends.
+    for (auto& w : g.watchers) {
+        int status = 0;
+        if (waitpid(w.first, &status, WNOHANG) == w.first) ::unlink(w.second.c_str());
+    }
     g = State();
 }
 
@@ -163,6 +235,7 @@ bool IsOn() { return g.service != nullptr; }
 void BeforeFrame(TarvikGame& game, bool botPlaying, bool screenOver) {
     if (!g.service) return;
     for (const Board::Event& e : g.service->Poll()) Handle(e);
+    ReapWatchers();
     const GameView view(game);
     if (!g.fresh || botPlaying) return;
     // Past the first shot the game is what it is: on a run or off the board.
@@ -197,6 +270,38 @@ bool TakeDaily() {
     g.fresh = true;
     return true;
 }
+
+bool HasName() { return g.service && !g.account.player.empty(); }
+std::string Name() { return g.account.name; }
+std::string NameWords() { return g.nameWords; }
+
+void ChooseName(const std::string& name) {
+    if (!g.service) return;
+    g.nameWords.clear();
+    g.service->ChooseName(name);
+}
+
+void FetchBoards() {
+    if (!g.service) return;
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char day[16];
+    std::strftime(day, sizeof day, "%Y-%m-%d", &utc);
+    g.boards = Boards();
+    g.service->FetchBoards(day);
+}
+
+const Boards& LastBoards() { return g.boards; }
+
+void WatchReplay(const std::string& id, const std::string& player) {
+    if (!g.service) return;
+    g.watching = player;
+    g.replayWords = "fetching " + player + "'s game...";
+    g.service->FetchReplay(id);
+}
+
+std::string ReplayWords() { return g.replayWords; }
 
 void ShowRun(const std::string& board, const std::string& name) {
     g.shown = true;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "BoardFiles.h"
+#include "BoardProtocol.h"
 #include "GameEvents.h"
 #include "HistoryDb.h"
 #include "OspGraphics.h"
@@ -43,6 +44,24 @@ bool TakeDaily();
 void Draw(const TarvikGame& game, Osp::Graphics::Canvas& canvas);
 // Follows the games as they start; joins the application's game events.
 GameEvents& Listener();
+
+// For the board screen. The boards as last fetched (asked for again by
+// FetchBoards; words say why there are none, empty while they come).
+bool HasName();
+std::string Name();
+void ChooseName(const std::string& name);
+std::string NameWords();  // why the last name was not taken; empty if none
+void FetchBoards();
+struct Boards {
+    bool ready = false;
+    Board::Page daily, open;
+    std::string words;
+};
+const Boards& LastBoards();
+// Fetches an entry's replay and plays it in a window of its own, marked
+// REPLAY with the player's name. Words say how it goes.
+void WatchReplay(const std::string& id, const std::string& player);
+std::string ReplayWords();
 
 // A headless run on the board, which asks and sends by itself: Draw shows
 // the run's line in play (board empty: offline) and `text` on the time-up

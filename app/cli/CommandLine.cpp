@@ -77,6 +77,8 @@ const CommandLineOption kOptions[] = {
     Text("--replay", "WHICH", &CL::replay, FileRole::Input,
          "watch a game in a window, at its real pace (space pauses, Esc ends it); WHICH is best, last, a game's "
          "number or a replay FILE"),
+    Text("--replay-name", "NAME", &CL::replayName, FileRole::None,
+         "with --replay: the player's name, shown beside REPLAY (the online board's replays)"),
     {"--export-replay", nullptr, "WHICH FILE", OptionKind::Pair, nullptr, &CL::exportWhich, &CL::exportFile,
      nullptr, nullptr, FileRole::Output,
      "write a kept game (best, last or its number) to FILE as a replay: a header and the input script"},
@@ -150,6 +152,10 @@ bool CheckCommands(const CommandLine& l, std::string& error) {
     if (l.daily && (l.hasSeed || ((!l.input.empty() || l.headless) && !board))) {
         error = "--daily plays the day's seed in a window (headless only with --server); it takes no --seed, and "
                 "--input only with --headless --server";
+        return false;
+    }
+    if (!l.replayName.empty() && l.replay.empty()) {
+        error = "--replay-name names the player of a --replay";
         return false;
     }
     if (board && l.hasSeed) {
@@ -296,6 +302,7 @@ Frames and time in a headless run:
 Script lines (one event per line; '#' starts a comment):
   FRAME press X Y      FRAME move X Y      FRAME release X Y
   FRAME key up         FRAME key down       FRAME key ok
+  FRAME key clear      (the board screen's key, B)
   FRAME background     FRAME foreground
   FRAME silent on      FRAME silent off
   X is 0 to 399 and Y 0 to 239 (screen pixels); frame numbers never decrease;

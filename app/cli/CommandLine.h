@@ -30,6 +30,7 @@ struct CommandLine {
     bool json = false;          // with --stats
     bool daily = false;
     std::string replay;         // best, last, N or FILE: watch it in a window
+    std::string replayName;     // with --replay: whose game it is
     std::string exportWhich;    // --export-replay WHICH FILE
     std::string exportFile;
     std::string verify;         // FILE

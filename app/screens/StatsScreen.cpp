@@ -25,6 +25,7 @@ namespace {
 
 bool g_open = false;
 bool g_replayMark = false;
+std::string g_replayName;
 bool g_dailyPressed = false;
 // Nothing on the screen changes while it is open: it is drawn once, at the
 // first frame after it opens, and copied onto every frame after that.
@@ -197,6 +198,7 @@ bool Touch(TarvikGame& game, Osp::Ui::TouchStatus status, int x, int y) {
 }
 
 void SetReplayMark(bool on) { g_replayMark = on; }
+void SetReplayName(const std::string& name) { g_replayName = name; }
 bool IsReplay() { return g_replayMark; }
 
 std::vector<LastGame> LastGames(const std::vector<HistoryGame>& games, std::size_t count) {
@@ -253,9 +255,20 @@ void Draw(const TarvikGame& game, Canvas& canvas) {
         }
         if (g_pictureDrawn) canvas.DrawBitmap(Point(0, 0), g_picture);
     }
-    if (g_replayMark) {
+    if (g_replayMark && g_replayName.empty()) {
         Fill(canvas, 160, 30, 80, 20, Color(0, 0, 0, 150));
         Text(canvas, 168, 31, "REPLAY", Color(255, 60, 60), 16);
+    } else if (g_replayMark) {
+        // The mark and the name, centred where the mark alone sits.
+        Osp::Graphics::Font font;
+        font.Construct(3, 16);
+        canvas.SetFont(font);
+        const int mark = TextWidth(canvas, "REPLAY ");
+        const int width = mark + TextWidth(canvas, g_replayName);
+        const int left = (400 - width) / 2;
+        Fill(canvas, left - 8, 30, width + 16, 20, Color(0, 0, 0, 150));
+        Text(canvas, left, 31, "REPLAY", Color(255, 60, 60), 16);
+        Text(canvas, left + mark, 31, g_replayName, Color::COLOR_WHITE, 16);
     }
     canvas.SetForegroundColor(kept);
 }

@@ -30,6 +30,8 @@ bool Touch(TarvikGame& game, Osp::Ui::TouchStatus status, int x, int y);
 // Draws the screen (when open) and the REPLAY mark (when set) over the frame.
 void Draw(const TarvikGame& game, Osp::Graphics::Canvas& canvas);
 void SetReplayMark(bool on);
+// The player's name beside the mark (empty: none).
+void SetReplayName(const std::string& name);
 // Whether this run is a replay (its mark is set).
 bool IsReplay();
 
