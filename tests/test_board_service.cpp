@@ -71,6 +71,21 @@ public:
                 res.set_content(R"({"error":"this run has its replay","check":"twice"})", "application/json");
             }
         });
+        // Twelve entries on top; around a player, a page centred on rank 25.
+        auto page = [](const httplib::Request& req, httplib::Response& res) {
+            const bool around = req.has_param("around");
+            const int limit = std::stoi(req.get_param_value("limit"));
+            std::string entries;
+            for (int i = 0; i < limit; ++i) {
+                const int rank = around ? 25 - limit / 2 + i : i + 1;
+                entries += std::string(i ? "," : "") + R"({"rank":)" + std::to_string(rank) + R"(,"name":"P)" +
+                           std::to_string(rank) + R"(","score":)" + std::to_string(1000 - rank) + R"(,"replay":)" +
+                           std::to_string(rank) + "}";
+            }
+            res.set_content(R"({"of":40,"entries":[)" + entries + "]}", "application/json");
+        };
+        m_server.Get(R"(/api/v1/boards/daily/([0-9-]+))", page);
+        m_server.Get("/api/v1/boards/open", page);
         m_port = port ? (m_server.bind_to_port("127.0.0.1", port) ? port : -1) : m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         // Until its loop runs, stop() would be lost and the loop never end.
@@ -147,6 +162,22 @@ TEST(BoardService, ANameThenRunsOfBothBoards) {
     ASSERT_TRUE(WaitFor(service, Board::Event::Kind::Run, e));
     EXPECT_EQ(e.run.board, "daily");
     EXPECT_EQ(e.run.seed, 1001u);
+}
+
+TEST(BoardService, TheBoardsAreTheTopTenAndThePageAroundThePlayer) {
+    StandIn server;
+    tarvik_test::TempDir home;
+    Board::Service service(home.Path(), AccountFor(server.Url()));
+    service.FetchBoards("2027-01-02");
+    Board::Event e;
+    ASSERT_TRUE(WaitFor(service, Board::Event::Kind::Boards, e));
+    for (const Board::Page* page : {&e.daily, &e.open}) {
+        std::vector<int> ranks;
+        for (const Board::Entry& entry : page->entries) ranks.push_back(entry.rank);
+        const std::vector<int> expected = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 23, 24, 25, 26, 27};
+        EXPECT_EQ(ranks, expected);
+        EXPECT_EQ(page->of, 40);
+    }
 }
 
 TEST(BoardService, AGameSentWhileTheBoardIsDownArrivesOnceAfterARestart) {

@@ -24,7 +24,7 @@ bool g_fetchOnName = false;  // the boards are fetched once the name is taken
 // The board's columns: today's daily board on the left, the week's on the right.
 constexpr int kColumnX[2] = {8, 204};
 constexpr int kColumnW = 188;
-constexpr int kRowsTop = 44, kRowH = 12, kMostRows = 14;
+constexpr int kRowsTop = 42, kRowH = 11, kMostRows = 15;
 
 // The name keyboard: three rows of keys and a row of SPACE, DEL and OK.
 const char* const kKeyRows[] = {"ABCDEFGHIJKLM", "NOPQRSTUVWXYZ", "0123456789.-_"};

@@ -174,21 +174,35 @@ void Service::Submit(const Pending& pending) {
 void Service::FetchBoards(const std::string& day) {
     Post([this, day] {
         Link link(m_address, m_timeout);
-        constexpr int kTop = 10;
-        const Answer daily = link.DailyBoard(day, kTop, m_account.player);
-        const Answer open = link.OpenBoard("week", kTop, m_account.player);
+        // The top ten, then a page around the player's best entry, joined
+        // without the rows they share.
+        constexpr int kTop = 10, kAround = 5;
+        std::string words;
+        auto fetch = [&](bool daily, Page& page) {
+            std::string error;
+            const Answer top = daily ? link.DailyBoard(day, kTop, "") : link.OpenBoard("week", kTop, "");
+            if (top.outcome != Outcome::Ok) {
+                words = Unreachable(top);
+                return false;
+            }
+            if (!ParsePage(top.body, page, error)) {
+                words = "the board's answer could not be read";
+                return false;
+            }
+            if (m_account.player.empty()) return true;
+            const Answer around = daily ? link.DailyBoard(day, kAround, m_account.player)
+                                        : link.OpenBoard("week", kAround, m_account.player);
+            Page near;
+            if (around.outcome != Outcome::Ok || !ParsePage(around.body, near, error)) return true;
+            for (const Entry& e : near.entries)
+                if (page.entries.empty() || e.rank > page.entries.back().rank) page.entries.push_back(e);
+            return true;
+        };
         Event event;
-        std::string error;
         event.day = day;
-        if (daily.outcome == Outcome::Ok && open.outcome == Outcome::Ok && ParsePage(daily.body, event.daily, error) &&
-            ParsePage(open.body, event.open, error)) {
-            event.kind = Event::Kind::Boards;
-        } else {
-            event.kind = Event::Kind::NoBoards;
-            event.words = daily.outcome != Outcome::Ok ? Unreachable(daily)
-                          : open.outcome != Outcome::Ok ? Unreachable(open)
-                                                        : "the board's answer could not be read";
-        }
+        const bool ok = fetch(true, event.daily) && fetch(false, event.open);
+        event.kind = ok ? Event::Kind::Boards : Event::Kind::NoBoards;
+        event.words = words;
         Emit(std::move(event));
     });
 }
