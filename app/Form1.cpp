@@ -8,6 +8,7 @@
 #include "BoardPlay.h"
 #include "BoardScreen.h"
 #include "DailyGame.h"
+#include "DailyLabel.h"
 #include "FirstHint.h"
 #include "ScreenDress.h"
 #include "GameEventsFanOut.h"
@@ -149,7 +150,7 @@ result Form1::OnDraw() {
     DrawNoLaunchCue(*canvas, m_game);
     if (gameRewardCues && !m_attract.InDemo()) m_rewardCues.Draw(*canvas, m_game);
     m_attract.DrawMarks(*canvas);
-    DailyGame::DrawLabel(m_game, *canvas);
+    DailyLabel::Draw(m_game, DailyGame::DayInPlay(), *canvas);
     BoardPlay::Draw(m_game, *canvas);
     StatsScreen::Draw(m_game, *canvas);
     BoardScreen::Draw(*canvas);
