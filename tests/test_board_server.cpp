@@ -395,6 +395,20 @@ TEST_F(BoardScreenOnServer, ANameTypedOnItsKeysThenBothBoardsWithThePlayersRows)
     // A click beside the entries goes back to the game.
     Click(300, 150);
     EXPECT_FALSE(BoardScreen::IsOpen());
+
+    // Its switch turns the board off, kept so; the key turns it on again.
+    ASSERT_TRUE(BoardScreen::Open(*m_game));
+    Click(350, 216);
+    EXPECT_FALSE(BoardScreen::IsOpen());
+    EXPECT_FALSE(BoardPlay::IsOn());
+    ASSERT_TRUE(Board::LoadAccount(bob.Path(), account, error));
+    EXPECT_FALSE(account.on);
+    EXPECT_TRUE(account.HasPlayer()) << "off keeps the name for later";
+    ASSERT_TRUE(BoardScreen::Key(*m_game, Osp::Ui::KEY_CLEAR));
+    EXPECT_TRUE(BoardPlay::IsOn());
+    EXPECT_TRUE(BoardScreen::IsOpen());
+    ASSERT_TRUE(Board::LoadAccount(bob.Path(), account, error));
+    EXPECT_TRUE(account.on);
 }
 
 }  // namespace

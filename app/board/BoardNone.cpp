@@ -19,6 +19,9 @@ namespace BoardPlay {
 void Begin(const std::string&, const Board::Account&, const std::string&, bool) {}
 void End() {}
 bool IsOn() { return false; }
+bool CanTurnOn() { return false; }
+bool TurnOn() { return false; }
+void TurnOff() {}
 void BeforeFrame(TarvikGame&, bool, bool) {}
 bool TakeDaily() { return false; }
 void Draw(const TarvikGame&, Osp::Graphics::Canvas&) {}

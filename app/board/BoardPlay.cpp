@@ -67,6 +67,7 @@ struct State {
     std::string watching;    // the player whose replay is on its way
     std::string replayWords;
     std::vector<std::pair<pid_t, std::string>> watchers;  // replay windows and their files
+    std::string folder, server;  // where the account is kept, and the board it names
 };
 
 State g;
@@ -206,6 +207,8 @@ void Shadowed(Canvas& canvas, int x, int y, const std::string& text, const Color
 
 void Begin(const std::string& folder, const Board::Account& account, const std::string& name, bool daily) {
     End();
+    g.folder = folder;
+    g.server = account.server;
     if (!account.on || account.server.empty()) return;
     g.account = account;
     g.account.secret.clear();
@@ -222,12 +225,39 @@ void Begin(const std::string& folder, const Board::Account& account, const std::
 void End() {
     HistoryRecorder::SetGameKept(nullptr);
     g.service.reset();
+    const std::string folder = g.folder, server = g.server;
     // A replay window still open keeps its file until it ends.
     for (auto& w : g.watchers) {
         int status = 0;
         if (waitpid(w.first, &status, WNOHANG) == w.first) ::unlink(w.second.c_str());
     }
     g = State();
+    g.folder = folder;
+    g.server = server;
+}
+
+bool CanTurnOn() { return !g.folder.empty() && !g.server.empty(); }
+
+bool TurnOn() {
+    if (g.service) return true;
+    if (!CanTurnOn()) return false;
+    Board::Account account;
+    std::string error;
+    if (!Board::LoadAccount(g.folder, account, error)) return false;
+    account.on = true;
+    if (!Board::SaveAccount(g.folder, account, error)) Osp::Log::Say("board", "%s", error.c_str());
+    Begin(g.folder, account, "", false);
+    return g.service != nullptr;
+}
+
+void TurnOff() {
+    Board::Account account;
+    std::string error;
+    if (!g.folder.empty() && Board::LoadAccount(g.folder, account, error)) {
+        account.on = false;
+        if (!Board::SaveAccount(g.folder, account, error)) Osp::Log::Say("board", "%s", error.c_str());
+    }
+    End();
 }
 
 bool IsOn() { return g.service != nullptr; }

@@ -32,6 +32,11 @@ void Begin(const std::string& folder, const Board::Account& account, const std::
 // Stops the requests; undelivered games stay in the queue.
 void End();
 bool IsOn();
+// The switch of the pause menu's row and the board screen: on needs a board
+// the data folder names (a --server once given); both are kept there.
+bool CanTurnOn();
+bool TurnOn();
+void TurnOff();
 
 // The form, between a frame's input and its drawing: collects the answers
 // and gives a fresh game its run (not to the bot's game, nor while a screen

@@ -35,7 +35,9 @@ struct WideKey {
     int x, w;
 };
 const WideKey kWideKeys[] = {{"SPACE", 31, 130}, {"DEL", 171, 80}, {"OK", 261, 108}};
-constexpr int kItemSpace = 1000, kItemDel = 1001, kItemOk = 1002, kItemRowBase = 2000;
+constexpr int kItemSpace = 1000, kItemDel = 1001, kItemOk = 1002, kItemOff = 1003, kItemRowBase = 2000;
+// The switch that turns the board off, at the foot of the boards.
+constexpr int kOffX = 316, kOffY = 210, kOffW = 76, kOffH = 14;
 
 const Color kPanel(16, 20, 28);
 const Color kText(235, 235, 235);
@@ -79,6 +81,7 @@ int ItemAt(int x, int y) {
             if (Inside(x, y, kWideKeys[i].x, kWideKeysTop, kWideKeys[i].w, kKeyH)) return kItemSpace + i;
         return -1;
     }
+    if (Inside(x, y, kOffX, kOffY, kOffW, kOffH)) return kItemOff;
     const BoardPlay::Boards& boards = BoardPlay::LastBoards();
     if (!boards.ready) return -1;
     for (int column = 0; column < 2; ++column) {
@@ -97,6 +100,11 @@ void Act(int item) {
         const BoardPlay::Boards& boards = BoardPlay::LastBoards();
         const Board::Page& page = column == 0 ? boards.daily : boards.open;
         if (row < int(page.entries.size())) BoardPlay::WatchReplay(page.entries[row].replay, page.entries[row].name);
+        return;
+    }
+    if (item == kItemOff) {
+        BoardPlay::TurnOff();
+        g_open = false;
         return;
     }
     if (item == kItemDel) {
@@ -142,6 +150,8 @@ void DrawBoards(Canvas& c) {
         DrawColumn(c, 0, boards.daily, "TODAY'S DAILY");
         DrawColumn(c, 1, boards.open, "THIS WEEK");
     }
+    Fill(c, kOffX, kOffY, kOffW, kOffH, g_pressed == kItemOff ? Color(58, 120, 216) : kKey);
+    Text(c, kOffX + 6, kOffY + 1, "TURN OFF", kText, 10);
     const std::string replay = BoardPlay::ReplayWords();
     Text(c, 8, 214, replay.empty() ? "Click an entry to watch its replay." : replay, kText);
     Text(c, 8, 226, "You are " + BoardPlay::Name() + ". Sent: your name and the replay of each game, nothing else.",
@@ -179,7 +189,7 @@ void DrawNaming(Canvas& c) {
 bool IsOpen() { return g_open; }
 
 bool Open(const TarvikGame& game) {
-    if (!BoardPlay::IsOn()) return false;
+    if (!BoardPlay::IsOn() && !BoardPlay::TurnOn()) return false;
     // The game waits underneath only before its first shot or after its time.
     const GameView view(game);
     const bool waiting = (view.InPlay() && view.ShotCount() == 0 && !view.Aiming()) || view.State() == GAME_STATE_TIME_UP;
