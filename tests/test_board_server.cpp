@@ -24,7 +24,11 @@
 #include "BoardScreen.h"
 #include "BoardService.h"
 #include "ChildProcess.h"
+#include "Form1.h"
 #include "GameFixture.h"
+#include "HistoryRecorder.h"
+#include "HostScript.h"
+#include "Tarvik2Entry.h"
 #include "HostPng.h"
 #include "TestSupport.h"
 
@@ -290,6 +294,71 @@ TEST_F(BoardAgainstServer, ARefusalIsSaidInAPlayersWords) {
     const Ran offline = RunProgram(Headless(server.Url(), "Eve", home.Path()), m_scratch);
     EXPECT_EQ(offline.status, 1);
     EXPECT_NE(offline.err.find("offline: not on the board"), std::string::npos) << offline.err;
+}
+
+// The window's own path, in this process as main runs it (on the headless
+// host, whose frames need no real time): the board on, the fresh game takes
+// the run in hand before its first shot, its replay goes to the board after
+// the time-up, and the time-up screen's words come back, on the run's seed.
+TEST_F(BoardAgainstServer, TheWindowsGameTakesItsRunAndShowsItsRank) {
+    BoardServer server(m_data.Path(), 0, false);
+    ASSERT_FALSE(server.Url().empty()) << "the server did not start";
+    tarvik_test::TempDir home;
+    Osp::Host::SetHomeFolder(home.Path());
+    Board::Account account;
+    account.server = server.Url();
+    account.on = true;
+    BoardPlay::Begin(home.Path(), account, "Fay", false);
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (!BoardPlay::HasRun("open") && std::chrono::steady_clock::now() < end) {
+        BoardPlay::Collect();
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_TRUE(BoardPlay::HasRun("open")) << BoardPlay::StatusText();
+
+    Osp::Host::Script script;
+    std::istringstream in(kScript);
+    std::string error;
+    ASSERT_TRUE(Osp::Host::ParseScript(in, script, error)) << error;
+    Osp::Host::RunConfig config;
+    config.headless = true;
+    config.frames = std::stoi(kFrames);
+    config.idleStepMs = Form1::kFramePeriodMs;
+    config.script = script.events;
+    constexpr unsigned kLocalSeed = 77;  // what the game would have played off the board
+    HistoryRecorder history(kLocalSeed, 0, nullptr);
+    HistoryRecorder::SetActive(&history);
+    Osp::Host::SetFrameObserver(&history);
+    Osp::Host::ConfigureRun(config);
+    gameSeed = {true, kLocalSeed};
+    char name[] = "tarvik";
+    char* argv[] = {name, nullptr};
+    EXPECT_EQ(OspMain(1, argv), 0);
+    gameSeed = {};
+    HistoryRecorder::SetActive(nullptr);
+    Osp::Host::SetFrameObserver(nullptr);
+    Osp::Host::ConfigureRun(Osp::Host::RunConfig());
+
+    const auto sent = std::chrono::steady_clock::now() + 20s;
+    while (BoardPlay::TimeUpText() == "sending to the board..." && std::chrono::steady_clock::now() < sent) {
+        BoardPlay::Collect();
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_EQ(BoardPlay::TimeUpText(), "BOARD RANK 1 OF 1");
+    BoardPlay::End();
+    Osp::Host::SetHomeFolder("");
+
+    // The board replays the file it was sent: the run's seed, not the local one.
+    const Board::Page page = OpenBoard(server.Url());
+    ASSERT_EQ(page.entries.size(), 1u);
+    EXPECT_EQ(page.entries[0].name, "Fay");
+    Board::Address address;
+    ASSERT_TRUE(Board::ParseAddress(server.Url(), address, error));
+    Board::Link link(address);
+    const Board::Answer replay = link.FetchReplay(page.entries[0].replay);
+    ASSERT_EQ(replay.outcome, Board::Outcome::Ok);
+    EXPECT_EQ(replay.body.find("# seed " + std::to_string(kLocalSeed) + "\n"), std::string::npos) << replay.body;
+    EXPECT_NE(replay.body.find("# daily 0\n"), std::string::npos);
 }
 
 // The desktop's board screen on a real board: the name typed on its keyboard,

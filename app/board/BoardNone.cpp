@@ -24,6 +24,8 @@ bool TurnOn() { return false; }
 void TurnOff() {}
 void BeforeFrame(TarvikGame&, bool, bool) {}
 bool TakeDaily() { return false; }
+void Collect() {}
+bool HasRun(const std::string&) { return false; }
 void Draw(const TarvikGame&, Osp::Graphics::Canvas&) {}
 GameEvents& Listener() {
     static GameEvents none;

@@ -262,10 +262,17 @@ void TurnOff() {
 
 bool IsOn() { return g.service != nullptr; }
 
-void BeforeFrame(TarvikGame& game, bool botPlaying, bool screenOver) {
+void Collect() {
     if (!g.service) return;
     for (const Board::Event& e : g.service->Poll()) Handle(e);
     ReapWatchers();
+}
+
+bool HasRun(const std::string& board) { return KindOf(board).ticket.has_value(); }
+
+void BeforeFrame(TarvikGame& game, bool botPlaying, bool screenOver) {
+    if (!g.service) return;
+    Collect();
     const GameView view(game);
     if (!g.fresh || botPlaying) return;
     // Past the first shot the game is what it is: on a run or off the board.

@@ -42,6 +42,10 @@ void TurnOff();
 // and gives a fresh game its run (not to the bot's game, nor while a screen
 // lies over the game).
 void BeforeFrame(TarvikGame& game, bool botPlaying, bool screenOver);
+// Collects what the board answered (BeforeFrame does it every frame).
+void Collect();
+// Whether a run of board ("open", "daily") is in hand for the next game.
+bool HasRun(const std::string& board);
 // The DAILY GAME button: true when a daily run is in hand, which the next
 // frame starts in place of the local daily challenge.
 bool TakeDaily();
