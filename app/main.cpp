@@ -176,6 +176,8 @@ int main(int argc, char* argv[]) {
     config.recordPath = line.record;
     config.silentChanged = [](bool silent) { SettingsDb::StoreSilent(silent); };
     config.soundVolume = &EffectsVolume;
+    config.textWanted = [] { return BoardScreen::WantsText(); };
+    config.textTyped = [](const std::string& text) { BoardScreen::Typed(text); };
     gameAutoplay = line.autoplay;
     gameRewardCues = !line.headless || line.cues;
     config.frameLogPath = line.frameLog;

@@ -429,11 +429,16 @@ TEST_F(BoardScreenOnServer, ANameTypedOnItsKeysThenBothBoardsWithThePlayersRows)
                 {200, 180}};
     for (const auto& k : keys) Click(k.x, k.y);
     EXPECT_EQ(BoardScreen::TypedName(), "ZED");
+    // The keyboard types too: what no name may hold is left out.
+    ASSERT_TRUE(BoardScreen::WantsText());
+    BoardScreen::Typed("\b!x\b/D");
+    EXPECT_EQ(BoardScreen::TypedName(), "ZED");
     BoardScreen::Draw(*m_canvas);
     Save("board-name.png");
-    Click(300, 180);  // OK
+    BoardScreen::Typed("\n");  // Enter sends it, as OK does
     ASSERT_TRUE(Until([] { return BoardPlay::HasName(); })) << BoardPlay::NameWords();
     EXPECT_EQ(BoardPlay::Name(), "ZED");
+    EXPECT_FALSE(BoardScreen::WantsText()) << "the boards take no text";
     ASSERT_TRUE(Board::LoadAccount(home.Path(), account, error));
     EXPECT_TRUE(account.HasPlayer()) << "the name and secret are kept";
 

@@ -56,6 +56,8 @@ void Close() {}
 bool Key(TarvikGame&, Osp::Ui::KeyCode) { return false; }
 bool Touch(TarvikGame&, Osp::Ui::TouchStatus, int, int) { return false; }
 void Draw(Osp::Graphics::Canvas&) {}
+bool WantsText() { return false; }
+void Typed(const std::string&) {}
 const std::string& TypedName() {
     static std::string none;
     return none;

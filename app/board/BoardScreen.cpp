@@ -257,6 +257,24 @@ void Draw(Canvas& canvas) {
     canvas.SetForegroundColor(kept);
 }
 
+bool WantsText() { return g_open && Naming(); }
+
+void Typed(const std::string& text) {
+    if (!WantsText()) return;
+    for (const char c : text) {
+        if (c == '\b') {
+            Act(kItemDel);
+        } else if (c == '\n') {
+            g_fetchOnName = true;
+            Act(kItemOk);
+        } else if (c == ' ') {
+            Act(kItemSpace);
+        } else if (Board::IsValidName(std::string(1, c))) {
+            Act(c);
+        }
+    }
+}
+
 const std::string& TypedName() { return g_typed; }
 
 }  // namespace BoardScreen

@@ -27,6 +27,11 @@ bool Key(TarvikGame& game, Osp::Ui::KeyCode key);
 bool Touch(TarvikGame& game, Osp::Ui::TouchStatus status, int x, int y);
 void Draw(Osp::Graphics::Canvas& canvas);
 
+// The name screen takes what the keyboard types (a window's text input):
+// letters, digits, space, '.', '_', '-'; "\b" takes one back, "\n" sends.
+bool WantsText();
+void Typed(const std::string& text);
+
 // The name typed so far on the name screen (tests).
 const std::string& TypedName();
 
