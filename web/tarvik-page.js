@@ -19,9 +19,11 @@
   var scaleButton = document.getElementById('scale');
   // Whole factors of the screen's own pixels (a phone has two or three to a
   // CSS pixel), so that every picture pixel is the same square.
+  // The stage is the whole page, less the board's panel when it shows.
+  var stage = document.getElementById('stage');
   function fit() {
     var dpr = window.devicePixelRatio || 1;
-    var w = window.innerWidth * dpr, h = window.innerHeight * dpr;
+    var w = (stage.clientWidth || window.innerWidth) * dpr, h = (stage.clientHeight || window.innerHeight) * dpr;
     var s = Math.min(w / 400, h / 240);
     if (!fill) s = Math.max(1, Math.floor(s));
     canvas.style.width = (Math.floor(400 * s) / dpr) + 'px';
