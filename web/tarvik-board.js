@@ -120,7 +120,54 @@
     }, function () { say('The board cannot be reached just now.'); });
   });
 
-  window.tarvikBoard = { on: false, refreshed: 0, refresh: refresh };
+  // The run the page's first game plays, or null (no board, no name, no answer).
+  var healthy = fetch('/healthz', { cache: 'no-store' })
+    .then(function (r) { return r.ok ? r.json() : null; })
+    .then(function (j) { return !!(j && j.ok === true); }, function () { return false; });
+  var run = null, sent = false, taking = null;
+  // Once a page: its first game is the one on the board.
+  function takeRun() {
+    if (taking) return taking;
+    return taking = healthy.then(function (on) {
+      var a = account();
+      if (!on || !a.secret) return null;
+      return api('POST', '/api/v1/runs', { board: 'open' }, a.secret).then(function (r) {
+        run = r.ok ? r.body : null;
+        if (!run) say('offline: not on the board');
+        return run;
+      }, function () { say('offline: not on the board'); return null; });
+    });
+  }
+  var REFUSED = {
+    'seed': 'Not on the board: the game was not played on the board\'s spots.',
+    'time-up': 'Not on the board: the game did not end as the board replays it.',
+    'score': 'Not on the board: the board\'s replay scored differently.',
+    'pace': 'Not on the board: played faster than the clock allows.',
+    'expired': 'Not on the board: the game took too long to send.',
+    'twice': 'Already on the board.',
+  };
+  // The first game after the page loads played the run; later ones did not.
+  function gameKept() {
+    if (!run || sent) return;
+    sent = true;
+    var text = FS.readFile('/board-kept.replay', { encoding: 'utf8' });
+    say('Sending the game to the board...');
+    fetch('/api/v1/runs/' + encodeURIComponent(run.run) + '/replay', {
+      method: 'POST', headers: { 'Content-Type': 'text/plain', Authorization: 'Bearer ' + account().secret }, body: text,
+    }).then(function (r) {
+      return r.json().catch(function () { return {}; }).then(function (j) {
+        if (r.ok && j.rank) say('BOARD RANK ' + grouped(j.rank) + ' OF ' + grouped(j.of));
+        else if (r.ok) say('Score ' + grouped(j.score) + ': practice, not ranked.');
+        else say(REFUSED[j.check] || 'Not on the board: the board refused the game.');
+        window.tarvikBoard.placed = status.textContent;
+        refresh();
+      });
+    }, function () { sent = false; say('Not sent: the board cannot be reached.'); });
+  }
+
+  window.tarvikBoard = { on: false, refreshed: 0, refresh: refresh, takeRun: takeRun, placed: null };
+  // tarvik-page.js has made the Module before this script runs.
+  if (window.Module) window.Module.onBoardGameKept = gameKept;
   fetch('/healthz', { cache: 'no-store' })
     .then(function (r) { return r.ok ? r.json() : null; })
     .then(function (j) {

@@ -105,6 +105,15 @@
     },
     preRun: [function () {
       ENV.TARVIK_FONT = '/font/tarvik.ttf';
+      // With the board on, the first game plays a run of the board's; the
+      // game waits for it only as long as the board takes to answer.
+      if (window.tarvikBoard && window.tarvikBoard.takeRun) {
+        addRunDependency('board');
+        window.tarvikBoard.takeRun().then(function (run) {
+          Module.boardRun = run;
+          removeRunDependency('board');
+        });
+      }
       FS.mkdirTree(HOME);
       FS.mount(FS.filesystems.IDBFS, {}, HOME);
       addRunDependency('store');
@@ -124,7 +133,7 @@
       Module.setStatus('');
       if (headless) {
         // The same run as `tarvik --headless [--input SCRIPT] --trace FILE ARGS`.
-        var args = ['--headless', '--res', '/res', '--trace', '/trace.jsonl'];
+        var args = ['--headless', '--res', '/res', '--trace', '/trace.jsonl'].concat(boardSeed());
         if (scriptUrl) args = args.concat(['--input', '/script.txt']);
         args = args.concat((params.get('headless') || '').split(' ').filter(Boolean));
         var t0 = performance.now();
@@ -158,10 +167,12 @@
       }
       // ?args=... adds options (a seed for a test), as on the command line.
       var extraArgs = (params.get('args') || '').split(' ').filter(Boolean);
-      Module.callMain(['--res', '/res', '--home', HOME].concat(extraArgs));
+      Module.callMain(['--res', '/res', '--home', HOME].concat(boardSeed(), extraArgs));
       canvas.focus();
     },
   };
+
+  function boardSeed() { return Module.boardRun ? ['--seed', String(Module.boardRun.seed)] : []; }
 
   if ('serviceWorker' in navigator && !headless && !params.has('export') && params.get('sw') !== '0')
     navigator.serviceWorker.register('sw.js').catch(function (e) { console.error('offline: ' + e); });

@@ -1,10 +1,29 @@
 // SPDX-License-Identifier: Zlib
 // BoardNone.cpp: the board of the browser build, which is never on: the page
 // talks to the board itself (web/), and the game in it plays as without one.
+// It only hands the page each kept game's replay (/board-kept.replay, then
+// Module.onBoardGameKept), which the page sends when the game played a run.
+#include <emscripten.h>
+
+#include <fstream>
+
 #include "BoardFiles.h"
 #include "BoardHeadless.h"
 #include "BoardPlay.h"
 #include "BoardScreen.h"
+#include "HistoryRecorder.h"
+#include "ReplayHistory.h"
+
+namespace {
+void GameKept(const HistoryGame& game, const std::vector<HistoryEvent>& events) {
+    std::string text;
+    if (!BoardPlay::ReplayText(game, events, text)) return;
+    std::ofstream("/board-kept.replay", std::ios::trunc) << text;
+    EM_ASM({ if (Module.onBoardGameKept) Module.onBoardGameKept(); });
+}
+// HistoryRecorder's listener is a plain pointer, set here before main.
+const bool kHooked = (HistoryRecorder::SetGameKept(&GameKept), true);
+}  // namespace
 
 namespace Board {
 bool LoadAccount(const std::string&, Account& account, std::string&) {
@@ -35,7 +54,14 @@ void ShowRun(const std::string&, const std::string&) {}
 void ShowTimeUp(const std::string&) {}
 std::string StatusText() { return ""; }
 std::string TimeUpText() { return ""; }
-bool ReplayText(const HistoryGame&, const std::vector<HistoryEvent>&, std::string&) { return false; }
+bool ReplayText(const HistoryGame& game, const std::vector<HistoryEvent>& events, std::string& text) {
+    (void)kHooked;
+    Replay replay;
+    if (!ReplayFromHistory(game, events, replay)) return false;
+    replay.daily = 0;
+    text = FormatReplay(replay);
+    return true;
+}
 bool HasName() { return false; }
 std::string Name() { return ""; }
 void ChooseName(const std::string&) {}

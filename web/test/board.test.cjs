@@ -101,6 +101,32 @@ async function box(page, selector) {
           await browser.close();
         }
       }],
+      ['a game played in the page on the board\'s run goes on the board, its rank shown', async () => {
+        const joined = await (await fetch(`${server.url}/api/v1/players`, {
+          method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ name: 'Dee' }),
+        })).json();
+        const { browser } = await h.launch();
+        try {
+          const page = await browser.newPage();
+          const lines = [];
+          h.watch(page, lines);
+          // The player joined earlier in this browser: the store holds the account.
+          await page.evaluateOnNewDocument((a) => localStorage.setItem('tarvik.board', JSON.stringify(a)),
+            { player: joined.player, name: joined.name, secret: joined.secret });
+          // The same headless game the native runs play, in the page, on the board's run.
+          const script = encodeURIComponent('data:text/plain,' + encodeURIComponent('10 press 300 150\n11 move 40 20\n12 release 40 20\n'));
+          await page.goto(`${server.url}/?sw=0&headless=--frames%203700&script=${script}`);
+          await h.waitFor(page, () => window.tarvikBoard && window.tarvikBoard.placed, 60000, 'the rank');
+          const placed = await page.evaluate(() => window.tarvikBoard.placed);
+          if (!/^BOARD RANK \d OF 3$/.test(placed)) throw new Error(`placed: ${placed}\n${lines.join('\n')}`);
+          const seed = await page.evaluate(() => window.Module.boardRun && window.Module.boardRun.seed);
+          const trace = await page.evaluate(() => window.Module.scriptResult.code);
+          if (trace !== 0 || typeof seed !== 'number') throw new Error(`the run: seed ${seed}, exit ${trace}`);
+          await h.waitFor(page, () => [...document.querySelectorAll('#board-open li.mine')].length === 1, 20000, 'Dee\'s row');
+        } finally {
+          await browser.close();
+        }
+      }],
       ['on a phone held upright: the panel below the game, within the screen', async () => {
         const { browser } = await h.launch({ viewport: { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2 } });
         try {
