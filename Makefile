@@ -163,6 +163,7 @@ test-web: web build web-node
 	$(WEB_TEST_ENV) node web/test/exact.test.cjs
 	$(WEB_TEST_ENV) node web/test/store.test.cjs
 	$(WEB_TEST_ENV) node web/test/offline.test.cjs
+	$(WEB_TEST_ENV) node web/test/layout.test.cjs
 	$(WEB_TEST_ENV) node web/test/board.test.cjs
 
 # The browser build against its yardsticks (web/test/bench.cjs): transfer,
@@ -177,6 +178,7 @@ bench-web: web build web-node
 web-screens: WEB_DEPS_ARGS = --test
 web-screens: web web-node
 	$(WEB_TEST_ENV) node web/test/screens.cjs
+	$(WEB_TEST_ENV) TARVIK_SCREENS_DIR=$(abspath docs/screens) node web/test/layout.test.cjs
 
 # ---- The board server (server/) --------------------------------------------
 SERVE_PORT ?= 8030

@@ -116,6 +116,21 @@ void SetEscapeAsOkKey(bool (*wanted)());
 // What the window host asks on Esc.
 bool EscapeIsOkKey();
 
+// What the application shows, asked by the hosts: whether the on-screen
+// pause and sound buttons belong on the picture now (a play or time-up
+// screen with nothing of the application's own over it), and whether the
+// OK key would open the statistics now. Null (the default): no buttons, no
+// statistics.
+void SetScreenQueries(bool (*buttonsWanted)(), bool (*statisticsReady)());
+bool ScreenButtonsWanted();
+bool StatisticsReady();
+// Whether the online board's screen can open now: no board is known (None),
+// not while a game runs (NotNow), or Ready (the CLEAR key opens it, turning
+// the board on). Null query (the default): None.
+enum class BoardState { None, NotNow, Ready };
+void SetBoardQuery(BoardState (*boardState)());
+BoardState BoardStateNow();
+
 // The state of one Execute, shared by the two hosts.
 class Runner : public IAppRun {
 public:
