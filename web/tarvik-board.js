@@ -133,7 +133,7 @@
       if (!on || !a.secret) return null;
       return api('POST', '/api/v1/runs', { board: 'open' }, a.secret).then(function (r) {
         run = r.ok ? r.body : null;
-        if (!run) say('offline: not on the board');
+        if (!run) say(r.status === 401 ? 'The board does not know this browser\'s name; join again.' : 'offline: not on the board');
         return run;
       }, function () { say('offline: not on the board'); return null; });
     });

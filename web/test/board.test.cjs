@@ -34,11 +34,15 @@ function startServer(data) {
 }
 
 // A player's game on the board, played by the native game headless.
+// Returns the player's account as the desktop game keeps it.
 function play(url, name, work) {
   const script = path.join(work, 'game.txt');
   fs.writeFileSync(script, '10 press 300 150\n11 move 40 20\n12 release 40 20\n');
+  const home = fs.mkdtempSync(path.join(work, 'home-'));
   execFileSync(native, ['--headless', '--server', url, '--name', name, '--input', script, '--frames', '3700',
-    '--home', fs.mkdtempSync(path.join(work, 'home-'))], { env: { ...process.env, SDL_AUDIODRIVER: 'dummy' } });
+    '--home', home], { env: { ...process.env, SDL_AUDIODRIVER: 'dummy' } });
+  const kept = JSON.parse(fs.readFileSync(path.join(home, 'board.json'), 'utf8'));
+  return { player: Number(kept.player), name: kept.name, secret: fs.readFileSync(path.join(home, 'board-secret'), 'utf8').trim() };
 }
 
 async function boardShown(page) {
@@ -54,7 +58,7 @@ async function box(page, selector) {
   const server = await startServer(path.join(work, 'data'));
   try {
     play(server.url, 'Ann', work);
-    play(server.url, 'Bob', work);
+    const bob = play(server.url, 'Bob', work);
     await h.run([
       ['on a desktop: the panel beside the game, a name typed in its form, the boards with the player\'s row', async () => {
         const { browser } = await h.launch();
@@ -91,7 +95,7 @@ async function box(page, selector) {
           const live = await page.$eval('#board-status', (s) => s.getAttribute('aria-live'));
           if (live !== 'polite') throw new Error('the status is not read out: ' + live);
           // Bob's own rows marked, as Bob's browser would show them.
-          await page.evaluate(() => localStorage.setItem('tarvik.board', JSON.stringify({ player: 2, name: 'Bob', secret: 'x' })));
+          await page.evaluate((a) => localStorage.setItem('tarvik.board', JSON.stringify(a)), bob);
           await page.reload();
           await boardShown(page);
           const mine = await page.$$eval('#board-open li.mine', (li) => li.map((l) => l.textContent));
