@@ -26,6 +26,22 @@ void Answer(httplib::Response& res, int status, const json& body) {
     res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
 }
 
+// The number on the header's "# seed N" line, when there is one; the worker
+// reads the file properly, this only spares it a replay of another run.
+bool HeaderSeed(const std::string& text, unsigned& seed) {
+    const std::string key = "\n# seed ";
+    const std::size_t at = text.find(key);
+    if (at == std::string::npos) return false;
+    const std::size_t from = at + key.size(), end = text.find_first_of("\r\n", from);
+    const std::string digits = text.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    if (digits.empty() || digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const unsigned long long v = std::stoull(digits);
+    if (v > 0xFFFFFFFFull) return false;
+    seed = static_cast<unsigned>(v);
+    return true;
+}
+
 bool ParseId(const std::string& text, long long& id) {
     if (text.empty() || text.size() > 18) return false;
     for (char c : text)
@@ -62,22 +78,15 @@ Api::Api(const ApiSettings& settings, Store& store, VerifyPool& pool, Metrics& m
       m_byAddress(settings.addressPerMinute, std::max(10, settings.addressPerMinute / 4)),
       m_byPlayer(settings.playerPerMinute, std::max(5, settings.playerPerMinute / 4)) {}
 
-namespace {
-struct Refuser {
-    Metrics& metrics;
-    void operator()(httplib::Response& res, int status, const std::string& check, const std::string& text) const {
-        metrics.Refusal(check);
-        Answer(res, status, {{"error", text}, {"check", check}});
-        if (status == 503 || status == 429) res.set_header("Retry-After", kRetryAfterSeconds);
-    }
-};
-}  // namespace
-
-#define REFUSE Refuser{m_metrics}
+void Api::Refuse(httplib::Response& res, int status, const std::string& check, const std::string& text) {
+    m_metrics.Refusal(check);
+    Answer(res, status, {{"error", text}, {"check", check}});
+    if (status == 503 || status == 429) res.set_header("Retry-After", kRetryAfterSeconds);
+}
 
 bool Api::Admit(const httplib::Request& req, httplib::Response& res) {
     if (!m_byAddress.Allow(req.remote_addr)) {
-        REFUSE(res, 429, "rate", "too many requests from this address; try again shortly");
+        Refuse(res, 429, "rate", "too many requests from this address; try again shortly");
         return false;
     }
     if (req.method == "GET" || req.method == "HEAD") return true;
@@ -85,11 +94,11 @@ bool Api::Admit(const httplib::Request& req, httplib::Response& res) {
     // on every cross-origin write, and it must name this server.
     const std::string origin = req.get_header_value("Origin");
     if (!origin.empty() && OriginHost(origin) != req.get_header_value("Host")) {
-        REFUSE(res, 403, "origin", "requests from another site's page are not accepted");
+        Refuse(res, 403, "origin", "requests from another site's page are not accepted");
         return false;
     }
     if (m_draining) {
-        REFUSE(res, 503, "busy", "the server is shutting down; try again shortly");
+        Refuse(res, 503, "busy", "the server is shutting down; try again shortly");
         return false;
     }
     return true;
@@ -99,21 +108,21 @@ bool Api::Authorize(const httplib::Request& req, httplib::Response& res, Player&
     const std::string header = req.get_header_value("Authorization");
     const std::string prefix = "Bearer ";
     if (header.compare(0, prefix.size(), prefix) != 0 || header.size() == prefix.size()) {
-        REFUSE(res, 401, "auth", "send the player's secret as 'Authorization: Bearer SECRET'");
+        Refuse(res, 401, "auth", "send the player's secret as 'Authorization: Bearer SECRET'");
         return false;
     }
     const std::string hash = Crypto::Sha256Hex(header.substr(prefix.size()));
     const StoreStatus st = m_store.FindPlayer(hash, player);
     if (st == StoreStatus::Unavailable) {
-        REFUSE(res, 503, "busy", "the board's database cannot be reached; try again shortly");
+        Refuse(res, 503, "busy", "the board's database cannot be reached; try again shortly");
         return false;
     }
     if (st != StoreStatus::Ok) {
-        REFUSE(res, 401, "auth", "no player has this secret");
+        Refuse(res, 401, "auth", "no player has this secret");
         return false;
     }
     if (!m_byPlayer.Allow(std::to_string(player.id))) {
-        REFUSE(res, 429, "rate", "too many requests for this player; try again shortly");
+        Refuse(res, 429, "rate", "too many requests for this player; try again shortly");
         return false;
     }
     return true;
@@ -122,17 +131,17 @@ bool Api::Authorize(const httplib::Request& req, httplib::Response& res, Player&
 void Api::CreatePlayer(const httplib::Request& req, httplib::Response& res) {
     if (!Admit(req, res)) return;
     const json body = json::parse(req.body, nullptr, false);
-    if (body.is_discarded() || !body.is_object()) return REFUSE(res, 400, "format", "the body is not a JSON object");
+    if (body.is_discarded() || !body.is_object()) return Refuse(res, 400, "format", "the body is not a JSON object");
     if (!body.contains("name") || !body["name"].is_string() || !ValidName(body["name"].get<std::string>()))
-        return REFUSE(res, 400, "name",
+        return Refuse(res, 400, "name",
                       "a name is 1 to 16 letters, digits, spaces, '.', '_' or '-'");
     const std::string name = body["name"].get<std::string>();
     const std::string secret = Crypto::RandomHex(32);
-    if (secret.empty()) return REFUSE(res, 503, "busy", "no random numbers to be had; try again shortly");
+    if (secret.empty()) return Refuse(res, 503, "busy", "no random numbers to be had; try again shortly");
     Player player;
     const StoreStatus st = m_store.CreatePlayer(name, Crypto::Sha256Hex(secret), NowMs(), player);
-    if (st == StoreStatus::NameTaken) return REFUSE(res, 409, "name-taken", "another player has this name");
-    if (st != StoreStatus::Ok) return REFUSE(res, 503, "busy", "the board's database cannot be reached");
+    if (st == StoreStatus::NameTaken) return Refuse(res, 409, "name-taken", "another player has this name");
+    if (st != StoreStatus::Ok) return Refuse(res, 503, "busy", "the board's database cannot be reached");
     Answer(res, 201, {{"player", player.id}, {"secret", secret}, {"name", player.name}});
 }
 
@@ -140,13 +149,13 @@ void Api::RenamePlayer(const httplib::Request& req, httplib::Response& res) {
     Player player;
     if (!Admit(req, res) || !Authorize(req, res, player)) return;
     const json body = json::parse(req.body, nullptr, false);
-    if (body.is_discarded() || !body.is_object()) return REFUSE(res, 400, "format", "the body is not a JSON object");
+    if (body.is_discarded() || !body.is_object()) return Refuse(res, 400, "format", "the body is not a JSON object");
     if (!body.contains("name") || !body["name"].is_string() || !ValidName(body["name"].get<std::string>()))
-        return REFUSE(res, 400, "name", "a name is 1 to 16 letters, digits, spaces, '.', '_' or '-'");
+        return Refuse(res, 400, "name", "a name is 1 to 16 letters, digits, spaces, '.', '_' or '-'");
     const std::string name = body["name"].get<std::string>();
     const StoreStatus st = m_store.Rename(player.id, name);
-    if (st == StoreStatus::NameTaken) return REFUSE(res, 409, "name-taken", "another player has this name");
-    if (st != StoreStatus::Ok) return REFUSE(res, 503, "busy", "the board's database cannot be reached");
+    if (st == StoreStatus::NameTaken) return Refuse(res, 409, "name-taken", "another player has this name");
+    if (st != StoreStatus::Ok) return Refuse(res, 503, "busy", "the board's database cannot be reached");
     Answer(res, 200, {{"player", player.id}, {"name", name}});
 }
 
@@ -154,10 +163,10 @@ void Api::CreateRun(const httplib::Request& req, httplib::Response& res) {
     Player player;
     if (!Admit(req, res) || !Authorize(req, res, player)) return;
     const json body = json::parse(req.body, nullptr, false);
-    if (body.is_discarded() || !body.is_object()) return REFUSE(res, 400, "format", "the body is not a JSON object");
+    if (body.is_discarded() || !body.is_object()) return Refuse(res, 400, "format", "the body is not a JSON object");
     const std::string board = body.contains("board") && body["board"].is_string() ? body["board"].get<std::string>() : "";
     if (board != "daily" && board != "open")
-        return REFUSE(res, 400, "board", "\"board\" is \"daily\" or \"open\"");
+        return Refuse(res, 400, "board", "\"board\" is \"daily\" or \"open\"");
     const long long now = NowMs();
     const std::string day = DayOf(now);
     unsigned seed = 0;
@@ -165,12 +174,12 @@ void Api::CreateRun(const httplib::Request& req, httplib::Response& res) {
         seed = DailySeed(m_settings.secret, day);
     } else {
         std::uint32_t random = 0;
-        if (!Crypto::RandomU32(random)) return REFUSE(res, 503, "busy", "no random numbers to be had");
+        if (!Crypto::RandomU32(random)) return Refuse(res, 503, "busy", "no random numbers to be had");
         seed = random;
     }
     Run run;
     if (m_store.CreateRun(player.id, board, seed, day, now, run) != StoreStatus::Ok)
-        return REFUSE(res, 503, "busy", "the board's database cannot be reached");
+        return Refuse(res, 503, "busy", "the board's database cannot be reached");
     Answer(res, 201,
            {{"run", run.id}, {"board", run.board}, {"seed", run.seed}, {"day", run.day}, {"ranked", run.ranked},
             {"issued", InstantText(run.issuedMs)}});
@@ -181,57 +190,63 @@ void Api::SubmitReplay(const httplib::Request& req, httplib::Response& res) {
     if (!Admit(req, res) || !Authorize(req, res, player)) return;
     long long id = 0;
     Run run;
-    if (!ParseId(req.matches[1], id)) return REFUSE(res, 404, "not-found", "no such run");
+    if (!ParseId(req.matches[1], id)) return Refuse(res, 404, "not-found", "no such run");
     const StoreStatus found = m_store.FindRun(id, run);
-    if (found == StoreStatus::Unavailable) return REFUSE(res, 503, "busy", "the board's database cannot be reached");
+    if (found == StoreStatus::Unavailable) return Refuse(res, 503, "busy", "the board's database cannot be reached");
     // Another player's run is no more to be found than one that does not exist.
-    if (found != StoreStatus::Ok || run.player != player.id) return REFUSE(res, 404, "not-found", "no such run");
-    if (req.body.size() > kMaxReplayBody) return REFUSE(res, 413, "too-large", "a replay is at most 256 KiB");
+    if (found != StoreStatus::Ok || run.player != player.id) return Refuse(res, 404, "not-found", "no such run");
+    if (req.body.size() > kMaxReplayBody) return Refuse(res, 413, "too-large", "a replay is at most 256 KiB");
     const long long received = NowMs();
     long long dayStart = 0;
     ParseDay(run.day, dayStart);
     const long long expires = run.board == "daily" ? dayStart + kDayMs + m_settings.dailyGraceMs
                                                    : run.issuedMs + m_settings.openRunMinutes * 60000LL;
     if (received > expires)
-        return REFUSE(res, 410, "expired", "the run expired at " + InstantText(expires) + "; start another");
+        return Refuse(res, 410, "expired", "the run expired at " + InstantText(expires) + "; start another");
     std::string kept;
     const StoreStatus had = m_store.ReplayText(run.id, kept);
-    if (had == StoreStatus::Ok) return REFUSE(res, 409, "twice", "this run has its replay already");
-    if (had == StoreStatus::Unavailable) return REFUSE(res, 503, "busy", "the board's database cannot be reached");
+    if (had == StoreStatus::Ok) return Refuse(res, 409, "twice", "this run has its replay already");
+    if (had == StoreStatus::Unavailable) return Refuse(res, 503, "busy", "the board's database cannot be reached");
+
+    unsigned claimed = 0;
+    if (HeaderSeed(req.body, claimed) && claimed != run.seed)
+        return Refuse(res, 422, "seed",
+                      "the replay plays seed " + std::to_string(claimed) + ", the run's is " +
+                          std::to_string(run.seed));
 
     Verification v;
-    if (!m_pool.Verify(req.body, v)) return REFUSE(res, 503, "busy", "every verifier is busy; try again shortly");
+    if (!m_pool.Verify(req.body, v)) return Refuse(res, 503, "busy", "every verifier is busy; try again shortly");
     m_metrics.Verification(KindName(v.kind), v.seconds);
     using Kind = Verification::Kind;
-    if (v.kind == Kind::BadFile) return REFUSE(res, 400, "format", v.message);
+    if (v.kind == Kind::BadFile) return Refuse(res, 400, "format", v.message);
     if (v.kind == Kind::Verified || v.kind == Kind::Differs) {
         if (v.seed != run.seed)
-            return REFUSE(res, 422, "seed",
+            return Refuse(res, 422, "seed",
                           "the replay plays seed " + std::to_string(v.seed) + ", the run's is " +
                               std::to_string(run.seed));
         if (v.daily != 0)
-            return REFUSE(res, 400, "format", "a replay of a server's run says '# daily 0': its board is the run's");
+            return Refuse(res, 400, "format", "a replay of a server's run says '# daily 0': its board is the run's");
     }
     if (v.kind == Kind::Differs) {
-        if (v.check == "time-up") return REFUSE(res, 422, "time-up", v.message);
-        if (v.check == "score") return REFUSE(res, 422, "score", v.message);
+        if (v.check == "time-up") return Refuse(res, 422, "time-up", v.message);
+        if (v.check == "score") return Refuse(res, 422, "score", v.message);
         // The digest or another claim of the file is false: the file itself is bad.
-        return REFUSE(res, 400, "format", v.message);
+        return Refuse(res, 400, "format", v.message);
     }
     if (v.kind == Kind::TimedOut || v.kind == Kind::Crashed)
-        return REFUSE(res, 422, "verify", v.message);
+        return Refuse(res, 422, "verify", v.message);
     if (v.kind != Kind::Verified)
-        return REFUSE(res, 503, "busy", "the replay could not be checked now; try again shortly");
-    if (v.timeUpFrame <= 0) return REFUSE(res, 422, "time-up", "the game does not reach its time-up");
+        return Refuse(res, 503, "busy", "the replay could not be checked now; try again shortly");
+    if (v.timeUpFrame <= 0) return Refuse(res, 422, "time-up", "the game does not reach its time-up");
     const long long gameMs = v.timeUpFrame * kFrameMs;
     const long long now = NowMs();
     if (m_settings.paceCheck && gameMs > now - run.issuedMs + kPaceSlackMs)
-        return REFUSE(res, 422, "pace",
+        return Refuse(res, 422, "pace",
                       "the game lasts " + std::to_string(gameMs / 1000) + " s, more than the time since the run was issued");
     Submitted out;
     const StoreStatus st = m_store.Submit(run, req.body, v.score, now, out);
-    if (st == StoreStatus::Twice) return REFUSE(res, 409, "twice", "this run has its replay already");
-    if (st != StoreStatus::Ok) return REFUSE(res, 503, "busy", "the board's database cannot be reached");
+    if (st == StoreStatus::Twice) return Refuse(res, 409, "twice", "this run has its replay already");
+    if (st != StoreStatus::Ok) return Refuse(res, 503, "busy", "the board's database cannot be reached");
     json reply = {{"score", out.score}, {"replay", run.id}, {"ranked", run.ranked}};
     reply["rank"] = out.rank > 0 ? json(out.rank) : json(nullptr);
     reply["of"] = out.of;
@@ -243,15 +258,15 @@ void Api::SendBoard(const std::string& key, const httplib::Request& req, httplib
     if (req.has_param("limit")) {
         long long v = 0;
         if (!ParseId(req.get_param_value("limit"), v) || v > kMostLimit)
-            return REFUSE(res, 400, "format", "limit is 1 to " + std::to_string(kMostLimit));
+            return Refuse(res, 400, "format", "limit is 1 to " + std::to_string(kMostLimit));
         limit = static_cast<int>(v);
     }
     long long around = 0;
     if (req.has_param("around") && !ParseId(req.get_param_value("around"), around))
-        return REFUSE(res, 400, "format", "around is a player's number");
+        return Refuse(res, 400, "format", "around is a player's number");
     BoardPage page;
     if (m_store.Board(key, limit, around, page) != StoreStatus::Ok)
-        return REFUSE(res, 503, "busy", "the board's database cannot be reached");
+        return Refuse(res, 503, "busy", "the board's database cannot be reached");
     json entries = json::array();
     for (const BoardEntry& e : page.entries)
         entries.push_back(
@@ -263,7 +278,7 @@ void Api::DailyBoard(const httplib::Request& req, httplib::Response& res) {
     if (!Admit(req, res)) return;
     const std::string day = req.matches[1];
     long long start = 0;
-    if (!ParseDay(day, start)) return REFUSE(res, 400, "format", "a day is YYYY-MM-DD, a real date");
+    if (!ParseDay(day, start)) return Refuse(res, 400, "format", "a day is YYYY-MM-DD, a real date");
     SendBoard(Store::DailyKey(day), req, res);
 }
 
@@ -271,7 +286,7 @@ void Api::OpenBoard(const httplib::Request& req, httplib::Response& res) {
     if (!Admit(req, res)) return;
     const std::string period = req.has_param("period") ? req.get_param_value("period") : "week";
     if (period == "all") return SendBoard(Store::OpenAllKey(), req, res);
-    if (period != "week") return REFUSE(res, 400, "format", "period is week or all");
+    if (period != "week") return Refuse(res, 400, "format", "period is week or all");
     SendBoard(Store::OpenWeekKey(IsoWeek(DayOf(NowMs()))), req, res);
 }
 
@@ -279,16 +294,14 @@ void Api::GetReplay(const httplib::Request& req, httplib::Response& res) {
     if (!Admit(req, res)) return;
     long long id = 0;
     std::string text;
-    if (!ParseId(req.matches[1], id)) return REFUSE(res, 404, "not-found", "no such replay");
+    if (!ParseId(req.matches[1], id)) return Refuse(res, 404, "not-found", "no such replay");
     const StoreStatus st = m_store.ReplayText(id, text);
-    if (st == StoreStatus::NotFound) return REFUSE(res, 404, "not-found", "no such replay");
-    if (st != StoreStatus::Ok) return REFUSE(res, 503, "busy", "the board's database cannot be reached");
+    if (st == StoreStatus::NotFound) return Refuse(res, 404, "not-found", "no such replay");
+    if (st != StoreStatus::Ok) return Refuse(res, 503, "busy", "the board's database cannot be reached");
     res.status = 200;
     res.set_header("Content-Disposition", "inline; filename=\"tarvik-" + std::to_string(id) + ".replay\"");
     res.set_content(text, "text/plain; charset=utf-8");
 }
-
-#undef REFUSE
 
 namespace {
 // The route a request went to, as the metrics name it.
@@ -327,11 +340,11 @@ void Api::Install(httplib::Server& s) {
     s.set_error_handler(httplib::Server::HandlerWithResponse([this](Req q, Res r) {
         if (!r.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
         switch (r.status) {
-            case 413: Refuser{m_metrics}(r, 413, "too-large", "a request body is at most 256 KiB"); break;
-            case 404: Refuser{m_metrics}(r, 404, "not-found", "no such resource: " + q.path); break;
-            case 405: Refuser{m_metrics}(r, 405, "method", "this resource takes another method"); break;
-            case 414: Refuser{m_metrics}(r, 414, "too-large", "the request line is too long"); break;
-            default: Refuser{m_metrics}(r, r.status, "format", "the request could not be read"); break;
+            case 413: Refuse(r, 413, "too-large", "a request body is at most 256 KiB"); break;
+            case 404: Refuse(r, 404, "not-found", "no such resource: " + q.path); break;
+            case 405: Refuse(r, 405, "method", "this resource takes another method"); break;
+            case 414: Refuse(r, 414, "too-large", "the request line is too long"); break;
+            default: Refuse(r, r.status, "format", "the request could not be read"); break;
         }
         return httplib::Server::HandlerResponse::Handled;
     }));

@@ -50,6 +50,8 @@ private:
     // Guards shared by the state-changing calls; false after answering.
     bool Admit(const httplib::Request& req, httplib::Response& res);
     bool Authorize(const httplib::Request& req, httplib::Response& res, Player& player);
+    // Answers {"error": text, "check": check} and counts the refusal.
+    void Refuse(httplib::Response& res, int status, const std::string& check, const std::string& text);
 
     ApiSettings m_settings;
     Store& m_store;

@@ -45,7 +45,8 @@ public:
     virtual const char* Name() const = 0;
 };
 
-// The SQLite file DIR/board.db, in WAL mode with full synchronous writes.
-std::unique_ptr<Db> OpenSqliteDb(const std::string& path, std::string& error);
+// A SQLite file in WAL mode with full synchronous writes, with up to
+// connections connections.
+std::unique_ptr<Db> OpenSqliteDb(const std::string& path, int connections, std::string& error);
 // A PostgreSQL database by its URI (postgresql://...), with up to pool connections.
 std::unique_ptr<Db> OpenPostgresDb(const std::string& uri, int pool, std::string& error);

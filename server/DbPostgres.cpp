@@ -38,6 +38,22 @@ const std::vector<std::vector<const char*>> kMigrations = {
         "CREATE TABLE board_counts (board_key TEXT PRIMARY KEY, n BIGINT NOT NULL)",
         "CREATE TABLE server_secret (id INTEGER PRIMARY KEY CHECK (id = 1), secret TEXT NOT NULL)",
     },
+    {
+        // Entries per score, so that a rank costs a sum over the board's
+        // distinct scores instead of a walk over its entries.
+        "CREATE TABLE score_counts (board_key TEXT NOT NULL, score INTEGER NOT NULL, n BIGINT NOT NULL,"
+        " PRIMARY KEY (board_key, score))",
+        "INSERT INTO score_counts (board_key, score, n) SELECT board_key, score, count(*) FROM entries"
+        " GROUP BY board_key, score",
+    },
+    {
+        // Entries per band of 64 scores, so that a rank sums a few bands and
+        // the scores of one band, not every score above it.
+        "CREATE TABLE band_counts (board_key TEXT NOT NULL, band INTEGER NOT NULL, n BIGINT NOT NULL,"
+        " PRIMARY KEY (board_key, band))",
+        "INSERT INTO band_counts (board_key, band, n) SELECT board_key, score / 64, count(*) FROM entries"
+        " GROUP BY board_key, score / 64",
+    },
 };
 
 const std::map<std::string, const char*> kStatements = {
@@ -62,9 +78,39 @@ const std::map<std::string, const char*> kStatements = {
      "INSERT INTO board_counts (board_key, n) VALUES ($1, 1) ON CONFLICT (board_key) DO UPDATE"
      " SET n = board_counts.n + 1"},
     {"count_of", "SELECT n FROM board_counts WHERE board_key = $1"},
-    {"rank_of",
-     "SELECT count(*) + 1 FROM entries WHERE board_key = $1 AND (score > $2 OR (score = $2 AND (at_ms < $3 OR"
-     " (at_ms = $3 AND run_id < $4))))"},
+    {"score_bump",
+     "INSERT INTO score_counts (board_key, score, n) VALUES ($1, $2, 1) ON CONFLICT (board_key, score) DO UPDATE"
+     " SET n = score_counts.n + 1"},
+    {"score_set",
+     "INSERT INTO score_counts (board_key, score, n) SELECT board_key, score, count(*) FROM entries"
+     " WHERE board_key = $1 GROUP BY board_key, score ON CONFLICT (board_key, score) DO UPDATE SET n = excluded.n"},
+    // A rank: the entries of higher scores, then those of the same score submitted earlier.
+    {"above_bands", "SELECT coalesce(sum(n), 0) FROM band_counts WHERE board_key = $1 AND band > $2"},
+    {"above_in_band",
+     "SELECT coalesce(sum(n), 0) FROM score_counts WHERE board_key = $1 AND score > $2 AND score < $3"},
+    {"band_bump",
+     "INSERT INTO band_counts (board_key, band, n) VALUES ($1, $2, 1) ON CONFLICT (board_key, band) DO UPDATE"
+     " SET n = band_counts.n + 1"},
+    {"band_set",
+     "INSERT INTO band_counts (board_key, band, n) SELECT board_key, score / 64, count(*) FROM entries"
+     " WHERE board_key = $1 GROUP BY board_key, score / 64 ON CONFLICT (board_key, band) DO UPDATE SET n = excluded.n"},
+    {"tie_count",
+     "SELECT count(*) FROM entries WHERE board_key = $1 AND score = $2 AND (at_ms, run_id) < ($3, $4)"},
+    // The entries just ahead of one (nearest first) and from it on, each a
+    // bounded walk of the board's index from that entry.
+    {"ahead_same",
+     "SELECT run_id, player_id, score, at_ms FROM entries WHERE board_key = $1 AND score = $2"
+     " AND (at_ms, run_id) < ($3, $4) ORDER BY at_ms DESC, run_id DESC LIMIT $5"},
+    {"ahead_higher",
+     "SELECT run_id, player_id, score, at_ms FROM entries WHERE board_key = $1 AND score > $2"
+     " ORDER BY score, at_ms DESC, run_id DESC LIMIT $3"},
+    {"from_same",
+     "SELECT run_id, player_id, score, at_ms FROM entries WHERE board_key = $1 AND score = $2"
+     " AND (at_ms, run_id) >= ($3, $4) ORDER BY at_ms, run_id LIMIT $5"},
+    {"from_lower",
+     "SELECT run_id, player_id, score, at_ms FROM entries WHERE board_key = $1 AND score < $2"
+     " ORDER BY score DESC, at_ms, run_id LIMIT $3"},
+    {"player_name", "SELECT name FROM players WHERE id = $1"},
     // The page first, then its names: the join must not lead the plan, or a
     // player with many entries makes the database sort the whole board.
     {"board_page",

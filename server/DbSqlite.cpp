@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: Zlib
 // DbSqlite.cpp: the board in one SQLite file, with every statement it runs.
 //
-// One connection serves the whole process behind a mutex: SQLite writes one
-// transaction at a time anyway, and a board read takes well under a
-// millisecond. WAL with synchronous=FULL makes a commit durable before the
-// reply that acknowledges it.
+// A small pool of connections: WAL lets reads run side by side while one
+// transaction writes, and writers take turns on the file's lock. WAL with
+// synchronous=FULL makes a commit durable before the reply that acknowledges
+// it.
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "Db.h"
@@ -34,6 +37,22 @@ const std::vector<std::vector<const char*>> kMigrations = {
         "CREATE TABLE board_counts (board_key TEXT PRIMARY KEY, n INTEGER NOT NULL)",
         "CREATE TABLE server_secret (id INTEGER PRIMARY KEY CHECK (id = 1), secret TEXT NOT NULL)",
     },
+    {
+        // Entries per score, so that a rank costs a sum over the board's
+        // distinct scores instead of a walk over its entries.
+        "CREATE TABLE score_counts (board_key TEXT NOT NULL, score INTEGER NOT NULL, n BIGINT NOT NULL,"
+        " PRIMARY KEY (board_key, score))",
+        "INSERT INTO score_counts (board_key, score, n) SELECT board_key, score, count(*) FROM entries"
+        " GROUP BY board_key, score",
+    },
+    {
+        // Entries per band of 64 scores, so that a rank sums a few bands and
+        // the scores of one band, not every score above it.
+        "CREATE TABLE band_counts (board_key TEXT NOT NULL, band INTEGER NOT NULL, n BIGINT NOT NULL,"
+        " PRIMARY KEY (board_key, band))",
+        "INSERT INTO band_counts (board_key, band, n) SELECT board_key, score / 64, count(*) FROM entries"
+        " GROUP BY board_key, score / 64",
+    },
 };
 
 const std::map<std::string, const char*> kStatements = {
@@ -57,9 +76,39 @@ const std::map<std::string, const char*> kStatements = {
     {"count_bump",
      "INSERT INTO board_counts (board_key, n) VALUES (?1, 1) ON CONFLICT (board_key) DO UPDATE SET n = n + 1"},
     {"count_of", "SELECT n FROM board_counts WHERE board_key = ?1"},
-    {"rank_of",
-     "SELECT count(*) + 1 FROM entries WHERE board_key = ?1 AND (score > ?2 OR (score = ?2 AND (at_ms < ?3 OR"
-     " (at_ms = ?3 AND run_id < ?4))))"},
+    {"score_bump",
+     "INSERT INTO score_counts (board_key, score, n) VALUES (?1, ?2, 1) ON CONFLICT (board_key, score) DO UPDATE"
+     " SET n = score_counts.n + 1"},
+    {"score_set",
+     "INSERT INTO score_counts (board_key, score, n) SELECT board_key, score, count(*) FROM entries"
+     " WHERE board_key = ?1 GROUP BY board_key, score ON CONFLICT (board_key, score) DO UPDATE SET n = excluded.n"},
+    // A rank: the entries of higher scores, then those of the same score submitted earlier.
+    {"above_bands", "SELECT coalesce(sum(n), 0) FROM band_counts WHERE board_key = ?1 AND band > ?2"},
+    {"above_in_band",
+     "SELECT coalesce(sum(n), 0) FROM score_counts WHERE board_key = ?1 AND score > ?2 AND score < ?3"},
+    {"band_bump",
+     "INSERT INTO band_counts (board_key, band, n) VALUES (?1, ?2, 1) ON CONFLICT (board_key, band) DO UPDATE"
+     " SET n = band_counts.n + 1"},
+    {"band_set",
+     "INSERT INTO band_counts (board_key, band, n) SELECT board_key, score / 64, count(*) FROM entries"
+     " WHERE board_key = ?1 GROUP BY board_key, score / 64 ON CONFLICT (board_key, band) DO UPDATE SET n = excluded.n"},
+    {"tie_count",
+     "SELECT count(*) FROM entries WHERE board_key = ?1 AND score = ?2 AND (at_ms, run_id) < (?3, ?4)"},
+    // The entries just ahead of one (nearest first) and from it on, each a
+    // bounded walk of the board's index from that entry.
+    {"ahead_same",
+     "SELECT run_id, player_id, score, at_ms FROM entries WHERE board_key = ?1 AND score = ?2"
+     " AND (at_ms, run_id) < (?3, ?4) ORDER BY at_ms DESC, run_id DESC LIMIT ?5"},
+    {"ahead_higher",
+     "SELECT run_id, player_id, score, at_ms FROM entries WHERE board_key = ?1 AND score > ?2"
+     " ORDER BY score, at_ms DESC, run_id DESC LIMIT ?3"},
+    {"from_same",
+     "SELECT run_id, player_id, score, at_ms FROM entries WHERE board_key = ?1 AND score = ?2"
+     " AND (at_ms, run_id) >= (?3, ?4) ORDER BY at_ms, run_id LIMIT ?5"},
+    {"from_lower",
+     "SELECT run_id, player_id, score, at_ms FROM entries WHERE board_key = ?1 AND score < ?2"
+     " ORDER BY score DESC, at_ms, run_id LIMIT ?3"},
+    {"player_name", "SELECT name FROM players WHERE id = ?1"},
     // The page first, then its names: the join must not lead the plan, or a
     // player with many entries makes the database sort the whole board.
     {"board_page",
@@ -91,22 +140,10 @@ bool CanonicalInteger(const std::string& s, sqlite3_int64& v) {
     return true;
 }
 
-class SqliteDb;
-
-class SqliteSession : public DbSession {
+// One connection and its prepared statements; used by one session at a time.
+class SqliteConnection {
 public:
-    SqliteSession(SqliteDb& db);
-    ~SqliteSession() override;
-    DbResult Run(const std::string& name, const std::vector<std::string>& params) override;
-
-private:
-    SqliteDb& m_db;
-    std::unique_lock<std::mutex> m_lock;
-};
-
-class SqliteDb : public Db {
-public:
-    ~SqliteDb() override {
+    ~SqliteConnection() {
         for (auto& kv : m_prepared) sqlite3_finalize(kv.second);
         if (m_handle) sqlite3_close(m_handle);
     }
@@ -117,7 +154,8 @@ public:
             error = "cannot open " + path + ": " + (m_handle ? sqlite3_errmsg(m_handle) : "out of memory");
             return false;
         }
-        sqlite3_busy_timeout(m_handle, 5000);
+        // Writers take turns on the file's lock; a turn is a few milliseconds.
+        sqlite3_busy_timeout(m_handle, 10000);
         for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON"}) {
             if (!Exec(pragma, error)) return false;
         }
@@ -134,8 +172,7 @@ public:
         return true;
     }
 
-    bool Migrate(std::string& error) override {
-        std::lock_guard<std::mutex> hold(m_mutex);
+    bool Migrate(std::string& error) {
         if (!Exec("BEGIN IMMEDIATE", error)) return false;
         auto fail = [&] {
             std::string ignored;
@@ -159,7 +196,10 @@ public:
             if (!Exec("INSERT INTO schema_version (version) VALUES (" + std::to_string(v + 1) + ")", error))
                 return fail();
         }
-        if (!Exec("COMMIT", error)) return fail();
+        return Exec("COMMIT", error) || fail();
+    }
+
+    bool Prepare(std::string& error) {
         for (const auto& kv : kStatements) {
             sqlite3_stmt* prepared = nullptr;
             if (sqlite3_prepare_v3(m_handle, kv.second, -1, SQLITE_PREPARE_PERSISTENT, &prepared, nullptr) !=
@@ -171,9 +211,6 @@ public:
         }
         return true;
     }
-
-    std::unique_ptr<DbSession> Open(std::string&) override { return std::make_unique<SqliteSession>(*this); }
-    const char* Name() const override { return "sqlite"; }
 
     DbResult Run(const std::string& name, const std::vector<std::string>& params) {
         DbResult result;
@@ -218,23 +255,82 @@ public:
         return result;
     }
 
-    std::mutex m_mutex;
+    bool busy = false;
 
 private:
     sqlite3* m_handle = nullptr;
     std::map<std::string, sqlite3_stmt*> m_prepared;
 };
 
-SqliteSession::SqliteSession(SqliteDb& db) : m_db(db), m_lock(db.m_mutex) {}
-SqliteSession::~SqliteSession() = default;
-DbResult SqliteSession::Run(const std::string& name, const std::vector<std::string>& params) {
-    return m_db.Run(name, params);
-}
+class SqliteDb;
+
+class SqliteSession : public DbSession {
+public:
+    SqliteSession(SqliteDb& db, SqliteConnection& c) : m_db(db), m_c(c) {}
+    ~SqliteSession() override;
+    DbResult Run(const std::string& name, const std::vector<std::string>& params) override {
+        return m_c.Run(name, params);
+    }
+
+private:
+    SqliteDb& m_db;
+    SqliteConnection& m_c;
+};
+
+// A few connections to one file: in WAL mode readers go on side by side and
+// beside the one writer.
+class SqliteDb : public Db {
+public:
+    bool Start(const std::string& path, int connections, std::string& error) {
+        for (int i = 0; i < std::max(1, connections); ++i) {
+            m_connections.push_back(std::make_unique<SqliteConnection>());
+            if (!m_connections.back()->Start(path, error)) return false;
+        }
+        return true;
+    }
+
+    bool Migrate(std::string& error) override {
+        if (!m_connections[0]->Migrate(error)) return false;
+        for (auto& c : m_connections)
+            if (!c->Prepare(error)) return false;
+        return true;
+    }
+
+    std::unique_ptr<DbSession> Open(std::string&) override {
+        std::unique_lock<std::mutex> hold(m_mutex);
+        SqliteConnection* free = nullptr;
+        m_freed.wait(hold, [&] {
+            for (auto& c : m_connections)
+                if (!c->busy) {
+                    free = c.get();
+                    return true;
+                }
+            return false;
+        });
+        free->busy = true;
+        return std::make_unique<SqliteSession>(*this, *free);
+    }
+
+    void Release(SqliteConnection& c) {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        c.busy = false;
+        m_freed.notify_one();
+    }
+
+    const char* Name() const override { return "sqlite"; }
+
+private:
+    std::vector<std::unique_ptr<SqliteConnection>> m_connections;
+    std::mutex m_mutex;
+    std::condition_variable m_freed;
+};
+
+SqliteSession::~SqliteSession() { m_db.Release(m_c); }
 
 }  // namespace
 
-std::unique_ptr<Db> OpenSqliteDb(const std::string& path, std::string& error) {
+std::unique_ptr<Db> OpenSqliteDb(const std::string& path, int connections, std::string& error) {
     auto db = std::make_unique<SqliteDb>();
-    if (!db->Start(path, error)) return nullptr;
+    if (!db->Start(path, connections, error)) return nullptr;
     return db;
 }

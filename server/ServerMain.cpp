@@ -68,7 +68,7 @@ const char* const kUsage =
     "  --queue N              replays that may wait for a worker (default: 4 per worker); more get 503\n"
     "  --verify-timeout S     seconds one verification may take (default 10)\n"
     "  --threads N            HTTP threads (default 64)\n"
-    "  --db-connections N     PostgreSQL connections per server (default 8)\n"
+    "  --db-connections N     database connections per server (default 8)\n"
     "  --pace-check on|off    refuse a game longer than the time since its run was issued (default on;\n"
     "                         off only for tests and bots)\n"
     "  --open-run-minutes N   an open run expires N minutes after it is issued (default 30)\n"
@@ -278,7 +278,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tarvik-server: cannot create %s: %s\n", o.data.c_str(), std::strerror(errno));
             return 1;
         }
-        db = OpenSqliteDb(o.data + "/board.db", error);
+        db = OpenSqliteDb(o.data + "/board.db", o.dbConnections, error);
         if (db && !db->Migrate(error)) db.reset();
     }
     if (!db) {

@@ -3,7 +3,9 @@
 #include "Store.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <functional>
+#include <map>
 
 #include "TimeText.h"
 
@@ -63,6 +65,34 @@ StoreStatus Transact(Db& db, bool write, const std::function<Outcome(DbSession&)
 }
 
 long long Number(const std::string& s) { return s.empty() ? 0 : std::stoll(s); }
+
+// The width of a band of band_counts; the schema's migration writes it too.
+constexpr long long kScoreBand = 64;
+
+// The rank of the entry (score, at, run) on key: one more than the entries of
+// higher scores and those of its score submitted before it.
+bool RankOf(DbSession& s, const std::string& key, const std::string& score, const std::string& at,
+            const std::string& run, long long& rank, DbResult& failed) {
+    const long long band = Number(score) / kScoreBand;
+    const DbResult above = s.Run("above_bands", {key, std::to_string(band)});
+    if (!above.Ok()) {
+        failed = above;
+        return false;
+    }
+    const DbResult inBand = s.Run("above_in_band", {key, score, std::to_string((band + 1) * kScoreBand)});
+    if (!inBand.Ok()) {
+        failed = inBand;
+        return false;
+    }
+    const DbResult ties = s.Run("tie_count", {key, score, at, run});
+    if (!ties.Ok()) {
+        failed = ties;
+        return false;
+    }
+    rank = 1 + (above.rows.empty() ? 0 : Number(above.rows[0][0])) +
+           (inBand.rows.empty() ? 0 : Number(inBand.rows[0][0])) + (ties.rows.empty() ? 0 : Number(ties.rows[0][0]));
+    return true;
+}
 
 }  // namespace
 
@@ -156,7 +186,9 @@ StoreStatus Store::FindRun(long long id, Run& out) {
         out.board = row[1];
         out.seed = static_cast<unsigned>(Number(row[2]));
         out.day = row[3];
-        out.ranked = Number(row[4]) != 0;
+        // Open runs are stored unranked and are always on their board; only a
+        // daily run's flag says which of a player's runs that day counts.
+        out.ranked = out.board == "open" || Number(row[4]) != 0;
         out.issuedMs = Number(row[5]);
         return Outcome();
     });
@@ -184,17 +216,21 @@ StoreStatus Store::Submit(const Run& run, const std::string& text, int score, lo
                 if (!e.Ok()) return FromDb(e);
                 const DbResult c = s.Run("count_bump", {key});
                 if (!c.Ok()) return FromDb(c);
+                const DbResult n = s.Run("score_bump", {key, std::to_string(score)});
+                if (!n.Ok()) return FromDb(n);
+                const DbResult band = s.Run("band_bump", {key, std::to_string(score / kScoreBand)});
+                if (!band.Ok()) return FromDb(band);
             }
         }
         out.score = score;
         out.rank = 0;
         out.of = 0;
         if (!home.empty()) {
-            const DbResult rank = s.Run("rank_of", {home, std::to_string(score), std::to_string(atMs), id});
+            DbResult failed;
+            if (!RankOf(s, home, std::to_string(score), std::to_string(atMs), id, out.rank, failed))
+                return FromDb(failed);
             const DbResult of = s.Run("count_of", {home});
-            if (!rank.Ok()) return FromDb(rank);
             if (!of.Ok()) return FromDb(of);
-            out.rank = rank.rows.empty() ? 0 : Number(rank.rows[0][0]);
             out.of = of.rows.empty() ? 0 : Number(of.rows[0][0]);
         }
         return Outcome();
@@ -207,29 +243,56 @@ StoreStatus Store::Board(const std::string& key, int limit, long long around, Bo
         const DbResult of = s.Run("count_of", {key});
         if (!of.Ok()) return FromDb(of);
         out.of = of.rows.empty() ? 0 : Number(of.rows[0][0]);
-        long long offset = 0;
+        std::vector<std::string> best;
         if (around > 0) {
-            const DbResult best = s.Run("player_best", {key, std::to_string(around)});
-            if (!best.Ok()) return FromDb(best);
-            if (!best.rows.empty()) {
-                const auto& b = best.rows[0];
-                const DbResult rank = s.Run("rank_of", {key, b[0], b[1], b[2]});
-                if (!rank.Ok()) return FromDb(rank);
-                const long long at = rank.rows.empty() ? 1 : Number(rank.rows[0][0]);
-                offset = std::max(0LL, at - 1 - limit / 2);
-            }
+            const DbResult found = s.Run("player_best", {key, std::to_string(around)});
+            if (!found.Ok()) return FromDb(found);
+            if (!found.rows.empty()) best = found.rows[0];  // score, at_ms, run_id
         }
-        const DbResult page = s.Run("board_page", {key, std::to_string(limit), std::to_string(offset)});
-        if (!page.Ok()) return FromDb(page);
-        long long rank = offset;
-        for (const auto& row : page.rows) {
-            BoardEntry e;
-            e.rank = ++rank;
-            e.replay = Number(row[0]);
-            e.name = row[1];
-            e.score = static_cast<int>(Number(row[2]));
-            e.atMs = Number(row[3]);
-            out.entries.push_back(e);
+        if (best.empty()) {
+            const DbResult page = s.Run("board_page", {key, std::to_string(limit), "0"});
+            if (!page.Ok()) return FromDb(page);
+            long long rank = 0;
+            for (const auto& row : page.rows)
+                out.entries.push_back({++rank, row[1], static_cast<int>(Number(row[2])), Number(row[3]), Number(row[0])});
+            return Outcome();
+        }
+        // Around an entry: walk the index both ways from it, never from the top.
+        long long rank = 0;
+        DbResult failed;
+        if (!RankOf(s, key, best[0], best[1], best[2], rank, failed)) return FromDb(failed);
+        const std::string& score = best[0];
+        const int wantAhead = std::min<long long>(limit / 2, rank - 1);
+        Rows ahead;
+        const DbResult same = s.Run("ahead_same", {key, score, best[1], best[2], std::to_string(wantAhead)});
+        if (!same.Ok()) return FromDb(same);
+        ahead = same.rows;
+        if (static_cast<int>(ahead.size()) < wantAhead) {
+            const DbResult higher = s.Run("ahead_higher", {key, score, std::to_string(wantAhead - ahead.size())});
+            if (!higher.Ok()) return FromDb(higher);
+            ahead.insert(ahead.end(), higher.rows.begin(), higher.rows.end());
+        }
+        Rows rows(ahead.rbegin(), ahead.rend());
+        const long long wantFrom = limit - static_cast<long long>(rows.size());
+        const DbResult from = s.Run("from_same", {key, score, best[1], best[2], std::to_string(wantFrom)});
+        if (!from.Ok()) return FromDb(from);
+        rows.insert(rows.end(), from.rows.begin(), from.rows.end());
+        if (static_cast<long long>(from.rows.size()) < wantFrom) {
+            const DbResult lower =
+                s.Run("from_lower", {key, score, std::to_string(wantFrom - static_cast<long long>(from.rows.size()))});
+            if (!lower.Ok()) return FromDb(lower);
+            rows.insert(rows.end(), lower.rows.begin(), lower.rows.end());
+        }
+        std::map<std::string, std::string> names;
+        long long at = rank - static_cast<long long>(ahead.size());
+        for (const auto& row : rows) {  // run_id, player_id, score, at_ms
+            auto name = names.find(row[1]);
+            if (name == names.end()) {
+                const DbResult n = s.Run("player_name", {row[1]});
+                if (!n.Ok()) return FromDb(n);
+                name = names.emplace(row[1], n.rows.empty() ? "" : n.rows[0][0]).first;
+            }
+            out.entries.push_back({at++, name->second, static_cast<int>(Number(row[2])), Number(row[3]), Number(row[0])});
         }
         return Outcome();
     });
@@ -275,5 +338,10 @@ StoreStatus Store::Fill(const std::string& key, long long first, long long count
         });
         if (st != StoreStatus::Ok) return st;
     }
-    return StoreStatus::Ok;
+    return Transact(m_db, true, [&](DbSession& s) {
+        const DbResult n = s.Run("score_set", {key});
+        if (!n.Ok()) return FromDb(n);
+        const DbResult band = s.Run("band_set", {key});
+        return band.Ok() ? Outcome() : FromDb(band);
+    });
 }

@@ -41,6 +41,12 @@ def prepare(ports, count):
     return [(port, secret, run["run"], text) for (port, secret, run), text in zip(jobs, texts)]
 
 
+def players_of(port, secret):
+    """The number of the player whose secret this is (renaming to the same name answers it)."""
+    name = "bottom_%s" % os.urandom(3).hex()
+    return b.call(port, "PATCH", "/api/v1/players/me", {"name": name}, secret).json()["player"]
+
+
 def submit_all(jobs, concurrency):
     def one(job):
         port, secret, run, text = job
@@ -90,6 +96,16 @@ def reads(work):
         out = json.loads(subprocess.run([LOAD, str(server.port), "/api/v1/boards/open?period=all&limit=10",
                                          str(READ_RATE), str(READ_SECONDS), "64"], check=True, capture_output=True,
                                         text=True).stdout)
+        # A page around a player far down the board: one real run, its low score submitted last.
+        port, secret, run, text = prepare([server.port], 1)[0]
+        submitted = b.call(port, "POST", "/api/v1/runs/%d/replay" % run, text, secret).json()
+        me = b.call(port, "GET", "/api/v1/boards/open?period=all&limit=1&around=%d" % players_of(port, secret)).json()
+        around = json.loads(subprocess.run([LOAD, str(server.port), "/api/v1/boards/open?period=all&limit=10&around=%d"
+                                            % players_of(port, secret), str(READ_RATE), str(READ_SECONDS), "64"],
+                                           check=True, capture_output=True, text=True).stdout)
+        around["player_rank"] = me["entries"][0]["rank"]
+        around["score"] = submitted["score"]
+        out["around"] = around
     finally:
         server.stop()
     out.update({"entries": BOARD_ENTRIES, "fill_seconds": round(filled, 1), "target_rate": READ_RATE,
@@ -123,6 +139,7 @@ def main():
         results = {"cores": os.cpu_count(), "verification": verification(work), "reads": reads(work),
                    "scale_out": scale_out(work)}
     finally:
+        b.kill_leftovers()
         shutil.rmtree(work, ignore_errors=True)
     print(json.dumps(results, indent=2))
     v, r, s = results["verification"], results["reads"], results["scale_out"]
@@ -133,6 +150,11 @@ def main():
           "p99 <= 10 ms at >= 2000 req/s | %s |" % (r["entries"], r["target_rate"], r["rate"], r["p50_ms"], r["p99_ms"],
                                                    "yes" if r["p99_ms"] <= 10 and r["rate"] >= 2000 * 0.98 and
                                                    r["failed"] == 0 else "NO"))
+    a = r["around"]
+    print("| board reads around the player at rank %d of %d: achieved, p50, p99 | %.0f req/s, %.2f ms, %.2f ms | "
+          "p99 <= 10 ms at >= 2000 req/s | %s |" % (a["player_rank"], r["entries"] + 1, a["rate"], a["p50_ms"],
+                                                   a["p99_ms"], "yes" if a["p99_ms"] <= 10 and a["rate"] >= 2000 * 0.98
+                                                   and a["failed"] == 0 else "NO"))
     print("| three servers on PostgreSQL / one (%d workers each) | %.2f / %.2f = %.3f | >= 2.5 | %s |"
           % (s["workers_per_server"], s["three_servers_per_second"], s["one_server_per_second"], s["ratio"],
              "yes" if s["ratio"] >= 2.5 else "NO"))

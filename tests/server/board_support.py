@@ -2,7 +2,9 @@
 """What the board server's tests share: our own server and a PostgreSQL 15
 started in temporary folders on the loopback address, HTTP calls, and replays
 made by the game's own headless run."""
+import atexit
 import concurrent.futures
+import ctypes
 import hashlib
 import hmac
 import http.client
@@ -14,6 +16,7 @@ import shutil
 import signal
 import socket
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -61,6 +64,21 @@ def free_port():
         return s.getsockname()[1]
 
 
+STARTED = []  # every server started, so that a failed test leaves none running
+
+
+def _die_with_parent():
+    # PR_SET_PDEATHSIG: a server outlives no driver, even one killed outright.
+    ctypes.CDLL("libc.so.6", use_errno=True).prctl(1, signal.SIGKILL)
+
+
+def kill_leftovers():
+    for server in STARTED:
+        if server.proc and server.proc.poll() is None:
+            server.proc.kill()
+            server.proc.wait(30)
+
+
 class Server:
     """A tarvik-server process; port 0 lets it pick, and its first line says which."""
 
@@ -73,7 +91,8 @@ class Server:
     def start(self):
         self.err = open(os.path.join(self.log_dir, "server-%d.err" % time.monotonic_ns()), "w")
         self.proc = subprocess.Popen([SERVER, "--listen", "127.0.0.1:0"] + self.args, stdout=subprocess.PIPE,
-                                     stderr=self.err, text=True)
+                                     stderr=self.err, text=True, preexec_fn=_die_with_parent)
+        STARTED.append(self)
         line = self.proc.stdout.readline()
         m = re.search(r"listening on http://127\.0\.0\.1:(\d+)/", line)
         if not m:
@@ -112,6 +131,10 @@ class Postgres:
 
     def __init__(self):
         self.dir = tempfile.mkdtemp(prefix="tarvik-pg-")
+        self.closed = False
+        # pg_ctl's server lives on its own: stop it on every way out but SIGKILL.
+        atexit.register(self.close)
+        signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
         os.chmod(self.dir, 0o755)
         self.data = os.path.join(self.dir, "data")
         self.port = free_port()
@@ -144,6 +167,9 @@ class Postgres:
         return self.uri(name)
 
     def close(self):
+        if self.closed:
+            return
+        self.closed = True
         try:
             self.ctl("stop", "-m", "fast")
         finally:

@@ -9,6 +9,7 @@ import itertools
 import os
 import secrets
 import shutil
+import subprocess
 import tempfile
 import threading
 import time
@@ -33,9 +34,13 @@ def setUpModule():
 
 
 def tearDownModule():
+    b.kill_leftovers()
     if PG:
         PG.close()
-    shutil.rmtree(WORK, ignore_errors=True)
+    if os.environ.get("TARVIK_BOARD_KEEP"):  # the servers' logs, for a failure's post-mortem
+        print("kept", WORK)
+    else:
+        shutil.rmtree(WORK, ignore_errors=True)
 
 
 def fresh_board():
@@ -197,6 +202,12 @@ class Submissions(BoardCase):
         served = b.call(self.port, "GET", "/api/v1/replays/%d" % j["replay"])
         self.assertEqual((served.status, served.body), (200, text))
         self.assertTrue(served.headers["content-type"].startswith("text/plain"))
+        # The game itself accepts what the server hands out.
+        path = os.path.join(WORK, "served-%d.txt" % j["replay"])
+        with open(path, "w") as f:
+            f.write(served.body)
+        checked = subprocess.run([b.GAME, "--verify", path], capture_output=True, text=True)
+        self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
         for period in ["week", "all"]:
             page = b.call(self.port, "GET", "/api/v1/boards/open?period=%s&limit=1&around=%d" % (period, pid)).json()
             self.assertEqual(page["entries"][0]["replay"], j["replay"], page)
@@ -258,6 +269,13 @@ class Submissions(BoardCase):
         self.assertIsNone(r["rank"], r)
         r = submit(self.port, secret, ranked["run"], text).json()
         self.assertGreaterEqual(r["rank"], 1, r)
+        self.assertTrue(r["ranked"], r)
+
+    def test_open_runs_answer_ranked(self):
+        _, secret = new_player(self.port)
+        run = new_run(self.port, secret, "open")
+        r = submit(self.port, secret, run["run"], b.make_replay(run["seed"])).json()
+        self.assertEqual((r["ranked"], r["rank"] >= 1), (True, True), r)
 
 
 class Boards(BoardCase):
@@ -277,10 +295,18 @@ class Boards(BoardCase):
         self.assertEqual([e["rank"] for e in page["entries"]], list(range(1, len(players) + 1)))
         want = sorted(((s, r) for _, s, r in players), key=lambda x: (-x[0], x[1]))
         self.assertEqual(got, want)
-        # around: the player's entry sits in the middle of the page.
-        pid, score, run = players[-1]
-        page = b.call(self.port, "GET", "/api/v1/boards/daily/%s?limit=3&around=%d" % (day, pid)).json()
-        self.assertIn(run, [e["replay"] for e in page["entries"]])
+        # around: a window of the whole board, the player's entry at its middle (or as near as the ends allow).
+        whole = [(e["rank"], e["replay"], e["name"], e["score"]) for e in
+                 b.call(self.port, "GET", "/api/v1/boards/daily/%s?limit=100" % day).json()["entries"]]
+        for pid, _, run in players:
+            for limit in (1, 2, 3, 4):
+                with self.subTest(player=pid, limit=limit):
+                    page = b.call(self.port, "GET",
+                                  "/api/v1/boards/daily/%s?limit=%d&around=%d" % (day, limit, pid)).json()
+                    got = [(e["rank"], e["replay"], e["name"], e["score"]) for e in page["entries"]]
+                    at = [w[1] for w in whole].index(run)
+                    first = max(0, at - limit // 2)
+                    self.assertEqual(got, whole[first:first + limit])
 
     def test_board_queries(self):
         cases = [("/api/v1/boards/daily/2027-13-32", 400), ("/api/v1/boards/daily/2027-02-29", 400),
@@ -403,6 +429,65 @@ class Workers(BoardCase):
                 pass
         self.assertNotEqual(self.worker(), stuck)
         self.assertEqual(self.submit_new().status, 200)
+
+
+@unittest.skipUnless(BACKEND == "sqlite", "the schema test writes the SQLite file itself")
+class Schema(unittest.TestCase):
+    def test_a_newer_schema_is_refused_and_left_alone(self):
+        import sqlite3
+        data = fresh_board()[1]
+        server = b.Server(server_args(["--data", data]), WORK).start()
+        server.stop()
+        db = os.path.join(data, "board.db")
+        with sqlite3.connect(db) as c:
+            newest = c.execute("SELECT max(version) FROM schema_version").fetchone()[0]
+            self.assertGreaterEqual(newest, 2)
+            c.execute("INSERT INTO schema_version (version) VALUES (99)")
+        with sqlite3.connect(db) as c:
+            c.execute("PRAGMA wal_checkpoint(TRUNCATE)")
+        with open(db, "rb") as f:
+            before = f.read()
+        done = subprocess.run([b.SERVER, "--listen", "127.0.0.1:0", "--data", data, "--workers", "1"],
+                              capture_output=True, text=True, timeout=60)
+        self.assertEqual(done.returncode, 1)
+        self.assertIn("version 99", done.stderr)
+        with open(db, "rb") as f:
+            self.assertEqual(f.read(), before)
+
+
+    def test_entries_of_version_1_are_counted_when_migrated(self):
+        import sqlite3
+        data = fresh_board()[1]
+        server = b.Server(server_args(["--data", data]), WORK).start()
+        players = []
+        for i in range(4):
+            pid, secret = new_player(server.port)
+            run = new_run(server.port, secret)
+            self.assertEqual(submit(server.port, secret, run["run"], b.make_replay(run["seed"], i)).status, 200)
+            players.append(pid)
+        server.stop()
+        with sqlite3.connect(os.path.join(data, "board.db")) as c:  # back to the first version's tables
+            c.execute("DROP TABLE score_counts")
+            c.execute("DROP TABLE band_counts")
+            c.execute("DELETE FROM schema_version WHERE version >= 2")
+        server = b.Server(server_args(["--data", data]), WORK).start()
+        try:
+            whole = b.call(server.port, "GET", "/api/v1/boards/open?period=all&limit=100").json()["entries"]
+            self.assertEqual(len(whole), 4)
+            for pid in players:
+                page = b.call(server.port, "GET", "/api/v1/boards/open?period=all&limit=1&around=%d" % pid).json()
+                mine = [e for e in whole if e["replay"] == page["entries"][0]["replay"]]
+                self.assertEqual(page["entries"], mine)
+            with sqlite3.connect(os.path.join(data, "board.db")) as c:
+                counted = c.execute("SELECT board_key, score, n FROM score_counts ORDER BY 1, 2").fetchall()
+                grouped = c.execute("SELECT board_key, score, count(*) FROM entries GROUP BY 1, 2 ORDER BY 1, 2").fetchall()
+                banded = c.execute("SELECT board_key, band, n FROM band_counts ORDER BY 1, 2").fetchall()
+                bands = c.execute("SELECT board_key, score / 64, count(*) FROM entries GROUP BY 1, 2 ORDER BY 1, 2").fetchall()
+            self.assertTrue(grouped)
+            self.assertEqual(counted, grouped)
+            self.assertEqual(banded, bands)
+        finally:
+            server.stop()
 
 
 class Site(unittest.TestCase):
