@@ -32,8 +32,8 @@ const KeyBinding kKeys[] = {
     {"F11, Alt+Enter", {K::F11, K::AltEnter}, A::Fullscreen, InputKind::Press, "fullscreen on / off"},
     {"F10", {K::F10}, A::Scale, InputKind::Press, "scaling: integer or fill (also --scale)"},
     {"Esc", {K::Escape}, A::Escape, InputKind::Press,
-     "pause menu: Resume / Quit (Up / Down and Enter, or the mouse; Esc again resumes, Q quits); closes the "
-     "statistics screen; goes back from the settings screen; ends a replay"},
+     "pause menu: Resume / How to play / Statistics / Online board / Quit (Up / Down and Enter, or the mouse; "
+     "Esc again resumes, Q quits); closes the statistics screen; goes back from the settings screen; ends a replay"},
 };
 
 }  // namespace
