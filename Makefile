@@ -164,6 +164,7 @@ test-web: web build web-node
 	$(WEB_TEST_ENV) node web/test/store.test.cjs
 	$(WEB_TEST_ENV) node web/test/offline.test.cjs
 	$(WEB_TEST_ENV) node web/test/layout.test.cjs
+	$(WEB_TEST_ENV) node web/test/board.test.cjs
 
 # The browser build against its yardsticks (web/test/bench.cjs): transfer,
 # first frame against an empty emscripten page, CPU a frame against the
