@@ -14,6 +14,7 @@
 #include "GameEventsFanOut.h"
 #include "GameView.h"
 #include "HistoryRecorder.h"
+#include "OspHost.h"
 #include "ScoreDbManager.h"
 #include "SettingsDb.h"
 #include "StatsScreen.h"
@@ -39,6 +40,11 @@ std::string gameReplayName;
 namespace {
 
 constexpr int kOkActionId = 101;
+
+// The board screen's own input never reaches the game, and the core that
+// verifies a kept game has no board screen: such input stays out of the
+// record and the history, so the game replays the same without it.
+void LeftOut() { Osp::Host::LeaveInputOutOfRecord(); }
 
 // The player's volumes of an earlier run, given to the players before the
 // first sound. The silent rule runs again after them, so a phone that is
@@ -199,7 +205,7 @@ void Form1::OnTimerExpired(Osp::Base::Runtime::Timer& timer) {
 
 void Form1::OnTouchPressed(const Control&, const Point& currentPosition, const TouchEventInfo&) {
     if (m_attract.SwallowTouch(m_game, false)) return;
-    if (BoardScreen::Touch(m_game, Osp::Ui::TOUCH_PRESSED, currentPosition.x, currentPosition.y)) return;
+    if (BoardScreen::Touch(m_game, Osp::Ui::TOUCH_PRESSED, currentPosition.x, currentPosition.y)) return LeftOut();
     if (m_stats.Touch(m_game, Osp::Ui::TOUCH_PRESSED, currentPosition.x, currentPosition.y)) return;
     m_game.TouchPressed(currentPosition.x, currentPosition.y);
 }
@@ -208,14 +214,14 @@ void Form1::OnTouchLongPressed(const Control&, const Point&, const TouchEventInf
 
 void Form1::OnTouchReleased(const Control&, const Point& currentPosition, const TouchEventInfo&) {
     if (m_attract.SwallowTouch(m_game, true)) return;
-    if (BoardScreen::Touch(m_game, Osp::Ui::TOUCH_RELEASED, currentPosition.x, currentPosition.y)) return;
+    if (BoardScreen::Touch(m_game, Osp::Ui::TOUCH_RELEASED, currentPosition.x, currentPosition.y)) return LeftOut();
     if (m_stats.Touch(m_game, Osp::Ui::TOUCH_RELEASED, currentPosition.x, currentPosition.y)) return;
     m_game.TouchReleased(currentPosition.x, currentPosition.y);
 }
 
 void Form1::OnTouchMoved(const Control&, const Point& currentPosition, const TouchEventInfo&) {
     if (m_attract.SwallowTouch(m_game, false)) return;
-    if (BoardScreen::Touch(m_game, Osp::Ui::TOUCH_MOVED, currentPosition.x, currentPosition.y)) return;
+    if (BoardScreen::Touch(m_game, Osp::Ui::TOUCH_MOVED, currentPosition.x, currentPosition.y)) return LeftOut();
     if (m_stats.Touch(m_game, Osp::Ui::TOUCH_MOVED, currentPosition.x, currentPosition.y)) return;
     m_game.TouchMoved(currentPosition.x, currentPosition.y);
 }
@@ -228,7 +234,7 @@ void Form1::OnKeyPressed(const Control&, KeyCode keyCode) {
     if (m_attract.SwallowKey(m_game)) return;
     AudioPlay& audio = m_game.m_audio;
     audio.CheckIFSlientAudio();
-    if (BoardScreen::Key(m_game, keyCode)) return;
+    if (BoardScreen::Key(m_game, keyCode)) return LeftOut();
     if (m_stats.Key(m_game, keyCode)) return;
     if (m_dress.Key(m_game, keyCode)) return;
 

@@ -94,6 +94,7 @@ void Runner::Deliver(const InputEvent& event) {
     using Osp::Ui::TouchStatus;
     Osp::Ui::Controls::Form* form = CurrentForm();
     bool delivered = true;
+    TakeInputLeftOut();
     switch (event.kind) {
         case InputKind::Press:
         case InputKind::Move:
@@ -144,6 +145,7 @@ void Runner::Deliver(const InputEvent& event) {
             if (m_config.silentChanged) m_config.silentChanged(event.kind == InputKind::SilentOn);
             break;
     }
+    if (TakeInputLeftOut()) delivered = false;
     if (delivered && m_record.IsOpen()) {
         InputEvent numbered = event;
         numbered.frame = m_nextFrame;

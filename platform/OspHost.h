@@ -37,6 +37,14 @@ public:
 void SetCurrentRun(IAppRun* run);
 IAppRun* GetCurrentRun();
 
+// Said by the application while it handles an input event that a screen of
+// its own took before the game could see it (the board screen): the run
+// leaves that event out of its record and of the frame observer, so that a
+// kept game holds only what the game was given and replays the same without
+// the screen. TakeInputLeftOut reads the mark and clears it.
+void LeaveInputOutOfRecord();
+bool TakeInputLeftOut();
+
 // Execute hands the whole run to the entry: create the application through
 // the factory, drive it to its end, and give the outcome. Without an entry,
 // Execute fails with E_INVALID_STATE.

@@ -257,5 +257,17 @@ int DrawPendingControls() {
 
 bool HasPendingRedraw() { return !PendingRedraws().empty(); }
 
+namespace {
+bool g_inputLeftOut = false;
+}  // namespace
+
+void LeaveInputOutOfRecord() { g_inputLeftOut = true; }
+
+bool TakeInputLeftOut() {
+    const bool was = g_inputLeftOut;
+    g_inputLeftOut = false;
+    return was;
+}
+
 }  // namespace Host
 }  // namespace Osp

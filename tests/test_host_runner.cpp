@@ -48,6 +48,9 @@ long long Now() {
 
 void Log(const std::string& what) { g_log.push_back(what + " @" + std::to_string(Now())); }
 
+// Set by a test: touches at x >= 200 are taken by a screen of the probe's own.
+bool g_leaveOutRightHalf = false;
+
 // Paced like the game's form: 100 ms first, 34 ms after every expiry.
 class ProbeForm : public Ui::Controls::Form,
                   public Base::Runtime::ITimerEventListener,
@@ -101,6 +104,7 @@ public:
 private:
     void Touch(const char* what, const Graphics::Point& p) {
         Log(std::string(what) + " " + std::to_string(p.x) + " " + std::to_string(p.y));
+        if (g_leaveOutRightHalf && p.x >= 200) Host::LeaveInputOutOfRecord();
     }
 };
 
@@ -171,6 +175,7 @@ protected:
         g_onInit = nullptr;
         g_quitAtFrame = 0;
         g_form = nullptr;
+        g_leaveOutRightHalf = false;
         Host::SetFrameObserver(&m_frames);
         Host::SetSilentMode(false);
     }
@@ -248,6 +253,32 @@ TEST_F(RunnerTest, WithoutFramesAHeadlessRunEndsAfterTheLastScriptedFrame) {
         EXPECT_EQ(g_log[g_log.size() - 5], "frame " + std::to_string(c.lastFrame) + " @" +
                                                std::to_string(100 + 34 * (c.lastFrame - 1)));
     }
+}
+
+// Input that a screen of the application's own took (it said so while
+// handling it) reached the application but stays out of the record and of
+// the observer, from which the history keeps its games; the rest stays in,
+// in its order.
+TEST_F(RunnerTest, InputTakenByTheApplicationsOwnScreenStaysOutOfTheRecord) {
+    class Heard : public FrameLog {
+    public:
+        void OnInputDelivered(const InputEvent& e) override { events.push_back(Host::FormatInputEvent(e)); }
+        std::vector<std::string> events;
+    } heard;
+    Host::SetFrameObserver(&heard);
+    g_leaveOutRightHalf = true;
+    Host::RunConfig config;
+    config.headless = true;
+    config.frames = 3;
+    config.script = {Event(2, InputKind::Press, 300, 20), Event(2, InputKind::Release, 300, 20),
+                     Event(2, InputKind::Press, 10, 20), Event(3, InputKind::Move, 250, 21),
+                     Event(3, InputKind::Release, 11, 21), Event(3, InputKind::KeyUp)};
+    ASSERT_EQ(Run(config), Base::E_SUCCESS);
+    const std::vector<std::string> expected = {"2 press 10 20", "3 release 11 21", "3 key up"};
+    EXPECT_EQ(heard.events, expected);
+    int touches = 0;
+    for (const std::string& line : g_log) touches += line.rfind("press ", 0) == 0 || line.rfind("release ", 0) == 0;
+    EXPECT_EQ(touches, 4) << "every touch still reaches the application";
 }
 
 TEST_F(RunnerTest, TheApplicationCanEndTheRunItself) {
