@@ -148,6 +148,14 @@ web-run: web
 	@echo "web: http://127.0.0.1:$(WEB_PORT)/"
 	@cd $(WEB_BUILD)/site && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
 
+# The README's commands on a newcomer's machine: a fresh minimal Debian 12
+# made by mmdebstrap, the committed tree (HEAD) cloned in, nothing of this
+# machine's packages or caches inside (tools/test-fresh.sh; needs root or sudo).
+FRESH_CMDS ?= make test && make web && make test-web
+.PHONY: test-fresh
+test-fresh:
+	@JOBS=$(JOBS) CMAKE_ARGS="$(CMAKE_ARGS)" bash tools/test-fresh.sh "$(FRESH_CMDS)"
+
 # The browser tests drive Debian's Chromium through puppeteer-core, installed
 # by npm (the committed lock) into the build folder, once per lock.
 WEB_NODE = $(WEB_BUILD)/node
