@@ -76,7 +76,24 @@ cleanup() {
 }
 trap cleanup EXIT
 tar -xf "$base" -C "$root"
+# The machine's way onto the network comes along (it is no package and
+# installs nothing): its name servers, and the certificate authorities it
+# added itself, which a proxy between it and the registries may need.
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+extra_ca=0
+for crt in /usr/local/share/ca-certificates/*.crt; do
+  [ -f "$crt" ] || continue
+  mkdir -p "$root/usr/local/share/ca-certificates"
+  cp "$crt" "$root/usr/local/share/ca-certificates/"
+  extra_ca=1
+done
+prepare=":"
+# Node.js reads only its own list unless told; npm runs under it.
+node_ca=()
+if [ "$extra_ca" = 1 ]; then
+  prepare="update-ca-certificates >/dev/null 2>&1"
+  node_ca=(NODE_EXTRA_CA_CERTS=/etc/ssl/certs/ca-certificates.crt)
+fi
 git clone -q --no-hardlinks "$src" "$root/src/tarvik"
 git -C "$root/src/tarvik" checkout -q --detach "$(git rev-parse HEAD)"
 
@@ -94,7 +111,7 @@ unshare --mount --propagation private --pid --fork bash -c '
 ' fresh "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 CI=true \
   PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
   ${JOBS:+JOBS="$JOBS"} ${CMAKE_ARGS:+CMAKE_ARGS="$CMAKE_ARGS"} \
-  bash -c "cd /src/tarvik && $cmds" >"$log" 2>&1
+  "${node_ca[@]}" bash -c "$prepare && cd /src/tarvik && $cmds" >"$log" 2>&1
 rc=$?
 set -e
 tail -n 12 "$log"
