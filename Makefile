@@ -170,6 +170,7 @@ test-web: WEB_DEPS_ARGS = --test
 test-web: web build web-node
 	$(WEB_TEST_ENV) node web/test/exact.test.cjs
 	$(WEB_TEST_ENV) node web/test/store.test.cjs
+	$(WEB_TEST_ENV) node web/test/keep.test.cjs
 	$(WEB_TEST_ENV) node web/test/offline.test.cjs
 
 # The browser build against its yardsticks (web/test/bench.cjs): transfer,
