@@ -28,7 +28,7 @@ ART_BUILD ?= build-art
 PACKAGE_BUILD ?= build-package
 
 .PHONY: art art-preview all deps configure build build-game run test test-sanitize configure-sanitize soak fuzz bench clean \
-	install package repro-check docs bench-hardening
+	install uninstall package repro-check docs bench-hardening
 
 all: build
 
@@ -86,9 +86,18 @@ bench-hardening: build
 	TARVIK_BENCH_PLAIN_GAME=$(CURDIR)/$(PLAIN_BUILD)/app/tarvik ./$(BUILD)/bench/tarvik_bench \
 	  --benchmark_filter='BM_Game(Plain|Hardened)' $(BENCH_ARGS)
 
-# PREFIX=DIR installs under DIR instead of the configured prefix.
+# PREFIX=DIR installs under DIR instead of the configured prefix. The
+# folders it makes are 0755 whatever the caller's umask (CMake makes them
+# through the umask). The list of what it installed is kept apart from
+# CMake's own (which the tests' installs overwrite), for `make uninstall`.
 install: build
-	cmake --install $(BUILD) $(if $(PREFIX),--prefix "$(PREFIX)")
+	umask 022 && cmake --install $(BUILD) $(if $(PREFIX),--prefix "$(PREFIX)")
+	@cp $(BUILD)/install_manifest.txt $(BUILD)/installed-files.txt
+
+# Removes what the last `make install` of this build folder put in place;
+# the player's scores and settings stay (tools/uninstall.sh).
+uninstall:
+	@bash tools/uninstall.sh $(BUILD)/installed-files.txt
 
 # Two builds of HEAD in two folders must give the same executable and the
 # same packages; a build without hardening must play the same game.
