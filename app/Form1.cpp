@@ -34,11 +34,6 @@ bool gameNoDemo = false;
 namespace {
 
 constexpr int kOkActionId = 101;
-constexpr int kVolumeStep = 5;
-constexpr int kVolumeCeiling = 90;        // the highest volume that may still grow by a step
-// The player states in which a volume can be set (every opened player).
-constexpr int kLowestReadyState = 2;
-constexpr int kHighestReadyState = 6;
 
 // The player's volumes of an earlier run, given to the players before the
 // first sound. The silent rule runs again after them, so a phone that is
@@ -200,23 +195,8 @@ void Form1::OnKeyPressed(const Control&, KeyCode keyCode) {
     if (StatsScreen::Key(m_game, keyCode)) return;
     if (ScreenDress::Key(m_game, keyCode)) return;
 
-    for (const SoundEffect& effect : SOUND_EFFECTS) {
-        const Osp::Media::Player* player = audio.*effect.player;
-        if (!player) return;
-        const int state = player->GetState();
-        if (state < kLowestReadyState || state > kHighestReadyState) return;
-    }
-
-    if (keyCode == Osp::Ui::KEY_SIDE_UP) {
-        for (const SoundEffect& effect : SOUND_EFFECTS)
-            if (*effect.volume <= kVolumeCeiling) *effect.volume += kVolumeStep;
-    } else if (keyCode == Osp::Ui::KEY_SIDE_DOWN) {
-        for (const SoundEffect& effect : SOUND_EFFECTS)
-            if (*effect.volume >= kVolumeStep) *effect.volume -= kVolumeStep;
-    } else {
-        return;
-    }
-    for (const SoundEffect& effect : SOUND_EFFECTS) (audio.*effect.player)->SetVolume(*effect.volume);
+    if (keyCode != Osp::Ui::KEY_SIDE_UP && keyCode != Osp::Ui::KEY_SIDE_DOWN) return;
+    if (!StepEffectVolumes(audio, keyCode == Osp::Ui::KEY_SIDE_UP ? 1 : -1)) return;
     // Stored at once, so that a run that is killed keeps what the player chose.
     StoreVolumes();
 }

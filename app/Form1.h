@@ -7,6 +7,7 @@
 
 #include "Attract.h"
 #include "FirstHint.h"
+#include "GameRun.h"  // the game's pace
 #include "RewardCues.h"
 #include "OspRuntime.h"
 #include "OspUi.h"
@@ -21,8 +22,8 @@ public:
     // The frame timer: its first period, also after every return to the
     // foreground, and its period from then on, the game's pace (motion is
     // per frame).
-    static constexpr int kFirstFramePeriodMs = 100;
-    static constexpr int kFramePeriodMs = 34;
+    static constexpr int kFirstFramePeriodMs = kGameFirstFramePeriodMs;
+    static constexpr int kFramePeriodMs = kGameFramePeriodMs;
 
     Form1();
     // Cancels and releases the frame timer, so that it never calls a dead form.

@@ -184,7 +184,7 @@ int main(int argc, char* argv[]) {
         if (!Osp::Host::LoadScript(line.input, script, error, &text))
             return Usage("script " + Osp::Host::QuoteOutside(line.input) + ": " + error);
         config.script = script.events;
-        inputDay = DailyGame::DayInScript(text);
+        inputDay = DayInScript(text);
     }
 
     // A replay plays its own script, where nothing of the player's is read
@@ -222,7 +222,7 @@ int main(int argc, char* argv[]) {
     // A DAILY GAME click plays the run's day: the script's, or today's, which a record keeps.
     DailyGame::SetRunDay(inputDay ? inputDay : UtcDay(std::time(nullptr)));
     if (!line.record.empty()) config.recordComments.push_back("seed " + std::to_string(gameSeed.value));
-    if (!line.record.empty()) config.recordComments.push_back(DailyGame::DayNote(DailyGame::RunDay()));
+    if (!line.record.empty()) config.recordComments.push_back(DayNote(DailyGame::RunDay()));
 
 
     TraceWriter trace;

@@ -23,7 +23,9 @@ public:
 };
 // The host a run takes (HostChoice.cpp on the desktop).
 std::unique_ptr<HostLoop> MakeHost(const RunConfig& config);
-// Headless, on a virtual clock (HostHeadless.cpp).
+// Scripted on a virtual clock, touching no device (HostScripted.cpp).
+std::unique_ptr<HostLoop> MakeScriptedHost(const RunConfig& config);
+// Headless on the desktop: the scripted loop with SDL's settings (HostHeadless.cpp).
 std::unique_ptr<HostLoop> MakeHeadlessHost(const RunConfig& config);
 // In a window on SDL video (HostWindow.cpp).
 std::unique_ptr<HostLoop> MakeWindowHost(const RunConfig& config);

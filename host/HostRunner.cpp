@@ -9,7 +9,6 @@
 #include <cstdio>
 
 #include "HostLoop.h"
-#include "HostPng.h"
 #include "OspHost.h"
 #include "OspLog.h"
 #include "OspSystem.h"
@@ -39,7 +38,7 @@ Osp::Base::result RunConfigured(Osp::App::ApplicationFactory factory) {
 
 }  // namespace
 
-void ConfigureRun(const RunConfig& config) {
+void ConfigureRunOn(const RunConfig& config) {
     g_config = config;
     SetRunEntry(&RunConfigured);
 }
@@ -206,8 +205,8 @@ bool Runner::WriteScreenshot() {
     if (m_config.screenshotPath.empty()) return true;
     const Osp::Ui::Controls::Form* form = CurrentForm();
     const std::uint32_t* pixels = form ? form->GetSurfacePixels() : nullptr;
-    std::string reason = "the application shows no form";
-    if (pixels && SavePng(m_config.screenshotPath, pixels, form->GetBounds().width, form->GetBounds().height, reason))
+    std::string reason = m_config.savePicture ? "the application shows no form" : "this program writes no pictures";
+    if (pixels && m_config.savePicture && m_config.savePicture(m_config.screenshotPath, pixels, form->GetBounds().width, form->GetBounds().height, reason))
         return true;
     Osp::Log::Say("host", "cannot write the screenshot %s: %s", m_config.screenshotPath.c_str(),
                  reason.c_str());
@@ -220,9 +219,13 @@ Osp::Base::result Runner::Run(Osp::App::ApplicationFactory factory) {
         Osp::Log::Say("host", "an application is already running");
         return E_FAILURE;
     }
+    if (!m_config.host) {
+        Osp::Log::Say("host", "the run has no host to run on");
+        return E_FAILURE;
+    }
     if (!OpenRecord() || !OpenFrameLog()) return E_FAILURE;
-    std::unique_ptr<HostLoop> host = MakeHost(m_config);
-    if (!host->Open()) return E_FAILURE;
+    std::unique_ptr<HostLoop> host = m_config.host(m_config);
+    if (!host || !host->Open()) return E_FAILURE;
 
     g_current = this;
     SetCurrentRun(this);

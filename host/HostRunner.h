@@ -28,8 +28,23 @@
 namespace Osp {
 namespace Host {
 
+class HostLoop;
+struct RunConfig;
+// The host a run takes, made for its configuration.
+using HostMaker = std::unique_ptr<HostLoop> (*)(const RunConfig& config);
+// Writes width x height 0xAARRGGBB pixels (pitch = width) to a file; false
+// with a reason when it cannot.
+using PictureWriter = bool (*)(const std::string& path, const std::uint32_t* pixels, int width, int height,
+                               std::string& reason);
+
 struct RunConfig {
     bool headless = false;
+    // Who runs the loop and who writes the screenshot. ConfigureRun fills
+    // in the program's own where they are unset; ConfigureRunOn takes them
+    // as they are (a run without a host fails, a screenshot without a
+    // writer is not written).
+    HostMaker host = nullptr;
+    PictureWriter savePicture = nullptr;
     std::string title;     // the window's title
     std::string iconPath;  // the window's icon, a framework path ("/Res/..."); empty: the desktop's default
     // Headless: how far the virtual clock moves per frame number while no
@@ -66,8 +81,12 @@ struct RunConfig {
 };
 
 // Applies to the next Execute, and makes Execute run on this runner; the
-// default is a plain window run.
+// default is a plain window run. ConfigureRun is the program's own (the
+// desktop's or the browser's hosts and PNG writer, each where the config
+// names none: HostConfigure.cpp); ConfigureRunOn is what every host shares,
+// for a program that brings its own host (one that only checks games).
 void ConfigureRun(const RunConfig& config);
+void ConfigureRunOn(const RunConfig& config);
 const RunConfig& GetRunConfig();
 
 // Called around every frame the runner draws, on the UI thread.

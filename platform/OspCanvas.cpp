@@ -136,7 +136,20 @@ result Canvas::Construct(std::uint32_t* pixels, int width, int height, int pitch
     return E_SUCCESS;
 }
 
+result Canvas::ConstructDiscarding(int width, int height) {
+    if (width <= 0 || height <= 0) return E_INVALID_ARG;
+    m_own.clear();
+    m_own.shrink_to_fit();
+    m_pixels = nullptr;
+    m_width = width;
+    m_height = height;
+    m_pitch = width;
+    m_discard = true;
+    return E_SUCCESS;
+}
+
 result Canvas::Clear(const Color& color) {
+    if (m_discard) return E_SUCCESS;
     if (!m_pixels) return E_INVALID_STATE;
     SettleClear(true);
     const std::uint32_t argb = color.GetRGB32() | 0xFF000000u;
@@ -148,8 +161,9 @@ result Canvas::Clear(const Color& color) {
 }
 
 result Canvas::FillRectangle(const Color& color, const Rectangle& rect) {
-    if (!m_pixels) return E_INVALID_STATE;
+    if (!m_pixels && !m_discard) return E_INVALID_STATE;
     if (rect.width <= 0 || rect.height <= 0) return E_INVALID_ARG;
+    if (m_discard) return E_SUCCESS;
     const Span xs = ClipSpan(rect.x, rect.width, m_width);
     const Span ys = ClipSpan(rect.y, rect.height, m_height);
     const std::uint32_t argb = color.GetRGB32();
@@ -190,8 +204,9 @@ result Canvas::SetLineWidth(int width) {
 }
 
 result Canvas::DrawBitmap(const Point& point, const Bitmap& bitmap) {
-    if (!m_pixels) return E_INVALID_STATE;
+    if (!m_pixels && !m_discard) return E_INVALID_STATE;
     if (bitmap.GetWidth() <= 0 || bitmap.GetHeight() <= 0) return E_INVALID_ARG;
+    if (m_discard) return E_SUCCESS;
     const Span xs = ClipSpan(point.x, bitmap.GetWidth(), m_width);
     const Span ys = ClipSpan(point.y, bitmap.GetHeight(), m_height);
     if (xs.begin >= xs.end || ys.begin >= ys.end) return E_SUCCESS;
@@ -213,9 +228,10 @@ result Canvas::DrawBitmap(const Point& point, const Bitmap& bitmap) {
 }
 
 result Canvas::DrawBitmap(const Rectangle& rect, const Bitmap& bitmap) {
-    if (!m_pixels) return E_INVALID_STATE;
+    if (!m_pixels && !m_discard) return E_INVALID_STATE;
     if (rect.width <= 0 || rect.height <= 0) return E_INVALID_ARG;
     if (bitmap.GetWidth() <= 0 || bitmap.GetHeight() <= 0) return E_INVALID_ARG;
+    if (m_discard) return E_SUCCESS;
     if (rect.width == bitmap.GetWidth() && rect.height == bitmap.GetHeight())
         return DrawBitmap(Point(rect.x, rect.y), bitmap);
 
@@ -300,9 +316,9 @@ result Canvas::DrawBitmap(const Rectangle& rect, const Bitmap& bitmap) {
 }
 
 result Canvas::DrawText(const Point& point, const Osp::Base::String& text) {
-    if (!m_pixels) return E_INVALID_STATE;
+    if (!m_pixels && !m_discard) return E_INVALID_STATE;
     if (!m_face) return E_INVALID_STATE;
-    if (text.GetLength() == 0) return E_SUCCESS;
+    if (text.GetLength() == 0 || m_discard) return E_SUCCESS;
     const std::shared_ptr<const FontFace::Coverage> glyphs = m_face->Render(text);
     if (!glyphs) return Osp::Base::E_FAILURE;
 

@@ -65,6 +65,7 @@ private:
 }  // namespace
 
 result Canvas::DrawLine(const Point& from, const Point& to) {
+    if (m_discard) return Osp::Base::E_SUCCESS;
     if (!m_pixels) return Osp::Base::E_INVALID_STATE;
     const Blend::Painter painter(m_foreground.GetRGB32());
     if (painter.Invisible()) return Osp::Base::E_SUCCESS;

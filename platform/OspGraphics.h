@@ -204,6 +204,12 @@ public:
     // Host side: draw into a surface owned by somebody else (a window's frame
     // buffer); pixels must stay valid for the canvas's lifetime.
     result Construct(std::uint32_t* pixels, int width, int height, int pitchPixels);
+    // A canvas of the size with no surface at all: every draw checks its
+    // arguments as usual and then draws nothing, so that a run which needs
+    // no picture (a replay being verified) spends nothing on one. The state
+    // (font, colour, line width) is kept as on any canvas.
+    result ConstructDiscarding(int width, int height);
+    bool IsDiscarding() const { return m_discard; }
 
     // Top-left corner at the point, unscaled.
     result DrawBitmap(const Point& point, const Bitmap& bitmap);
@@ -275,6 +281,7 @@ private:
     int m_lineWidth = 1;
     std::shared_ptr<FontFace> m_face;
     bool* m_clearPending = nullptr;
+    bool m_discard = false;
 };
 
 }  // namespace Graphics

@@ -157,6 +157,12 @@ bool IsAudioDeviceOpen();
 // it, a machine with no usable device says so once on stderr and falls back
 // to the same silent driver by itself.
 void UseSilentAudioDevice();
+// Makes players use no audio at all, not even the silent driver: SDL's audio
+// is never started. Players still find their files, keep their volumes and
+// report every clip they start to the play observer; each clip is over as
+// soon as it starts. For runs that only check a game (its rules need no
+// sound). Must come before the first player or after the last; false undoes it.
+void UseNoAudioDevice(bool none = true);
 
 }  // namespace Host
 }  // namespace Osp

@@ -55,6 +55,7 @@ struct State {
     int shares = 0;
     bool open = false;
     bool silentRequested = false;  // the host wants the dummy driver
+    bool noDevice = false;         // the host wants no audio at all (UseNoAudioDevice)
     bool realDeviceFailed = false; // tried once; later opens go straight to dummy
     std::vector<bool> channelUsed;
     Osp::Host::PlayObserver observer = nullptr;
@@ -139,6 +140,7 @@ void Close();
 // Settles an opening the thread has finished (or, with wait, will finish).
 void Finish(bool wait) {
     State& s = S();
+    if (s.noDevice) return;
     if (!s.opening || (!wait && !s.done.load(std::memory_order_acquire))) return;
     SDL_WaitThread(s.opener, nullptr);
     s.opener = nullptr;
@@ -180,8 +182,8 @@ int AcquireChannel() {
     ++s.shares;
     // A failed open is retried by the next player: the host may have
     // switched to the silent device in between.
-    if (s.opening) {
-        // Its channels come when the opening is settled.
+    if (s.opening || s.noDevice) {
+        // Its channels come when the opening is settled (never, without a device).
     } else if (!s.open) {
         Open();
     } else if (channel >= Mix_AllocateChannels(-1)) {
@@ -212,7 +214,9 @@ bool IsOpen() {
 
 bool IsOpening() {
     Finish(false);
-    return S().opening;
+    // Without a device the players stay as they are while one opens: files
+    // found, clips started unheard and over at once.
+    return S().opening || S().noDevice;
 }
 
 void WhenOpened(int channel, std::function<void()> then) { S().waiting[channel] = std::move(then); }
@@ -276,6 +280,12 @@ bool IsAudioDeviceOpen() {
     if (!Media::Mixer::IsOpen()) return false;
     const char* driver = SDL_GetCurrentAudioDriver();
     return driver && std::strcmp(driver, "dummy") != 0;
+}
+
+void UseNoAudioDevice(bool none) {
+    Media::Mixer::State& s = Media::Mixer::S();
+    assert(s.shares == 0 && "UseNoAudioDevice must come before the first player");
+    s.noDevice = none;
 }
 
 void UseSilentAudioDevice() {

@@ -121,3 +121,33 @@ void AudioPlay::AudioPlayerClose(Player* player) {
     assert(player);
     player->Close();
 }
+
+namespace {
+
+constexpr int kVolumeStep = 5;
+constexpr int kVolumeCeiling = 90;  // the highest volume that may still grow by a step
+// The player states in which a volume can be set (every opened player).
+constexpr int kLowestReadyState = 2;
+constexpr int kHighestReadyState = 6;
+
+}  // namespace
+
+bool StepEffectVolumes(AudioPlay& audio, int direction) {
+    for (const Effect& effect : kEffects) {
+        const Player* player = audio.*effect.player;
+        if (!player) return false;
+        const int state = player->GetState();
+        if (state < kLowestReadyState || state > kHighestReadyState) return false;
+    }
+    if (direction > 0) {
+        for (const Effect& effect : kEffects)
+            if (*effect.volume <= kVolumeCeiling) *effect.volume += kVolumeStep;
+    } else if (direction < 0) {
+        for (const Effect& effect : kEffects)
+            if (*effect.volume >= kVolumeStep) *effect.volume -= kVolumeStep;
+    } else {
+        return false;
+    }
+    for (const Effect& effect : kEffects) (audio.*effect.player)->SetVolume(*effect.volume);
+    return true;
+}

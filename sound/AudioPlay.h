@@ -71,3 +71,8 @@ extern const SoundEffect SOUND_EFFECTS[SOUND_EFFECT_COUNT];
 // display shows: the volume keys move all of them together, so the first
 // effect's volume global stands for all. 0 before the files open.
 int EffectsVolume();
+
+// The side keys' volume step: when all six players can take a volume, raises
+// (direction > 0) or lowers (< 0) every volume by 5 (within 0 .. 95 from a
+// multiple of 5) and hands them to the players. False when nothing changed.
+bool StepEffectVolumes(AudioPlay& audio, int direction);

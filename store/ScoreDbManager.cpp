@@ -42,7 +42,7 @@ bool SetUpIfEmpty(Database& db) {
 // another copy of the game starting at the same moment, whose file is then
 // opened like any other; with no file at all the open fails.
 bool OpenForWork(Database& db) {
-    if (!Database::Exists(m_strDBName)) ScoreDbManager::CreateDataBase();
+    if (!Database::Exists(m_strDBName)) FileScoreStore().CreateDataBase();
     return !IsFailed(db.Construct(m_strDBName, false)) && SetUpIfEmpty(db);
 }
 
@@ -217,7 +217,7 @@ bool Store(const Slot& slot, int value, int& pending, const char* key, bool (*me
 
 }  // namespace
 
-bool ScoreDbManager::CreateDataBase() {
+bool FileScoreStore::CreateDataBase() {
     Database db;
     if (!IsFailed(db.Construct(m_strDBName, true)) && !IsFailed(db.ExecuteSql(table_DownLoaderItem, true)))
         return true;
@@ -229,7 +229,7 @@ bool ScoreDbManager::CreateDataBase() {
     return false;
 }
 
-bool ScoreDbManager::GetHighestScore(int& score) {
+bool FileScoreStore::GetHighestScore(int& score) {
     const bool cached = g_hasReadBest && g_readGeneration == StoreRetry::Generation();
     // While the best waits for a busy file, the file is not asked on every
     // frame: the retries probe it, and the answer is known.
@@ -258,16 +258,50 @@ bool ScoreDbManager::GetHighestScore(int& score) {
     return outcome == Read::Found;
 }
 
-bool ScoreDbManager::GetIndexOfBg(int& index) { return ReadValue(kIndexOfBg, index) == Read::Found; }
+bool FileScoreStore::GetIndexOfBg(int& index) { return ReadValue(kIndexOfBg, index) == Read::Found; }
+
+bool FileScoreStore::UpdateHighestScore(int score) { return Store(kHighestScore, score, g_pendingBest, kBestKey, Higher); }
+
+bool FileScoreStore::UpdateIndexOfBg(int index) { return Store(kIndexOfBg, index, g_pendingIndex, kIndexKey, Always); }
+
+bool MemoryScoreStore::CreateDataBase() { return true; }
+
+bool MemoryScoreStore::GetHighestScore(int& score) {
+    if (m_hasBest) score = m_best;
+    return m_hasBest;
+}
+
+bool MemoryScoreStore::GetIndexOfBg(int& index) {
+    if (m_hasIndex) index = m_index;
+    return m_hasIndex;
+}
+
+bool MemoryScoreStore::UpdateHighestScore(int score) {
+    if (!m_hasBest || score > m_best) m_best = score;
+    m_hasBest = true;
+    return true;
+}
+
+bool MemoryScoreStore::UpdateIndexOfBg(int index) {
+    m_index = index;
+    m_hasIndex = true;
+    return true;
+}
 
 namespace {
 bool g_bestHeld = false;
-}
+FileScoreStore g_playerFile;
+ScoreStore* g_store = &g_playerFile;
+}  // namespace
+
+void ScoreDbManager::UseStore(ScoreStore* store) { g_store = store ? store : &g_playerFile; }
+
+bool ScoreDbManager::CreateDataBase() { return g_store->CreateDataBase(); }
+bool ScoreDbManager::GetHighestScore(int& score) { return g_store->GetHighestScore(score); }
+bool ScoreDbManager::GetIndexOfBg(int& index) { return g_store->GetIndexOfBg(index); }
 
 void ScoreDbManager::HoldBestScore(bool held) { g_bestHeld = held; }
 
-bool ScoreDbManager::UpdateHighestScore(int score) {
-    return g_bestHeld || Store(kHighestScore, score, g_pendingBest, kBestKey, Higher);
-}
+bool ScoreDbManager::UpdateHighestScore(int score) { return g_bestHeld || g_store->UpdateHighestScore(score); }
 
-bool ScoreDbManager::UpdateIndexOfBg(int index) { return Store(kIndexOfBg, index, g_pendingIndex, kIndexKey, Always); }
+bool ScoreDbManager::UpdateIndexOfBg(int index) { return g_store->UpdateIndexOfBg(index); }

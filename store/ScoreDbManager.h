@@ -1,11 +1,57 @@
 // SPDX-License-Identifier: Zlib
-// ScoreDbManager.h: the best score and the chosen background, kept in one
-// small SQL table in "/Home/Tarvik.Db". Every operation opens the database,
+// ScoreDbManager.h: the best score and the chosen background. The game calls
+// the operations by these names; where they keep their values is chosen by
+// whoever runs the game (UseStore): the player's file for play, memory for a
+// run that only checks a game.
+//
+// The player's file: one small SQL table in "/Home/Tarvik.Db". Every operation opens the database,
 // does its work and closes it, so a best stored by anyone shows on the next
 // call. Readers leave the caller's int untouched
 // when no value is stored, so every caller presets its default. All calls
 // come from one thread; other processes may share the file.
 #pragma once
+
+// Where the operations go. The calls keep ScoreDbManager's contracts below
+// (readers leave the int untouched when nothing is stored; a best is never
+// lowered), all but the hold of the best, which ScoreDbManager keeps itself.
+class ScoreStore {
+public:
+    virtual ~ScoreStore() = default;
+    virtual bool CreateDataBase() = 0;
+    virtual bool GetHighestScore(int& score) = 0;
+    virtual bool GetIndexOfBg(int& index) = 0;
+    virtual bool UpdateHighestScore(int score) = 0;
+    virtual bool UpdateIndexOfBg(int index) = 0;
+};
+
+// The player's file, as described below (the default store).
+class FileScoreStore : public ScoreStore {
+public:
+    bool CreateDataBase() override;
+    bool GetHighestScore(int& score) override;
+    bool GetIndexOfBg(int& index) override;
+    bool UpdateHighestScore(int score) override;
+    bool UpdateIndexOfBg(int index) override;
+};
+
+// Values kept for the life of the object, touching no file: a verified
+// replay plays on it, from the court it names and no best.
+class MemoryScoreStore : public ScoreStore {
+public:
+    MemoryScoreStore() = default;
+    explicit MemoryScoreStore(int court) : m_index(court), m_hasIndex(true) {}
+    bool CreateDataBase() override;
+    bool GetHighestScore(int& score) override;
+    bool GetIndexOfBg(int& index) override;
+    bool UpdateHighestScore(int score) override;
+    bool UpdateIndexOfBg(int index) override;
+
+private:
+    int m_best = 0;
+    bool m_hasBest = false;
+    int m_index = 0;
+    bool m_hasIndex = false;
+};
 
 class ScoreDbManager {
 public:
@@ -35,4 +81,8 @@ public:
     static void HoldBestScore(bool held);
     // Stores index when it differs from the stored one; otherwise as above.
     static bool UpdateIndexOfBg(int index);
+
+    // Sends every operation to store from now on (not owned; it must
+    // outlive its use); null goes back to the player's file.
+    static void UseStore(ScoreStore* store);
 };

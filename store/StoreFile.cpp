@@ -11,7 +11,7 @@ using Osp::Io::Database;
 bool OpenStoreFile(Database& db, std::initializer_list<const wchar_t*> createTables) {
     // Another copy may make the file between the test and the call; the
     // open below then finds it.
-    if (!Database::Exists(m_strDBName)) ScoreDbManager::CreateDataBase();
+    if (!Database::Exists(m_strDBName)) FileScoreStore().CreateDataBase();
     if (IsFailed(db.Construct(m_strDBName, false))) return false;
     if (IsFailed(db.ExecuteSql(table_DownLoaderItem, true))) return false;
     for (const wchar_t* sql : createTables)

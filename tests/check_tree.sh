@@ -68,7 +68,8 @@ done
 # seams, whose parts read its layout and the layout its fields; it is left
 # out, and it includes nothing of the folders checked here.
 declare -A deps
-for f in app/*.h app/*.cpp host/*.h host/*.cpp store/*.h store/*.cpp sound/*.h sound/*.cpp bot/*.h bot/*.cpp; do
+for f in app/*.h app/*.cpp app/*/*.h app/*/*.cpp core/*.h core/*.cpp host/*.h host/*.cpp store/*.h store/*.cpp \
+  sound/*.h sound/*.cpp bot/*.h bot/*.cpp; do
   [ -f "$f" ] || continue
   unit=$(basename "${f%.*}")
   for h in $(sed -nE 's/^#include[[:space:]]*"([A-Za-z0-9_]+)\.h".*/\1/p' "$f"); do
@@ -98,7 +99,8 @@ done
 # told through its events: no file of app/, bot/ or host/ reads a public
 # field of TarvikGame (as game.m_x, game->m_x, or through the courts'
 # member pointers), but the form and the application object, which are the
-# framework's own wiring of the form and its game. The fields are the
+# framework's own wiring of the form and its game (the program's, and the
+# core's in core/GameRun.cpp). The fields are the
 # members declared in TarvikGame.h's public part. A write that cannot be
 # made otherwise is allowed here by its file and line, with its reason
 # beside it in the code. Nor does any of them reach the form, and its game,
@@ -111,9 +113,10 @@ if [ -z "$fields" ]; then
 fi
 allowed=(
   # ScreenDress leaves the waiting ball out of the time-up picture and puts it back.
-  '^app/ScreenDress\.cpp:[0-9]+:[[:space:]]*if \(g_hidWaitingBall\) game\.m_ballStart\.flags (&= ~|\|= )BOB_FLAG_VISIBLE;$'
+  '^app/screens/ScreenDress\.cpp:[0-9]+:[[:space:]]*if \(g_hidWaitingBall\) game\.m_ballStart\.flags (&= ~|\|= )BOB_FLAG_VISIBLE;$'
 )
-readers=$(ls app/*.h app/*.cpp bot/*.h bot/*.cpp host/*.h host/*.cpp 2>/dev/null | grep -vE '^app/(Form1|Tarvik2)\.(h|cpp)$')
+readers=$(ls app/*.h app/*.cpp app/*/*.h app/*/*.cpp core/*.h core/*.cpp bot/*.h bot/*.cpp host/*.h host/*.cpp 2>/dev/null |
+  grep -vE '^(app/(Form1|Tarvik2)|core/GameRun)\.(h|cpp)$')
 names=$(echo $fields | tr ' ' '|')
 reads=$( { [ -n "$names" ] && grep -nE "(\.|->)[[:space:]]*($names)\b" $readers
   grep -nE '(\.|->)\*[^;]*\.(bitmap|pressed)\b' $readers; } | sort -u)

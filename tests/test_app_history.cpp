@@ -23,6 +23,7 @@
 #include "HistoryRecorder.h"
 #include "HostPng.h"
 #include "HostRunner.h"
+#include "OspHost.h"
 #include "Replay.h"
 #include "Stats.h"
 #include "StatsScreen.h"
@@ -339,15 +340,14 @@ TEST_F(HistoryRun, AReplayCannotOutlastItsGame) {
     const std::string lateSaid = testing::internal::GetCapturedStdout();
     EXPECT_EQ(lateStatus, 0) << lateSaid;
 
-    // Stopped by SIGTERM at the first shot.
-    struct Interrupter : GameEvents {
-        void OnShot(const GameShot&) override { raise(SIGTERM); }
-    } interrupter;
+    // Stopped by SIGTERM at the first sound (the check's game tells no one
+    // outside it, but its players still report the clips they start).
     const std::string file = m_out.File("stopped.txt");
     std::ofstream(file, std::ios::binary) << FormatReplay(replay);
-    ScopedGameListener listening(&interrupter);
+    Osp::Host::SetPlayObserver([](const std::string&) { raise(SIGTERM); });
     testing::internal::CaptureStdout();
     EXPECT_EQ(VerifyReplay(file), 128 + SIGTERM);
+    Osp::Host::SetPlayObserver(nullptr);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("stopped"), std::string::npos) << out;
     EXPECT_EQ(out.find("differs"), std::string::npos) << out;
@@ -358,12 +358,12 @@ TEST_F(HistoryRun, AReplayCannotOutlastItsGame) {
 // starts is kept as that day's challenge; the next game is not.
 TEST_F(HistoryRun, ADailyClickPlaysTheDayTheScriptNames) {
     constexpr int kDay = 20250101;
-    const std::string note = "# " + DailyGame::DayNote(kDay) + "\n";
-    EXPECT_EQ(DailyGame::DayInScript("# seed 7\n" + note + "1 press 1 1\n"), kDay);
-    EXPECT_EQ(DailyGame::DayInScript("# seed 7\n# daily-day 20251399\n"), 0) << "no such day";
-    EXPECT_EQ(DailyGame::DayInScript("# seed 7\n"), 0);
+    const std::string note = "# " + DayNote(kDay) + "\n";
+    EXPECT_EQ(DayInScript("# seed 7\n" + note + "1 press 1 1\n"), kDay);
+    EXPECT_EQ(DayInScript("# seed 7\n# daily-day 20251399\n"), 0) << "no such day";
+    EXPECT_EQ(DayInScript("# seed 7\n"), 0);
 
-    DailyGame::SetRunDay(DailyGame::DayInScript(note));
+    DailyGame::SetRunDay(DayInScript(note));
     // The statistics screen (OK key), its DAILY GAME button, one shot.
     RunGame(m_out, true, "# seed 7\n3 key ok\n5 press 300 210\n6 release 300 210\n10 press 60 60\n"
                          "11 release 60 60\n", 3000);

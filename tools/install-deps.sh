@@ -18,6 +18,7 @@ packages=(
   devscripts          # hardening-check, run on the packaged executable
   doxygen             # spritelib's API reference (make docs)
   netpbm              # enlarges the software-centre screenshots (dist/make-screenshots.sh)
+  strace              # lists the files a verification opens (tests/test_core_run.cpp)
 )
 
 missing=()

@@ -23,7 +23,6 @@
 #include <string>
 #include <vector>
 
-#include "HistoryDb.h"
 #include "HostScript.h"
 
 struct Replay {
@@ -60,10 +59,16 @@ std::string FormatReplay(const Replay& replay);
 // before the time-up frame. False with a message naming the line otherwise.
 // digestOk says whether the script matches the digest in the header.
 bool ParseReplay(const std::string& text, Replay& replay, bool& digestOk, std::string& error);
+// The text of a replay file: false with a message when it cannot be read,
+// is larger than kMaxReplayBytes or holds a zero byte.
+bool ReadReplayText(const std::string& path, std::string& text, std::string& error);
 // As ParseReplay, from a file no larger than kMaxReplayBytes.
 bool LoadReplay(const std::string& path, Replay& replay, bool& digestOk, std::string& error);
 
-// A kept game and its events as a replay; false when an event is not one
-// the script format knows (a damaged row).
-bool ReplayFromHistory(const HistoryGame& game, const std::vector<HistoryEvent>& events, Replay& replay);
+// "1.0" for 10000, "1.2.3" for 10203.
 std::string VersionText(int version);
+// This program's version number (major * 10000 + minor * 100 + patch), the
+// one it writes into the history and the replays it makes.
+int ProgramVersion();
+// The oldest version whose games this one replays alike.
+constexpr int kOldestReplayableVersion = 10000;

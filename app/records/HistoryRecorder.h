@@ -96,5 +96,3 @@ private:
 // and the frame of the input that ended the demo.
 unsigned SeedAfterDemo(unsigned seed, int frame);
 
-// The program's version as kept in the history (major * 10000 + minor * 100 + patch).
-int ProgramVersion();

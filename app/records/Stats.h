@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: Zlib
-// Stats.h: the statistics of the kept games, the daily challenge's seed and
-// the UTC calendar they use. Pure functions of their arguments.
+// Stats.h: the statistics of the kept games (on the UTC calendar of
+// DailySeed.h). Pure functions of their arguments.
 #pragma once
 
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "DailySeed.h"
 #include "GameTally.h"
 #include "HistoryDb.h"
 
@@ -46,18 +47,6 @@ bool LoadStats(int todayUtc, Stats& stats);
 // only a damaged history can hold, shows as the limit (or 0).
 constexpr long long kShownLimit = 999999999999LL;
 long long Shown(long long count);
-
-// yyyymmdd and hhmmss of a moment, in UTC.
-int UtcDay(std::time_t when);
-int UtcTimeOfDay(std::time_t when);
-// The day before yyyymmdd.
-int PreviousDay(int yyyymmdd);
-// The seed of the daily challenge of a UTC day: the same for everyone.
-unsigned DailySeed(int yyyymmdd);
-
-// "2025-03-04"; with a time of day, "2025-03-04T05:06:07Z".
-std::string DayText(int yyyymmdd);
-std::string MomentText(int yyyymmdd, int hhmmss);
 
 // The --stats output: a table for people, or one JSON object.
 std::string StatsTable(const Stats& stats);

@@ -13,16 +13,10 @@
 int PrintStats(bool json);
 // --export-replay WHICH FILE: WHICH is best, last or a game's number.
 int ExportReplay(const std::string& which, const std::string& file);
-// --verify FILE: replays it headless where nothing of the player's is
-// touched, with no demo, up to its claimed time-up frame and a small margin;
-// 0 only when it reaches the time-up at the claimed frame with the claimed
-// score, the file matches its digest, its version is one this program can
-// replay and a daily claim's seed is that day's; 1 when anything differs
-// (each failed check said on stdout); 2 when the file is no valid replay (a
-// claim beyond any possible game included); 128 + the signal when SIGINT or
-// SIGTERM stopped it ("stopped").
-// The oldest version whose games this one replays alike.
-constexpr int kOldestReplayableVersion = 10000;
+// --verify FILE: the core's verification (Verify.h); 0 only when it is
+// verified; 1 when anything differs (each failed check said on stdout);
+// 2 when the file is no valid replay (a claim beyond any possible game
+// included); 128 + the signal when SIGINT or SIGTERM stopped it ("stopped").
 int VerifyReplay(const std::string& file);
 
 // Finds the replay that WHICH names: best, last, a game's number (from the

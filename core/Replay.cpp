@@ -7,9 +7,8 @@
 #include <map>
 #include <sstream>
 
-#include "Form1.h"
-#include "Layout.h"  // COURT_COUNT
-#include "Stats.h"
+#include "GameRun.h"  // kGameFramePeriodMs
+#include "Layout.h"   // COURT_COUNT
 #include "TarvikGame.h"
 
 namespace {
@@ -39,6 +38,11 @@ bool Number(const std::string& text, long long lo, long long hi, int& value) {
 }
 
 }  // namespace
+
+#ifndef TARVIK_VERSION_NUMBER
+#error "the build gives the program's version number"
+#endif
+int ProgramVersion() { return TARVIK_VERSION_NUMBER; }
 
 std::string VersionText(int version) {
     std::string text = std::to_string(version / 10000) + "." + std::to_string(version / 100 % 100);
@@ -71,7 +75,7 @@ int LatestPossibleTimeUp(const std::vector<InputEvent>& events) {
     // No release, no shot: the clock never starts and the time never runs out.
     if (releases == 0) return 0;
     const long long playMs = GAME_LENGTH_MS + releases * kMostPassesPerShot * CLEAN_BONUS_MS;
-    const long long latest = lastFrame + playMs / Form1::kFramePeriodMs + 2;
+    const long long latest = lastFrame + playMs / kGameFramePeriodMs + 2;
     return static_cast<int>(std::min<long long>(latest, Osp::Host::kMaxScriptFrame));
 }
 
@@ -193,13 +197,13 @@ bool ParseReplay(const std::string& text, Replay& replay, bool& digestOk, std::s
     return true;
 }
 
-bool LoadReplay(const std::string& path, Replay& replay, bool& digestOk, std::string& error) {
+bool ReadReplayText(const std::string& path, std::string& text, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot read " + path;
         return false;
     }
-    std::string text(static_cast<std::size_t>(kMaxReplayBytes) + 1, '\0');
+    text.assign(static_cast<std::size_t>(kMaxReplayBytes) + 1, '\0');
     in.read(&text[0], static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<std::size_t>(in.gcount()));
     if (static_cast<long>(text.size()) > kMaxReplayBytes) {
@@ -210,27 +214,10 @@ bool LoadReplay(const std::string& path, Replay& replay, bool& digestOk, std::st
         error = path + " holds a zero byte; a replay is text";
         return false;
     }
-    return ParseReplay(text, replay, digestOk, error);
+    return true;
 }
 
-bool ReplayFromHistory(const HistoryGame& game, const std::vector<HistoryEvent>& events, Replay& replay) {
-    Replay r;
-    r.version = VersionText(game.version);
-    r.date = MomentText(game.dayUtc, game.timeUtc);
-    r.seed = game.seed;
-    r.court = game.court;
-    r.daily = game.daily;
-    r.frames = game.frames;
-    r.score = game.score;
-    for (const HistoryEvent& h : events) {
-        if (h.kind < 0 || h.kind >= Osp::Host::kInputKindCount || h.frame < 1 || h.frame > game.frames) return false;
-        InputEvent e;
-        e.frame = h.frame;
-        e.kind = static_cast<InputKind>(h.kind);
-        e.x = h.x;
-        e.y = h.y;
-        r.events.push_back(e);
-    }
-    replay = std::move(r);
-    return true;
+bool LoadReplay(const std::string& path, Replay& replay, bool& digestOk, std::string& error) {
+    std::string text;
+    return ReadReplayText(path, text, error) && ParseReplay(text, replay, digestOk, error);
 }

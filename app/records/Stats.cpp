@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Zlib
-// Stats.cpp: statistics, the UTC calendar and the daily seed.
+// Stats.cpp: the statistics of the kept games and their outputs.
 #include "Stats.h"
 
 #include <algorithm>
@@ -10,31 +10,6 @@ namespace {
 constexpr int kAverageOver = 10;
 constexpr int kChartGames = 30;
 
-// Days since 1970-01-01 of a civil date, and back (Howard Hinnant's
-// days_from_civil / civil_from_days), so that no time zone is involved.
-long long DaysFromCivil(int y, int m, int d) {
-    y -= m <= 2;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const long long yoe = y - era * 400;
-    const long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-int CivilFromDays(long long z) {
-    z += 719468;
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const long long doe = z - era * 146097;
-    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long long mp = (5 * doy + 2) / 153;
-    const int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    const int y = static_cast<int>(yoe + era * 400 + (m <= 2));
-    return y * 10000 + m * 100 + d;
-}
-
-long long DayNumber(int yyyymmdd) { return DaysFromCivil(yyyymmdd / 10000, yyyymmdd / 100 % 100, yyyymmdd % 100); }
 
 std::string Fixed(double value, int decimals) {
     char text[32];
@@ -43,44 +18,6 @@ std::string Fixed(double value, int decimals) {
 }
 
 }  // namespace
-
-int UtcDay(std::time_t when) {
-    const long long seconds = static_cast<long long>(when);
-    const long long days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
-    return CivilFromDays(days);
-}
-
-int UtcTimeOfDay(std::time_t when) {
-    long long s = static_cast<long long>(when) % 86400;
-    if (s < 0) s += 86400;
-    return static_cast<int>(s / 3600 * 10000 + s % 3600 / 60 * 100 + s % 60);
-}
-
-int PreviousDay(int yyyymmdd) { return CivilFromDays(DayNumber(yyyymmdd) - 1); }
-
-unsigned DailySeed(int yyyymmdd) {
-    // FNV-1a over the day's text: stable on every machine and spread over
-    // the whole range, so neighbouring days share nothing.
-    const std::string text = "tarvik daily " + DayText(yyyymmdd);
-    unsigned hash = 2166136261u;
-    for (unsigned char c : text) {
-        hash ^= c;
-        hash *= 16777619u;
-    }
-    return hash;
-}
-
-std::string DayText(int d) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", d / 10000, d / 100 % 100, d % 100);
-    return text;
-}
-
-std::string MomentText(int day, int t) {
-    char text[32];
-    std::snprintf(text, sizeof text, "T%02d:%02d:%02dZ", t / 10000, t / 100 % 100, t % 100);
-    return DayText(day) + text;
-}
 
 long long Shown(long long count) { return std::min(std::max(count, 0LL), kShownLimit); }
 

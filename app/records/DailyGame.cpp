@@ -3,11 +3,9 @@
 #include "DailyGame.h"
 
 #include <ctime>
-#include <sstream>
 #include <string>
 
 #include "GameView.h"
-#include "HostScript.h"
 #include "HistoryRecorder.h"
 #include "Stats.h"
 
@@ -19,8 +17,6 @@ using Osp::Graphics::Point;
 namespace DailyGame {
 
 namespace {
-
-const char* const kNoteKey = "daily-day";
 
 int g_runDay = 0;
 int g_expected = 0;  // the day of the next game to start, 0: an ordinary one
@@ -41,11 +37,6 @@ public:
     }
 };
 
-bool IsDay(long long d) {
-    const long long month = d / 100 % 100, day = d % 100;
-    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
-}
-
 void Shadowed(Canvas& canvas, int x, int y, const String& text, const Color& color) {
     canvas.SetForegroundColor(Color::COLOR_BLACK);
     canvas.DrawText(Point(x + 1, y + 1), text);
@@ -54,22 +45,6 @@ void Shadowed(Canvas& canvas, int x, int y, const String& text, const Color& col
 }
 
 }  // namespace
-
-std::string DayNote(int day) { return std::string(kNoteKey) + " " + std::to_string(day); }
-
-int DayInScript(const std::string& text) {
-    std::istringstream lines(text);
-    std::string line;
-    const std::string prefix = std::string("# ") + kNoteKey + " ";
-    while (std::getline(lines, line)) {
-        if (line.rfind(prefix, 0) != 0) continue;
-        long long day = 0;
-        std::string value = line.substr(prefix.size());
-        if (!value.empty() && value.back() == '\r') value.pop_back();
-        if (Osp::Host::ParseDecimal(value, 19700101, 99991231, day) && IsDay(day)) return int(day);
-    }
-    return 0;
-}
 
 void SetRunDay(int day) { g_runDay = day; }
 int RunDay() { return g_runDay ? g_runDay : UtcDay(std::time(nullptr)); }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "OspLog.h"
+#include "Replay.h"
 #include "Stats.h"
 
 #ifndef TARVIK_VERSION_NUMBER
@@ -14,8 +15,6 @@
 namespace {
 HistoryRecorder* g_active = nullptr;
 }
-
-int ProgramVersion() { return TARVIK_VERSION_NUMBER; }
 
 HistoryRecorder* HistoryRecorder::Active() { return g_active; }
 void HistoryRecorder::SetActive(HistoryRecorder* recorder) { g_active = recorder; }

@@ -18,11 +18,6 @@
 
 namespace DailyGame {
 
-// The record's line that names the run's day, without its "# ".
-std::string DayNote(int yyyymmdd);
-// The day named by a "# daily-day N" line of a script's text, or 0.
-int DayInScript(const std::string& text);
-
 // The day whose challenge a click in this run starts (yyyymmdd).
 void SetRunDay(int yyyymmdd);
 int RunDay();
