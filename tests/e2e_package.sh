@@ -29,11 +29,13 @@ for lib in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-mixer-2.0-0 libsdl2-ttf-2.0
 done
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
 # Each package its own synopsis (the Description's first line).
-synopsis() { dpkg-deb -f "$1" Description | head -n 1; }
+# (sed and grep read to the end: an early exit would end the writer with
+# SIGPIPE, which pipefail takes for a failure.)
+synopsis() { dpkg-deb -f "$1" Description | sed -n 1p; }
 for pair in "$deb|^hoop-shooting arcade game$" "$dbgsym|^debug symbols for tarvik$" \
             "$dev|^sprite and raster library .*\\(development files\\)$"; do
   file=${pair%%|*} want=${pair#*|}
-  synopsis "$file" | grep -qE "$want" || fail "$(basename "$file"): the synopsis is '$(synopsis "$file")', not /$want/"
+  synopsis "$file" | grep -E "$want" > /dev/null || fail "$(basename "$file"): the synopsis is '$(synopsis "$file")', not /$want/"
 done
 
 # The same packages, byte for byte, whatever the umask of the one who packs
