@@ -4,8 +4,9 @@
 // best; a store that is full says so on the page and keeps the best once
 // there is room again; a store that refuses to open, errs or never answers
 // is told on the page while the game plays on; a store emptied while the
-// page is open is written again at the next write. Each game is a scripted
-// headless run in the page (?headless, ?hold), writing the real data folder.
+// page is open is written again at the next write; a folder stored by an
+// earlier build reads back. Each game is a scripted headless run in the page
+// (?headless, ?hold), writing the real data folder.
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -155,6 +156,33 @@ h.run([
       if (await a.page.evaluate(() => window.Module.storeSyncs) !== 0) throw new Error('a write was counted as done');
       console.log(`     on the page: ${text}`);
     })]),
+
+  ['a folder kept in the layout of earlier builds (emscripten\'s IDBFS) reads back', () => withBrowser(async (browser, server) => {
+    // The data folder of the same game played natively, stored as IDBFS
+    // stored it: a record per path, Date stamps, the folder's own record.
+    const home = path.join(scratch, 'native-home');
+    fs.mkdirSync(home);
+    h.nativeTrace(path.join(scripts, 'popups.txt'), ['--home', home, '--frames', '6000']);
+    const bytes = Array.from(fs.readFileSync(path.join(home, 'Tarvik.Db')));
+    const a = await openHeld(browser, `${server.url}/?sw=0&hold&headless=`);
+    await a.page.evaluate((home, bytes) => new Promise((resolve, reject) => {
+      const req = indexedDB.open(home, 21);
+      req.onerror = () => reject(req.error);
+      req.onsuccess = () => {
+        const db = req.result;
+        const tx = db.transaction(['FILE_DATA'], 'readwrite');
+        const files = tx.objectStore('FILE_DATA');
+        const when = new Date(2026, 0, 1);
+        files.put({ timestamp: when, mode: 0o40755 }, home);
+        files.put({ timestamp: when, mode: 0o100644, contents: new Uint8Array(bytes) }, home + '/Tarvik.Db');
+        tx.oncomplete = () => { db.close(); resolve(); };
+        tx.onabort = () => reject(tx.error);
+      };
+    }), HOME, bytes);
+    await a.page.close();
+    const kept = await storedValues(browser, server);
+    if (kept.best !== GAMES.popups || !same(kept.games, [GAMES.popups])) throw new Error(`read back ${JSON.stringify(kept)}`);
+  })],
 
   ['a store emptied while the page is open is written again at the next write', () => withBrowser(async (browser, server) => {
     const a = await openHeld(browser, gameUrl(server, 'popups'));
