@@ -10,9 +10,9 @@
 # Usage (as root, or a user that may sudo): tools/test-fresh.sh [COMMANDS]
 #   default COMMANDS: make test && make web && make test-web
 # Environment: JOBS (passed in), CMAKE_ARGS (passed in), TARVIK_FRESH_CACHE
-# (default ~/.cache/tarvik-fresh: only the bare base system's tarball, which
-# holds none of the project's packages), TARVIK_FRESH_KEEP_LOG (the log's
-# path, default the cache's last.log).
+# (default ~/.cache/tarvik-fresh: the bare base system's tarball, which
+# holds none of the project's packages, and the .deb files apt fetched),
+# TARVIK_FRESH_KEEP_LOG (the log's path, default the cache's last.log).
 #
 # The web libraries' cache (~/.cache/tarvik-web) is deliberately not shared
 # in: it is built inside, so a missing source or tool shows here.
@@ -62,6 +62,14 @@ if [ ! -s "$base" ]; then
   mv "$cache/base.part.tar" "$base"
 fi
 
+# The downloaded .deb files are kept between runs as well: apt still has to
+# be asked for every package (a missing install step still fails), it only
+# need not fetch one it fetched before. One run at a time uses them.
+archives=$cache/apt-archives
+mkdir -p "$archives/partial"
+exec 9> "$cache/run.lock"
+flock 9
+
 root=$(mktemp -d "${TMPDIR:-/tmp}/tarvik-fresh.XXXXXX")
 # The mounts live in a mount namespace of their own and the processes in a
 # process namespace of their own, so both end with the run whatever happens
@@ -102,13 +110,14 @@ start=$(date +%s)
 set +e
 unshare --mount --propagation private --pid --fork bash -c '
   set -e
-  root=$1; shift
+  root=$1 archives=$2; shift 2
   mount -t proc proc "$root/proc"
   mount --rbind /sys "$root/sys"
   mount --rbind /dev "$root/dev"
   mkdir -p "$root/dev/shm" && mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
+  mount --bind "$archives" "$root/var/cache/apt/archives"
   exec chroot "$root" "$@"
-' fresh "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 CI=true \
+' fresh "$root" "$archives" /usr/bin/env -i HOME=/root LANG=C.UTF-8 CI=true \
   PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
   ${JOBS:+JOBS="$JOBS"} ${CMAKE_ARGS:+CMAKE_ARGS="$CMAKE_ARGS"} \
   "${node_ca[@]}" bash -c "$prepare && cd /src/tarvik && $cmds" >"$log" 2>&1
