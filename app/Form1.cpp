@@ -6,6 +6,7 @@
 #include "AimCue.h"
 #include "AudioPlay.h"
 #include "DailyGame.h"
+#include "DailyLabel.h"
 #include "FirstHint.h"
 #include "ScreenDress.h"
 #include "GameEventsFanOut.h"
@@ -145,7 +146,7 @@ result Form1::OnDraw() {
     DrawNoLaunchCue(*canvas, m_game);
     if (gameRewardCues && !m_attract.InDemo()) m_rewardCues.Draw(*canvas, m_game);
     m_attract.DrawMarks(*canvas);
-    DailyGame::DrawLabel(m_game, *canvas);
+    DailyLabel::Draw(m_game, DailyGame::DayInPlay(), *canvas);
     StatsScreen::Draw(m_game, *canvas);
     StoreNotice::AfterFrame(*canvas);
     delete canvas;

@@ -26,6 +26,7 @@ void RegisterBotBenchmarks(RatioTable& table);
 void RegisterWindowBenchmarks(RatioTable& table);
 void RegisterScreenBenchmarks(RatioTable& table);
 void RegisterHardeningBenchmarks(RatioTable& table);
+void RegisterVerifyBenchmarks(RatioTable& table);
 
 // A run of bytes in the 400 x 240 8-bit buffer.
 struct Block {

@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     tarvik_bench::RegisterWindowBenchmarks(table);
     tarvik_bench::RegisterScreenBenchmarks(table);
     tarvik_bench::RegisterHardeningBenchmarks(table);
+    tarvik_bench::RegisterVerifyBenchmarks(table);
 
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 2;

@@ -26,12 +26,12 @@ constexpr int kGridColumns = 9;
 constexpr int kGridRows = 6;
 // Seeds the pattern search refines at each step.
 constexpr int kSeeds = 2;
-// The middle of the hoop, between the two gate points: misses are ranked by
-// how close they fall past it.
-constexpr float kHoopX = 57.0f;
-constexpr float kHoopY = 93.0f;
-// The rim tip, the hoop's front end; a lob coming down right of it is short.
-constexpr float kRimTipX = 68.0f;
+// The middle of the hoop, between the game's two gate points: misses are
+// ranked by how close they fall past it.
+constexpr float kHoopX = 0.5f * static_cast<float>(GATE_UPPER_X + GATE_LOWER_X);
+constexpr float kHoopY = 0.5f * static_cast<float>(GATE_UPPER_Y + GATE_LOWER_Y);
+// The game's rim tip; a lob coming down right of it is short.
+constexpr float kRimTipX = RIM_TIP_X;
 // Room kept between a shot's path and a forecast ball, beyond touching: the
 // forecast flies each ball alone, so it drifts once balls meet.
 constexpr float kTrafficMargin = 8.0f;

@@ -147,7 +147,9 @@ public:
         Osp::App::AppFrame* appFrame = GetAppFrame();
         if (!appFrame) return false;
         m_form = new GameForm();
-        m_form->Construct(Osp::Base::String(L"IDF_FORM1"));
+        // A run without its picture gives the form no surface at all: the
+        // framework would otherwise clear one on every frame nothing draws on.
+        if (g_options->draw) m_form->Construct(Osp::Base::String(L"IDF_FORM1"));
         Osp::Ui::Controls::Frame* frame = appFrame->GetFrame();
         frame->AddControl(*m_form);
         frame->SetCurrentForm(*m_form);

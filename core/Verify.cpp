@@ -81,6 +81,30 @@ private:
 
 }  // namespace
 
+bool RecordReplay(unsigned seed, int court, const std::vector<Osp::Host::InputEvent>& script, int lastFrame,
+                  const std::string& date, Replay& replay) {
+    VerifyObserver observer;
+    GameRunOptions run;
+    run.seed = seed;
+    run.court = court;
+    run.script = script;
+    run.frames = lastFrame;
+    run.events = &observer;
+    run.observer = &observer;
+    if (!RunGame(run).ran || observer.m_timeUpFrame == 0) return false;
+    Replay made;
+    made.version = VersionText(ProgramVersion());
+    made.date = date;
+    made.seed = seed;
+    made.court = court;
+    made.frames = observer.m_timeUpFrame;
+    made.score = observer.m_score;
+    for (const Osp::Host::InputEvent& e : script)
+        if (e.frame <= observer.m_timeUpFrame) made.events.push_back(e);
+    replay = std::move(made);
+    return true;
+}
+
 VerifyOutcome VerifyReplayText(const std::string& text, const VerifyOptions& options) {
     VerifyOutcome outcome;
     bool digestOk = false;

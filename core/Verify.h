@@ -39,3 +39,11 @@ struct VerifyOutcome {
 };
 
 VerifyOutcome VerifyReplayText(const std::string& text, const VerifyOptions& options);
+
+// The replay a player's program makes of a game: the script played from the
+// seed on the court (no picture) up to lastFrame, its time-up frame and score
+// as played, the events up to the time-up, this program's version and the
+// given start (UTC, "2025-03-04T05:06:07Z"). False when the time never ran
+// out by lastFrame. For tests and tools that need games which verify.
+bool RecordReplay(unsigned seed, int court, const std::vector<Osp::Host::InputEvent>& script, int lastFrame,
+                  const std::string& date, Replay& replay);

@@ -18,6 +18,9 @@ constexpr int GATE_UPPER_X = 57;
 constexpr int GATE_UPPER_Y = 85;
 constexpr int GATE_LOWER_X = 57;
 constexpr int GATE_LOWER_Y = 101;
+// The rim tip, the hoop's front end: the point a ball meets as the rim.
+constexpr float RIM_TIP_X = 68.0f;
+constexpr float RIM_TIP_Y = 93.0f;
 
 // A ball's box as the drawing pass tests it against the gate points: the
 // centre less the integer half size, truncated toward zero (saturating, for

@@ -19,7 +19,7 @@ struct Obstacle {
     float x1, y1, x2, y2;
 };
 // The rim tip: a point, passed as a segment whose two ends are equal.
-constexpr Obstacle kRimTip = {68.0f, 93.0f, 68.0f, 93.0f};
+constexpr Obstacle kRimTip = {RIM_TIP_X, RIM_TIP_Y, RIM_TIP_X, RIM_TIP_Y};
 // The backboard edges in the order they are tried; the bottom one has a rule
 // of its own and is tried only when none of these touched.
 constexpr Obstacle kBoardEdges[] = {

@@ -17,15 +17,6 @@ int player4Volume = 0;
 int player5Volume = 0;
 int player6Volume = 0;
 
-const SoundEffect SOUND_EFFECTS[SOUND_EFFECT_COUNT] = {
-    {"rebound", L"/Res/Rebounds.MP3", &AudioPlay::m_pPlayer1, &player1Volume},
-    {"basket", L"/Res/GoBasket.mp3", &AudioPlay::m_pPlayer2, &player2Volume},
-    {"clean", L"/Res/clean.wav", &AudioPlay::m_pPlayer3, &player3Volume},
-    {"yehaa", L"/Res/yehaa.wav", &AudioPlay::m_pPlayer4, &player4Volume},
-    {"airhorn", L"/Res/airhorn.wav", &AudioPlay::m_pPlayer5, &player5Volume},
-    {"pip", L"/Res/pip.wav", &AudioPlay::m_pPlayer6, &player6Volume},
-};
-
 int EffectsVolume() { return *SOUND_EFFECTS[0].volume; }
 
 namespace {

@@ -56,16 +56,27 @@ public:
     bool m_bSilentAtKeyPress;
 };
 
-// The six effects in opening order, the order of the players and of their
-// volume globals. role names an effect wherever it is shown (trace, help).
+// The effects in opening order, one row each: its role, its clip, its player
+// and its volume global. role names an effect wherever it is shown (trace,
+// help) and stored (the volumes). Everything that counts effects (opening,
+// the volume keys, the stored volumes, the trace) reads this table; an
+// effect is added here, with its player, its volume global and its file in
+// res/.
 struct SoundEffect {
     const char* role;
     const wchar_t* file;  // framework path
     Osp::Media::Player* AudioPlay::*player;
     int* volume;
 };
-constexpr int SOUND_EFFECT_COUNT = 6;
-extern const SoundEffect SOUND_EFFECTS[SOUND_EFFECT_COUNT];
+inline constexpr SoundEffect SOUND_EFFECTS[] = {
+    {"rebound", L"/Res/Rebounds.MP3", &AudioPlay::m_pPlayer1, &player1Volume},
+    {"basket", L"/Res/GoBasket.mp3", &AudioPlay::m_pPlayer2, &player2Volume},
+    {"clean", L"/Res/clean.wav", &AudioPlay::m_pPlayer3, &player3Volume},
+    {"yehaa", L"/Res/yehaa.wav", &AudioPlay::m_pPlayer4, &player4Volume},
+    {"airhorn", L"/Res/airhorn.wav", &AudioPlay::m_pPlayer5, &player5Volume},
+    {"pip", L"/Res/pip.wav", &AudioPlay::m_pPlayer6, &player6Volume},
+};
+constexpr int SOUND_EFFECT_COUNT = int(sizeof SOUND_EFFECTS / sizeof SOUND_EFFECTS[0]);
 
 // The volume the effects play at (platform units 0..100), the one a volume
 // display shows: the volume keys move all of them together, so the first

@@ -11,7 +11,7 @@
 #pragma once
 
 #if defined(SPRITELIB_WITH_OSP)
-#include "OspBase.h"
+// Object comes with it: the graphics header builds on the base header.
 #include "OspGraphics.h"
 #else
 namespace Osp {

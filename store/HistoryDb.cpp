@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: Zlib
 // HistoryDb.cpp: the tables History, HistorySpot and HistoryInput beside
-// Score. Every statement is a constant text with "?" parameters bound as
+// Score. Every statement is made of constant texts, with "?" parameters bound as
 // ints: no outside text reaches SQL. A game is written in one immediate
 // transaction, so a kill or a failure in the middle leaves the file as it was
 // before that game, and the Score table is never part of it.
 #include "HistoryDb.h"
+
+#include <string>
 
 #include "HistoryTotals.h"
 #include "OspIo.h"
@@ -28,18 +30,9 @@ const wchar_t* const kCreateSpots =
 const wchar_t* const kCreateInput =
     L"CREATE TABLE IF NOT EXISTS HistoryInput ( gameId INTEGER NOT NULL, seq INTEGER NOT NULL, frame INTEGER, "
     L"kind INTEGER, x INTEGER, y INTEGER, PRIMARY KEY (gameId, seq))";
-const wchar_t* const kInsertGame =
-    L"INSERT INTO History(dayUtc, timeUtc, seed, court, score, shots, baskets, cleans, longestRun, topMultiplier, "
-    L"version, daily, frames, tally) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 const wchar_t* const kLastId = L"SELECT last_insert_rowid()";
 const wchar_t* const kInsertSpot = L"INSERT INTO HistorySpot(gameId, spot, shots, baskets) VALUES (?, ?, ?, ?)";
 const wchar_t* const kInsertEvent = L"INSERT INTO HistoryInput(gameId, seq, frame, kind, x, y) VALUES (?, ?, ?, ?, ?, ?)";
-const wchar_t* const kSelectGames =
-    L"SELECT keyId, dayUtc, timeUtc, seed, court, score, shots, baskets, cleans, longestRun, topMultiplier, version, "
-    L"daily, frames, tally FROM History ORDER BY keyId";
-const wchar_t* const kSelectGame =
-    L"SELECT keyId, dayUtc, timeUtc, seed, court, score, shots, baskets, cleans, longestRun, topMultiplier, version, "
-    L"daily, frames, tally FROM History WHERE keyId = ?";
 const wchar_t* const kSelectSpots =
     L"SELECT spot, sum(shots), sum(baskets) FROM HistorySpot WHERE gameId IN (SELECT keyId FROM History WHERE "
     L"tally >= ?) GROUP BY spot ORDER BY spot";
@@ -48,9 +41,6 @@ const wchar_t* const kSelectSpots =
 const wchar_t* const kProbeTally = L"SELECT count(*) FROM pragma_table_info('History') WHERE name = 'tally'";
 const wchar_t* const kAddTally = L"ALTER TABLE History ADD COLUMN tally INTEGER NOT NULL DEFAULT 0";
 const wchar_t* const kSelectEvents = L"SELECT frame, kind, x, y FROM HistoryInput WHERE gameId = ? ORDER BY seq";
-const wchar_t* const kSelectNewestGames =
-    L"SELECT keyId, dayUtc, timeUtc, seed, court, score, shots, baskets, cleans, longestRun, topMultiplier, version, "
-    L"daily, frames, tally FROM History ORDER BY keyId DESC LIMIT ?";
 
 
 // Opens the file with the history tables, which a file of an older version
@@ -92,7 +82,29 @@ bool ReadInts(const DbEnumerator& rows, int* values, int count) {
     return true;
 }
 
-constexpr int kGameColumns = 15;
+// A kept game's columns, in the order GameFrom reads them and AddGame
+// writes them (all but the key, which the database gives).
+const wchar_t* const kGameColumnNames[] = {L"keyId",   L"dayUtc",     L"timeUtc",       L"seed",    L"court",
+                                           L"score",   L"shots",      L"baskets",       L"cleans",  L"longestRun",
+                                           L"topMultiplier", L"version", L"daily",      L"frames",  L"tally"};
+constexpr int kGameColumns = int(sizeof kGameColumnNames / sizeof kGameColumnNames[0]);
+
+// "SELECT <every column> FROM History <rest>".
+Osp::Base::String SelectGamesSql(const wchar_t* rest) {
+    std::wstring sql = L"SELECT ";
+    for (int i = 0; i < kGameColumns; ++i) sql += std::wstring(i ? L", " : L"") + kGameColumnNames[i];
+    return Osp::Base::String((sql + L" FROM History " + rest).c_str());
+}
+
+// "INSERT INTO History(<every column but the key>) VALUES (?, ...)".
+Osp::Base::String InsertGameSql() {
+    std::wstring columns, marks;
+    for (int i = 1; i < kGameColumns; ++i) {
+        columns += std::wstring(i > 1 ? L", " : L"") + kGameColumnNames[i];
+        marks += i > 1 ? L", ?" : L"?";
+    }
+    return Osp::Base::String((L"INSERT INTO History(" + columns + L") VALUES (" + marks + L")").c_str());
+}
 
 HistoryGame GameFrom(const int* v) {
     HistoryGame g;
@@ -115,14 +127,15 @@ HistoryGame GameFrom(const int* v) {
 }
 
 bool InsertGame(Database& db, HistoryGame& game) {
-    DbStatement* insert = db.CreateStatementN(kInsertGame);
+    DbStatement* insert = db.CreateStatementN(InsertGameSql());
     if (!insert) return false;
     // The seed is unsigned; its bits go through the int column unchanged.
     const int values[] = {game.dayUtc,  game.timeUtc, static_cast<int>(game.seed), game.court,
                           game.score,   game.shots,   game.baskets,                game.cleans,
                           game.longestRun, game.topMultiplier, game.version,      game.daily,
                           game.frames, game.tally};
-    for (int i = 0; i < 14; ++i) insert->BindInt(i, values[i]);
+    static_assert(sizeof values / sizeof values[0] == kGameColumns - 1, "one value for every column but the key");
+    for (int i = 0; i < kGameColumns - 1; ++i) insert->BindInt(i, values[i]);
     const bool ran = Run(db, *insert);
     delete insert;
     if (!ran) return false;
@@ -217,7 +230,7 @@ bool HistoryDb::GetGames(std::vector<HistoryGame>& games) {
     Database* opened = OpenToRead(writable, readOnly);
     if (!opened) return false;
     Database& db = *opened;
-    DbEnumerator* rows = db.QueryN(kSelectGames);
+    DbEnumerator* rows = db.QueryN(SelectGamesSql(L"ORDER BY keyId"));
     if (!rows) return !IsFailed(db.GetLastResult());
     int v[kGameColumns];
     while (!IsFailed(rows->MoveNext()))
@@ -254,7 +267,7 @@ bool HistoryDb::GetSummary(int newestCount, int todayUtc, int (*previousDay)(int
     if (!opened) return false;
     Database& db = *opened;
     if (!ReadHistoryTotals(db, todayUtc, previousDay, summary)) return false;
-    DbStatement* select = db.CreateStatementN(kSelectNewestGames);
+    DbStatement* select = db.CreateStatementN(SelectGamesSql(L"ORDER BY keyId DESC LIMIT ?"));
     if (!select) return false;
     select->BindInt(0, newestCount);
     DbEnumerator* rows = db.ExecuteStatementN(*select);
@@ -273,7 +286,7 @@ bool HistoryDb::GetReplay(int id, HistoryGame& game, std::vector<HistoryEvent>& 
     Database* opened = OpenToRead(writable, readOnly);
     if (!opened) return false;
     Database& db = *opened;
-    DbStatement* select = db.CreateStatementN(kSelectGame);
+    DbStatement* select = db.CreateStatementN(SelectGamesSql(L"WHERE keyId = ?"));
     if (!select) return false;
     select->BindInt(0, id);
     DbEnumerator* rows = db.ExecuteStatementN(*select);

@@ -14,6 +14,15 @@ if [ -n "$up" ]; then
   echo "$up"
   status=1
 fi
+# The sprite library names the framework through its graphics header alone
+# (whatever that header brings with it), so that it stands alone with the
+# two classes it needs.
+osp=$(grep -rnE '#include[[:space:]]*"Osp[A-Za-z]*\.h"' spritelib | grep -v '"OspGraphics\.h"')
+if [ -n "$osp" ]; then
+  echo "These lines of spritelib/ include a framework header other than OspGraphics.h:"
+  echo "$osp"
+  status=1
+fi
 tails=$(grep -lE 'namespace[[:space:]]+Host\b' platform/*.h | grep -v '^platform/OspHost\.h$')
 if [ -n "$tails" ]; then
   echo "These framework headers declare host-side hooks outside OspHost.h:"
@@ -58,6 +67,22 @@ while [ -n "${todo// /}" ]; do
   fi
   for h in $(sed -nE 's/^#include[[:space:]]*"([A-Za-z0-9_]+\.h)".*/\1/p' "$f"); do
     [ -f "host/$h" ] && todo="$todo host/$h"
+    # A header free of SDL can still stand for a source that is not: what a
+    # shared file calls through it is linked in with it.
+    [ -f "host/${h%.h}.cpp" ] && todo="$todo host/${h%.h}.cpp"
+  done
+done
+
+# The game's core runs with no window and no device: of the host it
+# includes only what every host shares (the files just followed).
+for f in core/*.h core/*.cpp; do
+  [ -f "$f" ] || continue
+  for h in $(sed -nE 's/^#include[[:space:]]*"([A-Za-z0-9_]+\.h)".*/\1/p' "$f"); do
+    [ -f "host/$h" ] || continue
+    case "$seen" in *" host/$h "*) ;; *)
+      echo "$f includes host/$h, which is not part of what every host shares"
+      status=1 ;;
+    esac
   done
 done
 
@@ -97,8 +122,8 @@ for unit in "${!deps[@]}"; do
 done
 # The game is read from above only through its view (game/GameView.h) or
 # told through its events: no file of app/, bot/ or host/ reads a public
-# field of TarvikGame (as game.m_x, game->m_x, or through the courts'
-# member pointers), but the form and the application object, which are the
+# field of TarvikGame (as game.m_x, game->m_x, through the courts' member
+# pointers, or through a member pointer of its own), but the form and the application object, which are the
 # framework's own wiring of the form and its game (the program's, and the
 # core's in core/GameRun.cpp). The fields are the
 # members declared in TarvikGame.h's public part. A write that cannot be
@@ -119,7 +144,9 @@ readers=$(ls app/*.h app/*.cpp app/*/*.h app/*/*.cpp core/*.h core/*.cpp bot/*.h
   grep -vE '^(app/(Form1|Tarvik2)|core/GameRun)\.(h|cpp)$')
 names=$(echo $fields | tr ' ' '|')
 reads=$( { [ -n "$names" ] && grep -nE "(\.|->)[[:space:]]*($names)\b" $readers
-  grep -nE '(\.|->)\*[^;]*\.(bitmap|pressed)\b' $readers; } | sort -u)
+  grep -nE '(\.|->)\*[^;]*\.(bitmap|pressed)\b' $readers
+  # A pointer to a field reads it as surely as its name does (&TarvikGame::m_nScore, then game.*p).
+  grep -nE 'TarvikGame[[:space:]]*::[[:space:]]*(\*|m_[A-Za-z0-9_]+)' $readers; } | sort -u)
 for a in "${allowed[@]}"; do reads=$(echo "$reads" | grep -vE "$a"); done
 reads=$(printf '%s\n%s\n' "$reads" "$(grep -nE '\bpForm1\b' $readers)" | grep -v '^[[:space:]]*$')
 if [ -n "$reads" ]; then

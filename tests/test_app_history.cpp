@@ -16,6 +16,7 @@
 
 #include "Commands.h"
 #include "DailyGame.h"
+#include "DailyLabel.h"
 #include "Form1.h"
 #include "GameEventsFanOut.h"
 #include "GameFixture.h"
@@ -424,7 +425,7 @@ protected:
     int LabelPixels(int* gold = nullptr) {
         RunFrame();
         const std::vector<std::uint32_t> before = Snapshot();
-        DailyGame::DrawLabel(*m_game, *m_canvas);
+        ::DailyLabel::Draw(*m_game, DailyGame::DayInPlay(), *m_canvas);
         const std::vector<std::uint32_t> after = Snapshot();
         int changed = 0;
         if (gold) *gold = 0;

@@ -4,6 +4,7 @@
 // out without changing a thing, and a verification reads no player's file.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -15,7 +16,6 @@
 
 #include "GameEventsFanOut.h"
 #include "GameRun.h"
-#include "GameTally.h"
 #include "HostScript.h"
 #include "OspHost.h"
 #include "Replay.h"
@@ -250,42 +250,11 @@ TEST_F(CoreRun, LeavingThePictureOutChangesNothing) {
     EXPECT_GE(finished, kGames / 2);
 }
 
-// The replay a game makes, its claims taken from a run of the core.
+// The replay a game makes, its claims taken from a run of the core; frames 0
+// when the game never ran out of time.
 Replay ReplayOf(const Osp::Host::Script& script, int frames) {
-    struct Ending : Osp::Host::IFrameObserver, GameEvents {
-        void OnFrameStarting(int) override {}
-        void OnFrameDrawn(int frame) override {
-            if (pending && timeUp == 0) timeUp = frame;
-            pending = false;
-        }
-        void OnGameStarted(unsigned s, int c) override { tally.OnGameStarted(s, c); }
-        void OnShot(const GameShot& shot) override { tally.OnShot(shot); }
-        void OnBasket(const GameBasket& basket) override { tally.OnBasket(basket); }
-        void OnTimeUp(int score) override {
-            if (timeUp == 0) {
-                tally.OnTimeUp(score);
-                pending = true;
-            }
-        }
-        GameTally tally;
-        bool pending = false;
-        int timeUp = 0;
-    } ending;
-    GameRunOptions options;
-    options.seed = script.seed;
-    options.script = script.events;
-    options.frames = frames;
-    options.events = &ending;
-    options.observer = &ending;
-    EXPECT_TRUE(RunGame(options).ran);
     Replay replay;
-    replay.version = VersionText(ProgramVersion());
-    replay.date = "2026-01-02T03:04:05Z";
-    replay.seed = script.seed;
-    replay.frames = ending.timeUp;
-    replay.score = ending.tally.Score();
-    for (const InputEvent& e : script.events)
-        if (e.frame <= ending.timeUp) replay.events.push_back(e);
+    if (!RecordReplay(script.seed, 0, script.events, frames, "2026-01-02T03:04:05Z", replay)) replay.frames = 0;
     return replay;
 }
 
@@ -328,6 +297,34 @@ TEST_F(CoreRun, VerdictsDoNotDependOnThePicture) {
     EXPECT_EQ(checked, kGames) << "too few of the players' games ran out of time";
 }
 
+// While a game runs on the core, with its picture or without, neither SDL's
+// audio nor its video is started: the images and the text need neither, and
+// the players open their files and play nothing.
+TEST_F(CoreRun, RunsWithNoAudioOrVideoSubsystem) {
+    struct Watcher : Osp::Host::IFrameObserver {
+        void OnFrameStarting(int) override { started |= SDL_WasInit(SDL_INIT_AUDIO | SDL_INIT_VIDEO); }
+        void OnFrameDrawn(int) override { started |= SDL_WasInit(SDL_INIT_AUDIO | SDL_INIT_VIDEO); }
+        Uint32 started = 0;
+        int sounds = 0;
+    };
+    for (bool draw : {false, true}) {
+        Watcher watcher;
+        static int* sounds = nullptr;
+        sounds = &watcher.sounds;
+        Osp::Host::SetPlayObserver([](const std::string&) { ++*sounds; });
+        GameRunOptions options;
+        options.seed = 4;
+        options.draw = draw;
+        options.script = RandomPlayer(41, 600).events;
+        options.frames = 700;
+        options.observer = &watcher;
+        EXPECT_TRUE(RunGame(options).ran);
+        Osp::Host::SetPlayObserver(nullptr);
+        EXPECT_EQ(watcher.started, 0u) << (draw ? "drawn" : "not drawn");
+        EXPECT_GT(watcher.sounds, 0) << "the game played no sound, so the check proves nothing";
+    }
+}
+
 TEST_F(CoreRun, AFileThatIsNoReplayIsNamedByItsLine) {
     const VerifyOutcome outcome = VerifyReplayText("# tarvik replay 2\n# version x\n", VerifyOptions());
     EXPECT_EQ(outcome.kind, VerifyOutcome::Kind::BadFile);
@@ -350,7 +347,10 @@ TEST_F(CoreRun, AVerificationOpensNoPlayersFile) {
     const std::string locked = m_out.File("locked");
     ASSERT_EQ(mkdir(locked.c_str(), 0500), 0);
     const std::string nowhere = locked + "/nowhere";
-    const std::string env = "HOME=" + nowhere + " XDG_DATA_HOME=" + nowhere + " TARVIK_HOME=" + nowhere + " ";
+    // LeakSanitizer cannot run under strace; the same verification is
+    // checked for leaks in this program's own runs of it.
+    const std::string env = "HOME=" + nowhere + " XDG_DATA_HOME=" + nowhere + " TARVIK_HOME=" + nowhere +
+                            " ASAN_OPTIONS=detect_leaks=0 ";
     for (const char* draw : {"", " --draw"}) {
         SCOPED_TRACE(draw);
         int status = 0;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Zlib
-// DailyGame.h: which game is the daily challenge, and the label that says so.
+// DailyGame.h: which game is the daily challenge (its label is
+// screens/DailyLabel.h).
 //
 // The challenge of a UTC day is the game that starts from that day's seed:
 // the first game of a --daily run, or the game that a DAILY GAME click
@@ -13,10 +14,32 @@
 #pragma once
 
 #include "GameEvents.h"
-#include "OspGraphics.h"
 #include "TarvikGame.h"
 
 namespace DailyGame {
+
+// The state of a run's challenge: the day a click plays, the day of the next
+// game to start and the day of the game in play. It follows the games as
+// they start (it joins the application's game events).
+class Challenge : public GameEvents {
+public:
+    void SetRunDay(int yyyymmdd) { m_runDay = yyyymmdd; }
+    // The run's day, or today's (UTC) when none was set.
+    int RunDay() const;
+    void Expect(int yyyymmdd) { m_expected = yyyymmdd; }
+    void Start(TarvikGame& game);
+    int DayInPlay() const { return m_inPlay; }
+    void OnGameStarted(unsigned seed, int court) override;
+
+private:
+    int m_runDay = 0;
+    int m_expected = 0;  // the day of the next game to start, 0: an ordinary one
+    int m_inPlay = 0;
+};
+
+// The program's one run, whose challenge the form, the statistics screen,
+// the demo and the command line share.
+Challenge& ThisRun();
 
 // The day whose challenge a click in this run starts (yyyymmdd).
 void SetRunDay(int yyyymmdd);
@@ -31,10 +54,8 @@ void StartDailyGame(TarvikGame& game);
 
 // The day of the challenge in play, 0 when the game in play is none.
 int DayInPlay();
-// "DAILY" and the date, over the game's frame, while a challenge is played.
-void DrawLabel(const TarvikGame& game, Osp::Graphics::Canvas& canvas);
 
-// Follows the games as they start; joins the application's game events.
+// The run's challenge as a listener of the game's events.
 GameEvents& Listener();
 
 }  // namespace DailyGame
