@@ -181,6 +181,7 @@ test-web: web build web-node
 	$(WEB_TEST_ENV) node web/test/store.test.cjs
 	$(WEB_TEST_ENV) node web/test/keep.test.cjs
 	$(WEB_TEST_ENV) node web/test/offline.test.cjs
+	$(WEB_TEST_ENV) node web/test/layout.test.cjs
 
 # The browser build against its yardsticks (web/test/bench.cjs): transfer,
 # first frame against an empty emscripten page, CPU a frame against the
@@ -194,3 +195,4 @@ bench-web: web build web-node
 web-screens: WEB_DEPS_ARGS = --test
 web-screens: web web-node
 	$(WEB_TEST_ENV) node web/test/screens.cjs
+	$(WEB_TEST_ENV) TARVIK_SCREENS_DIR=$(abspath docs/screens) node web/test/layout.test.cjs

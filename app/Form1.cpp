@@ -31,6 +31,7 @@ GameSeed gameSeed;
 bool gameAutoplay = false;
 bool gameRewardCues = true;
 bool gameNoDemo = false;
+bool gameReplay = false;
 
 namespace {
 
@@ -64,6 +65,16 @@ void ReseedGame(unsigned seed) {
 }
 
 }  // namespace
+
+bool FormScreenButtonsWanted() {
+    if (!pForm1 || pForm1->m_stats.IsOpen()) return false;
+    const int state = GameView(pForm1->m_game).State();
+    return state == GAME_STATE_PLAY || state == GAME_STATE_TIME_UP;
+}
+
+bool FormStatisticsReady() { return pForm1 && !pForm1->m_stats.IsOpen() && StatsScreen::CanOpen(pForm1->m_game); }
+
+bool FormEscapeIsOk() { return pForm1 && (pForm1->m_stats.IsOpen() || pForm1->m_dress.SettingsShown()); }
 
 Form1::Form1() : m_pButtonOk(nullptr), m_pTimer(nullptr) {}
 
@@ -106,9 +117,12 @@ result Form1::OnInitializing() {
     else
         m_game.Game_Init();
     RestoreVolumes(m_game.m_audio);
-    // A best score exists once a first game has ended: then the player knows how to shoot.
+    // A best score exists once a first game has ended, and a shot of the
+    // player's own is remembered as soon as it is made: either way the
+    // player knows how to shoot.
     int best = 0;
-    m_firstHint.Arm(!ScoreDbManager::GetHighestScore(best) && !StatsScreen::IsReplay());
+    m_firstHint.Arm(!ScoreDbManager::GetHighestScore(best) && FirstHint::Wanted() && !gameReplay);
+    m_stats.SetReplayMark(gameReplay);
     m_attract.SetAutoplay(gameAutoplay);
     m_pTimer = new Osp::Base::Runtime::Timer();
     m_pTimer->Construct(*this);
@@ -124,9 +138,9 @@ result Form1::OnDraw() {
     // does not run this frame at all.
     if (!canvas) return E_SUCCESS;
     pDestCanvas = canvas;
-    ScreenDress::Before(m_game);
+    m_dress.Before(m_game);
     const GameView view(m_game);
-    if (m_firstHint.Armed() && view.InPlay() && !m_attract.BotPlaying() && !StatsScreen::IsOpen()) {
+    if (m_firstHint.Armed() && view.InPlay() && !m_attract.BotPlaying() && !m_stats.IsOpen()) {
         // The aim curve lies over everything, the hint included: the game's
         // frame is drawn without it, then the hint, then the curve. The
         // flag is back before anything else reads it; with no shot made the
@@ -142,12 +156,12 @@ result Form1::OnDraw() {
     } else {
         m_game.Game_Main();
     }
-    ScreenDress::After(m_game, *canvas);
+    m_dress.After(m_game);
     DrawNoLaunchCue(*canvas, m_game);
     if (gameRewardCues && !m_attract.InDemo()) m_rewardCues.Draw(*canvas, m_game);
     m_attract.DrawMarks(*canvas);
     DailyLabel::Draw(m_game, DailyGame::DayInPlay(), *canvas);
-    StatsScreen::Draw(m_game, *canvas);
+    m_stats.Draw(m_game, *canvas);
     StoreNotice::AfterFrame(*canvas);
     delete canvas;
     pDestCanvas = nullptr;
@@ -161,13 +175,13 @@ void Form1::OnTimerExpired(Osp::Base::Runtime::Timer& timer) {
     // The bot thinks here, between frames, and its touches come before the
     // frame as a player's would.
     // A player reading the statistics is not idle: no demo starts under them.
-    if (!StatsScreen::IsOpen() && !gameNoDemo) m_attract.BeforeFrame(m_game);
+    if (!m_stats.IsOpen() && !gameNoDemo) m_attract.BeforeFrame(m_game);
     RequestRedraw(true);
 }
 
 void Form1::OnTouchPressed(const Control&, const Point& currentPosition, const TouchEventInfo&) {
     if (m_attract.SwallowTouch(m_game, false)) return;
-    if (StatsScreen::Touch(m_game, Osp::Ui::TOUCH_PRESSED, currentPosition.x, currentPosition.y)) return;
+    if (m_stats.Touch(m_game, Osp::Ui::TOUCH_PRESSED, currentPosition.x, currentPosition.y)) return;
     m_game.TouchPressed(currentPosition.x, currentPosition.y);
 }
 
@@ -175,13 +189,13 @@ void Form1::OnTouchLongPressed(const Control&, const Point&, const TouchEventInf
 
 void Form1::OnTouchReleased(const Control&, const Point& currentPosition, const TouchEventInfo&) {
     if (m_attract.SwallowTouch(m_game, true)) return;
-    if (StatsScreen::Touch(m_game, Osp::Ui::TOUCH_RELEASED, currentPosition.x, currentPosition.y)) return;
+    if (m_stats.Touch(m_game, Osp::Ui::TOUCH_RELEASED, currentPosition.x, currentPosition.y)) return;
     m_game.TouchReleased(currentPosition.x, currentPosition.y);
 }
 
 void Form1::OnTouchMoved(const Control&, const Point& currentPosition, const TouchEventInfo&) {
     if (m_attract.SwallowTouch(m_game, false)) return;
-    if (StatsScreen::Touch(m_game, Osp::Ui::TOUCH_MOVED, currentPosition.x, currentPosition.y)) return;
+    if (m_stats.Touch(m_game, Osp::Ui::TOUCH_MOVED, currentPosition.x, currentPosition.y)) return;
     m_game.TouchMoved(currentPosition.x, currentPosition.y);
 }
 
@@ -193,8 +207,8 @@ void Form1::OnKeyPressed(const Control&, KeyCode keyCode) {
     if (m_attract.SwallowKey(m_game)) return;
     AudioPlay& audio = m_game.m_audio;
     audio.CheckIFSlientAudio();
-    if (StatsScreen::Key(m_game, keyCode)) return;
-    if (ScreenDress::Key(m_game, keyCode)) return;
+    if (m_stats.Key(m_game, keyCode)) return;
+    if (m_dress.Key(m_game, keyCode)) return;
 
     if (keyCode != Osp::Ui::KEY_SIDE_UP && keyCode != Osp::Ui::KEY_SIDE_DOWN) return;
     if (!StepEffectVolumes(audio, keyCode == Osp::Ui::KEY_SIDE_UP ? 1 : -1)) return;

@@ -9,6 +9,8 @@
 #include "FirstHint.h"
 #include "GameRun.h"  // the game's pace
 #include "RewardCues.h"
+#include "ScreenDress.h"
+#include "StatsScreen.h"
 #include "OspRuntime.h"
 #include "OspUi.h"
 #include "TarvikGame.h"
@@ -74,7 +76,17 @@ public:
     // started (and not in a replay), until the player's own first shot.
     FirstHint m_firstHint;
     RewardCues m_rewardCues;
+    ScreenDress m_dress;
+    StatsScreen m_stats;
 };
+
+// For the window host: whether Esc is the OK key now (the statistics screen
+// is open, or the last frame showed the settings screen).
+bool FormEscapeIsOk();
+// For the hosts: whether the on-screen pause and sound buttons belong on the
+// picture (the play and time-up screens), and whether the statistics can open.
+bool FormScreenButtonsWanted();
+bool FormStatisticsReady();
 
 // The live form, set by its OnInitializing and cleared by its destructor.
 extern Form1* pForm1;
@@ -97,3 +109,6 @@ extern bool gameRewardCues;
 // Whether the demo is kept from starting (a replay or its check plays its
 // script alone). Set before the application starts.
 extern bool gameNoDemo;
+// Whether this run watches a replay: no first-time hint, and the REPLAY mark.
+// Set before the application starts.
+extern bool gameReplay;

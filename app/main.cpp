@@ -4,12 +4,14 @@
 // and outputs), then enters the module through OspMain as the phone would.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,10 +21,12 @@
 #include "Commands.h"
 #include "DailyGame.h"
 #include "Form1.h"
+#include "HistoryDb.h"
 #include "HistoryRecorder.h"
 #include "HostOutputs.h"
 #include "HostRunner.h"
 #include "OspHost.h"
+#include "OspIo.h"
 #include "OspLog.h"
 #include "RunFiles.h"
 #include "ScreenDress.h"
@@ -49,6 +53,11 @@ namespace {
 
 constexpr int kExitUsage = 2;
 constexpr int kExitFailure = 1;
+// How long a command of the history waits for a file another copy holds.
+constexpr int kCommandWaitMs = 30000;
+// How long the start waits to set the history up; past that the first
+// write does it.
+constexpr int kPrepareWaitMs = 3000;
 
 bool IsFolder(const std::string& path) {
     std::error_code ec;
@@ -100,6 +109,24 @@ int FlushStdout(int status) {
     return status;
 }
 
+// The game writes its database, journal and settings into the data folder;
+// inside the resource folder they would sit among (or replace) the files the
+// game reads, and an install's resources would be written to.
+bool DataFolderOutsideResources(const std::string& home, const std::string& resources, std::string& error) {
+    if (resources.empty()) return true;
+    std::error_code ec;
+    const std::filesystem::path h = std::filesystem::weakly_canonical(std::filesystem::absolute(home, ec), ec);
+    const std::filesystem::path r = std::filesystem::weakly_canonical(std::filesystem::absolute(resources, ec), ec);
+    if (ec || r.empty()) return true;
+    auto inside = std::mismatch(r.begin(), r.end(), h.begin(), h.end());
+    // Trailing slashes give an empty last part; it matches anything.
+    const bool under = inside.first == r.end() || (std::next(inside.first) == r.end() && inside.first->empty());
+    if (!under) return true;
+    error = std::string(h == r ? "that is" : "that is inside") + " the resource folder " + r.string() +
+            ", which the game reads: the data folder must be another";
+    return false;
+}
+
 int Usage(const std::string& message) {
     Osp::Log::Say("tarvik", "%s (see tarvik --help)", message.c_str());
     return kExitUsage;
@@ -128,13 +155,22 @@ int main(int argc, char* argv[]) {
     } else {
         FindRelocatedResources();
     }
-    if (!line.homeFolder.empty()) {
+    // The data folder named on the line or by the variable: the same checks
+    // for both, so that a file named TARVIK_HOME stops the run as --home does.
+    const char* homeVariable = std::getenv("TARVIK_HOME");
+    const std::string namedHome = !line.homeFolder.empty() ? line.homeFolder
+                                  : homeVariable           ? homeVariable
+                                                           : "";
+    const std::string homeSource = !line.homeFolder.empty() ? "--home" : "TARVIK_HOME";
+    if (!namedHome.empty()) {
+        if (!DataFolderOutsideResources(namedHome, Osp::Host::GetResourceFolder(), error))
+            return Usage(homeSource + " " + Osp::Host::QuoteOutside(namedHome) + ": " + error);
         std::error_code ec;
-        std::filesystem::create_directories(line.homeFolder, ec);
-        if (!IsFolder(line.homeFolder))
-            return Usage("--home: cannot make the folder " + Osp::Host::QuoteOutside(line.homeFolder) + ": " +
+        std::filesystem::create_directories(namedHome, ec);
+        if (!IsFolder(namedHome))
+            return Usage(homeSource + ": cannot make the folder " + Osp::Host::QuoteOutside(namedHome) + ": " +
                          (ec ? ec.message() : std::string(std::strerror(ENOTDIR))));
-        Osp::Host::SetHomeFolder(line.homeFolder);
+        if (!line.homeFolder.empty()) Osp::Host::SetHomeFolder(line.homeFolder);
     } else if (Osp::Host::GetHomeFolder().empty()) {
         // The game still plays; it only cannot keep the best score.
         Osp::Log::Say("tarvik", "no data folder, so nothing is kept: %s (set TARVIK_HOME or use --home)",
@@ -142,6 +178,10 @@ int main(int argc, char* argv[]) {
     }
     // Before any command or run: no output may destroy what is read or kept.
     if (!CheckRunFiles(line, error)) return Usage(error);
+    // The history's commands run outside any game: a file that another copy
+    // holds (setting up an older file's totals takes seconds) is waited for,
+    // not called unreadable.
+    if (line.stats || !line.exportWhich.empty()) Osp::Io::Database::SetDefaultWaitLimit(kCommandWaitMs);
     if (line.stats) return FlushStdout(PrintStats(line.json));
     if (!line.exportWhich.empty()) return FlushStdout(ExportReplay(line.exportWhich, line.exportFile));
     if (!line.verify.empty()) return FlushStdout(VerifyReplay(line.verify));
@@ -161,6 +201,15 @@ int main(int argc, char* argv[]) {
         Osp::Host::SetSilentMode(true);
     else if (SettingsDb::GetSilent(storedSilent))
         Osp::Host::SetSilentMode(storedSilent);
+
+    // Before the first frame: what a file of an older version needs made
+    // (its totals, summed from every game) is made now, not in the time-up
+    // frame's write of the first game.
+    if (line.replay.empty()) {
+        Osp::Io::Database::SetDefaultWaitLimit(kPrepareWaitMs);
+        HistoryDb::Prepare();
+        Osp::Io::Database::SetDefaultWaitLimit(Osp::Io::Database::kBusyTimeoutMs);
+    }
 
     Osp::Host::RunConfig config;
     config.title = "Tarvik";
@@ -200,7 +249,7 @@ int main(int argc, char* argv[]) {
         const int replayEnd = replay.frames + kReplayMarginFrames;
         config.frames = line.frames > 0 && line.frames < replayEnd ? line.frames : replayEnd;
         gameNoDemo = true;
-        StatsScreen::SetReplayMark(true);
+        gameReplay = true;
     }
     int dailyDay = 0;
 
@@ -219,8 +268,10 @@ int main(int argc, char* argv[]) {
         // would start elsewhere; it comes from the clock as the game's own would.
         gameSeed = {true, static_cast<unsigned int>(std::time(nullptr))};
     }
-    // A DAILY GAME click plays the run's day: the script's, or today's, which a record keeps.
-    DailyGame::SetRunDay(inputDay ? inputDay : UtcDay(std::time(nullptr)));
+    // A DAILY GAME click plays the run's day: the script's, or the day of the
+    // click itself, so that a game keeps the day it started (the day its
+    // replay's date line tells); a record fixes the day its start notes.
+    DailyGame::SetRunDay(inputDay ? inputDay : line.record.empty() ? 0 : UtcDay(std::time(nullptr)));
     if (!line.record.empty()) config.recordComments.push_back("seed " + std::to_string(gameSeed.value));
     if (!line.record.empty()) config.recordComments.push_back(DayNote(DailyGame::RunDay()));
 
@@ -231,7 +282,8 @@ int main(int argc, char* argv[]) {
     history.SetEnabled(line.replay.empty());
     HistoryRecorder::SetActive(&history);
     Osp::Host::SetFrameObserver(&history);
-    Osp::Host::SetEscapeAsOkKey(&ScreenDress::EscapeIsOk);
+    Osp::Host::SetEscapeAsOkKey(&FormEscapeIsOk);
+    Osp::Host::SetScreenQueries(&FormScreenButtonsWanted, &FormStatisticsReady);
 
     Osp::Host::ConfigureRun(config);
     int status = OspMain(argc, argv);

@@ -49,13 +49,14 @@ public:
         if (m_game->m_nShotCount != 0 || m_game->m_nGameState != GAME_STATE_PLAY) m_error = "the game is not waiting";
     }
     ~ScreenFixture() {
-        StatsScreen::Close();
+        m_screen.Close();
         m_game.reset();
         pDestCanvas = nullptr;
         Osp::Host::UseRealClock();
     }
     const std::string& Error() const { return m_error; }
     TarvikGame& Game() { return *m_game; }
+    StatsScreen& Screen() { return m_screen; }
 
     void PlayFrame() {
         Osp::Host::AdvanceVirtualClock(34);
@@ -63,7 +64,7 @@ public:
     }
     void ScreenFrame() {
         PlayFrame();
-        StatsScreen::Draw(*m_game, m_canvas);
+        m_screen.Draw(*m_game, m_canvas);
     }
     const Osp::Graphics::Canvas& Canvas() const { return m_canvas; }
 
@@ -89,6 +90,7 @@ private:
     BenchFolders m_folders;
     Osp::Graphics::Canvas m_canvas;
     std::unique_ptr<TarvikGame> m_game;
+    StatsScreen m_screen;
     std::string m_error;
 };
 
@@ -110,8 +112,8 @@ void BM_StatsScreenFrame(benchmark::State& state) {
         state.SkipWithError(fixture.Error().c_str());
         return;
     }
-    StatsScreen::Open(fixture.Game());
-    if (!StatsScreen::IsOpen()) {
+    fixture.Screen().Open(fixture.Game());
+    if (!fixture.Screen().IsOpen()) {
         state.SkipWithError("the statistics screen did not open");
         return;
     }
@@ -130,10 +132,10 @@ void BM_StatsScreenOpen(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        StatsScreen::Open(fixture.Game());
+        fixture.Screen().Open(fixture.Game());
         fixture.ScreenFrame();
         state.PauseTiming();
-        StatsScreen::Close();
+        fixture.Screen().Close();
         state.ResumeTiming();
     }
 }

@@ -45,6 +45,13 @@ bool IsDay(long long d) {
 
 }  // namespace
 
+bool IsRealDay(long long d) {
+    if (d < 10101 || d > 99991231 || !IsDay(d)) return false;
+    // The day itself, counted from the epoch and back, is the same day only
+    // when the month has it (20270231 comes back as 20270303).
+    return CivilFromDays(DayNumber(static_cast<int>(d))) == d;
+}
+
 int UtcDay(std::time_t when) {
     const long long seconds = static_cast<long long>(when);
     const long long days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);

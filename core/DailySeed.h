@@ -10,6 +10,9 @@
 // yyyymmdd and hhmmss of a moment, in UTC.
 int UtcDay(std::time_t when);
 int UtcTimeOfDay(std::time_t when);
+// Whether yyyymmdd names a day of the calendar (year 1 to 9999): the month
+// has that day, February 29 only in a leap year.
+bool IsRealDay(long long yyyymmdd);
 // The day before yyyymmdd.
 int PreviousDay(int yyyymmdd);
 // The seed of the daily challenge of a UTC day: the same for everyone.

@@ -3,10 +3,12 @@
 #include "Replay.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
 
+#include "DailySeed.h"
 #include "GameRun.h"  // kGameFramePeriodMs
 #include "Layout.h"   // COURT_COUNT
 #include "TarvikGame.h"
@@ -79,6 +81,20 @@ int LatestPossibleTimeUp(const std::vector<InputEvent>& events) {
     return static_cast<int>(std::min<long long>(latest, Osp::Host::kMaxScriptFrame));
 }
 
+int DayOfMoment(const std::string& moment) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+    char tail = 0;
+    if (moment.size() != 20 || moment[4] != '-' || moment[7] != '-' || moment[10] != 'T' || moment[13] != ':' ||
+        moment[16] != ':' || moment[19] != 'Z')
+        return 0;
+    for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u, 11u, 12u, 14u, 15u, 17u, 18u})
+        if (moment[i] < '0' || moment[i] > '9') return 0;
+    if (std::sscanf(moment.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &sec, &tail) != 7) return 0;
+    const int day = y * 10000 + mo * 100 + d;
+    if (!IsRealDay(day) || h > 23 || mi > 59 || sec > 59) return 0;
+    return day;
+}
+
 std::string ReplayDigest(const Replay& r) {
     std::string text = "seed " + std::to_string(r.seed) + "\ncourt " + std::to_string(r.court) + "\nframes " +
                        std::to_string(r.frames) + "\n";
@@ -118,6 +134,28 @@ bool ParseReplay(const std::string& text, Replay& replay, bool& digestOk, std::s
         error = "line 1: not a Tarvik replay (expected '" + std::string(kMagic) + "')";
         return false;
     }
+    // The digest of the current format covers every line it writes; any
+    // other comment (a "# note I scored 99999") would be read as part of the
+    // file without anything to prove it, so it is refused. A file of the
+    // first format keeps the old rule: other comments are ignored.
+    if (format >= 2) {
+        std::istringstream all(text);
+        std::string each;
+        std::getline(all, each);
+        for (int at = 2; std::getline(all, each); ++at) {
+            if (each.rfind("#", 0) != 0) continue;
+            std::istringstream words(each.rfind("# ", 0) == 0 ? each.substr(2) : std::string());
+            std::string key;
+            words >> key;
+            bool known = key == "seed";
+            for (const char* k : kKeys) known = known || key == k;
+            if (!known) {
+                error = "line " + std::to_string(at) + ": " + Osp::Host::QuoteOutside(each) +
+                        " is no line of a replay; every line of its header is under the digest";
+                return false;
+            }
+        }
+    }
     std::map<std::string, std::string> header;
     int number = 1;
     while (std::getline(in, line)) {
@@ -152,6 +190,10 @@ bool ParseReplay(const std::string& text, Replay& replay, bool& digestOk, std::s
     r.date = header["date"];
     if (r.version.size() > 16 || r.date.size() > 32) {
         error = "the version or date in the header is too long";
+        return false;
+    }
+    if (format >= 2 && DayOfMoment(r.date) == 0) {
+        error = "the date must be a UTC moment as yyyy-mm-ddThh:mm:ssZ, got " + Osp::Host::QuoteOutside(r.date);
         return false;
     }
     if (!Number(header["court"], 0, COURT_COUNT - 1, r.court)) {

@@ -42,6 +42,9 @@ struct Replay {
 constexpr long kMaxReplayBytes = 4L * 1024 * 1024;
 
 std::string ReplayDigest(const Replay& replay);
+// The yyyymmdd of a moment as the header writes it ("2025-03-04T05:06:07Z"),
+// or 0 when it is not one (a day the calendar lacks included).
+int DayOfMoment(const std::string& moment);
 
 // Frames a replayed game may run past its claimed time-up before the check
 // gives up on it (the time-up frame itself must match exactly).

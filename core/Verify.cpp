@@ -2,6 +2,8 @@
 // Verify.cpp: the replay's claims, its replayed game, and the verdict.
 #include "Verify.h"
 
+#include <ctime>
+
 #include "DailySeed.h"
 #include "GameRun.h"
 #include "GameTally.h"
@@ -40,6 +42,9 @@ private:
 // played it and whether it was a daily game. Empty when they hold, else
 // what failed.
 std::string CheckClaims(const Replay& replay) {
+    // A game keeps the day it started, which the date line tells.
+    if (replay.daily != 0 && replay.format >= 2 && DayOfMoment(replay.date) != replay.daily)
+        return "the daily day " + DayText(replay.daily) + " is not the day the game started (" + replay.date + ")";
     const int version = VersionNumber(replay.version);
     if (version < kOldestReplayableVersion || version > ProgramVersion())
         return "version " + replay.version + " is not one this program (" + VersionText(ProgramVersion()) +
@@ -49,6 +54,20 @@ std::string CheckClaims(const Replay& replay) {
     if (DayText(replay.daily).empty() || DailySeed(replay.daily) != replay.seed)
         return "the seed " + std::to_string(replay.seed) + " is not the daily seed of " +
                (DayText(replay.daily).empty() ? std::to_string(replay.daily) : DayText(replay.daily));
+    return "";
+}
+
+// A claim no game can make: a daily day the calendar lacks, or a day (or
+// start) after tomorrow's UTC date, when no game has been played yet
+// anywhere. Empty when there is none.
+std::string ImpossibleClaim(const Replay& replay) {
+    const int tomorrow = UtcDay(std::time(nullptr) + 86400);
+    if (replay.daily != 0 && !IsRealDay(replay.daily))
+        return "the daily day " + std::to_string(replay.daily) + " is no day of the calendar";
+    if (replay.daily > tomorrow)
+        return "the daily day " + DayText(replay.daily) + " has not come yet (tomorrow is " + DayText(tomorrow) + ")";
+    if (replay.format >= 2 && DayOfMoment(replay.date) > tomorrow)
+        return "the game cannot have started on " + replay.date + ", after tomorrow (" + DayText(tomorrow) + ")";
     return "";
 }
 
@@ -116,6 +135,13 @@ VerifyOutcome VerifyReplayText(const std::string& text, const VerifyOptions& opt
         return outcome;
     }
     const Replay& replay = outcome.replay;
+    const std::string impossible = ImpossibleClaim(replay);
+    if (!impossible.empty()) {
+        outcome.kind = VerifyOutcome::Kind::BadFile;
+        outcome.check = "claim";
+        outcome.message = impossible;
+        return outcome;
+    }
     ResourcesAt resources(options.resFolder);
     VerifyObserver observer;
     GameRunOptions run;

@@ -5,6 +5,7 @@
 // left play; only then does the drawing pass draw the rest and score the
 // baskets. Neither pass allocates: removal deletes the ball, nothing else.
 #include <climits>
+#include <cmath>
 
 #include "Aim.h"
 #include "BallSteps.h"
@@ -61,6 +62,13 @@ void Tell(TarvikGame& game, const BOB* ball, GameContact what, int other = -1) {
     if (game.m_pEvents) game.m_pEvents->OnContact(ball->userInt[BALL_SERIAL], what, other);
 }
 
+// The rebound effect for this ball, as loud as its bounce: the sound only,
+// the request is the same play request whatever the speed.
+void SoundRebound(TarvikGame& game, const BOB* ball) {
+    const float speed = static_cast<float>(std::sqrt(double(ball->vx) * ball->vx + double(ball->vy) * ball->vy));
+    game.m_audio.AudioPlayerPlayImpact(game.m_audio.m_pPlayer1, ball->userInt[BALL_SERIAL], speed);
+}
+
 void ClearGates(BOB* ball) {
     ball->userInt[BALL_UPPER_GATE] = 0;
     ball->userInt[BALL_LOWER_GATE] = 0;
@@ -88,7 +96,7 @@ BallFate MoveBall(TarvikGame& game, BOB* ball, int index, int count) {
     // Rim and board are tested independently: one frame may sound twice.
     if (Hit(game, ball, kRimTip)) {
         ball->userInt[BALL_TOUCHED] = 1;
-        game.m_audio.AudioPlayerPlay(game.m_audio.m_pPlayer1);
+        SoundRebound(game, ball);
         Tell(game, ball, GameContact::kRim);
     }
 
@@ -108,7 +116,7 @@ BallFate MoveBall(TarvikGame& game, BOB* ball, int index, int count) {
         ++ball->counter[BALL_BOARD_CONTACTS];
         if (ball->counter[BALL_BOARD_CONTACTS] > kBoardContactLimit) return BallFate::kLeavesQuietly;
         ball->userInt[BALL_TOUCHED] = 1;
-        game.m_audio.AudioPlayerPlay(game.m_audio.m_pPlayer1);
+        SoundRebound(game, ball);
         Tell(game, ball, GameContact::kBoard);
     }
 

@@ -38,6 +38,13 @@ void DrawScaled(const Bitmap* bitmap, int x, int y, int width, int height) {
     if (bitmap) pDestCanvas->DrawBitmap(Rectangle(x, y, width, height), *bitmap);
 }
 
+// The settings screen's ground, title and thumbnail frames.
+const wchar_t* const kSettingsTitleText = L"CHOOSE A COURT";
+constexpr int kSettingsTitleSize = 16;
+const Osp::Graphics::Color kSettingsGround(14, 16, 28);
+const Osp::Graphics::Color kSettingsTitle(0xFF, 0xE0, 0x40);
+const Osp::Graphics::Color kSettingsFrame(0x60, 0x60, 0x78);
+
 int WidthOf(const Bitmap* bitmap) { return bitmap ? bitmap->GetWidth() : 0; }
 
 void DrawNumber(int value, int x, int y) {
@@ -69,12 +76,23 @@ void DrawTimeUpOverlay(TarvikGame& game) {
     DrawAt(game.m_pPlayAgainBitmap, PLAY_AGAIN_BUTTON);
 }
 
-// Draws no background of its own: what the thumbnails leave uncovered shows
-// whatever the canvas held.
+// The settings screen, drawn whole: its own dark ground, the title, each
+// court's thumbnail in a thin frame with its check box under it, and BACK.
 void DrawSettingsScreen(TarvikGame& game) {
-    for (const CourtSlot& court : COURT_SLOTS)
-        DrawScaled(game.*court.bitmap, court.thumbnail.x, court.thumbnail.y, COURT_THUMB_WIDTH, COURT_THUMB_HEIGHT);
+    pDestCanvas->FillRectangle(kSettingsGround, Rectangle(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT));
+    Font font;
+    if (font.Construct(kTimeUpFontStyle, kSettingsTitleSize) == Osp::Base::E_SUCCESS) {
+        const Osp::Graphics::Color before = pDestCanvas->GetForegroundColor();
+        pDestCanvas->SetFont(font);
+        pDestCanvas->SetForegroundColor(kSettingsTitle);
+        const Rectangle title = SettingsTitleBox(*pDestCanvas);
+        pDestCanvas->DrawText(Point(title.x, title.y), String(kSettingsTitleText));
+        pDestCanvas->SetForegroundColor(before);
+    }
     for (const CourtSlot& court : COURT_SLOTS) {
+        const LayoutCorner t = court.thumbnail;
+        pDestCanvas->FillRectangle(kSettingsFrame, Rectangle(t.x - 1, t.y - 1, COURT_THUMB_WIDTH + 2, COURT_THUMB_HEIGHT + 2));
+        DrawScaled(game.*court.bitmap, t.x, t.y, COURT_THUMB_WIDTH, COURT_THUMB_HEIGHT);
         const Bitmap* mark =
             (game.m_pBackgroundBitmap == game.*court.bitmap) ? game.m_pCheckMarkBitmap : game.m_pCheckUnmarkBitmap;
         DrawAt(mark, court.checkBox);
@@ -83,6 +101,14 @@ void DrawSettingsScreen(TarvikGame& game) {
 }
 
 }  // namespace
+
+Rectangle SettingsTitleBox(Canvas& canvas) {
+    Font font;
+    if (font.Construct(kTimeUpFontStyle, kSettingsTitleSize) != Osp::Base::E_SUCCESS) return Rectangle(0, 0, 0, 0);
+    canvas.SetFont(font);
+    const int w = canvas.GetTextWidth(String(kSettingsTitleText));
+    return Rectangle((SCREEN_WIDTH - w) / 2, 1, w, SETTINGS_TITLE_BOTTOM - 1);
+}
 
 bool TarvikGame::Game_Main() {
     // The screen is read once: a frame in which the time runs out finishes as
@@ -126,5 +152,7 @@ void TarvikGame::DrawGameMain() {
     Draw_BOB2(&m_ballStart, nullptr);
     // After the balls, so that they pass behind the hoop.
     DrawAt(m_pBasketBitmap, 47, 93);
-    if (m_bAiming) DrawCurve();  // over everything
+    // Over everything, and only on the play screen: a drag still held when
+    // the time runs out leaves no curve on the time-up screen.
+    if (m_bAiming && m_nGameState == GAME_STATE_PLAY) DrawCurve();
 }

@@ -24,10 +24,13 @@ constexpr LayoutCorner BACK_BUTTON = {15, 214};
 
 // The courts, one row each: the image's file and field, its check box's
 // pressed flag, and where the settings screen puts its thumbnail and its
-// check box (as large as "check_mark.png"). The third check box sits at x
-// 124, not under the 94 of the first. Everything that counts courts (the
-// loading, the stored index, the settings screen, the replay files) reads
-// COURT_COUNT; a court is added here and with its field in TarvikGame.h.
+// check box (as large as "check_mark.png"). The check boxes are where the
+// touches land; the thumbnails stand in an even grid of two columns, each
+// above its check box with the same gap, clear of the title and BACK. The
+// third check box sits at x 124, not under the 94 of the first, and still
+// under its column. Everything that counts courts (the loading, the stored
+// index, the settings screen, the replay files) reads COURT_COUNT; a court
+// is added here and with its field in TarvikGame.h.
 struct CourtSlot {
     const wchar_t* file;  // in "/Res/"
     Osp::Graphics::Bitmap* TarvikGame::*bitmap;
@@ -35,12 +38,17 @@ struct CourtSlot {
     LayoutCorner thumbnail;
     LayoutCorner checkBox;
 };
-constexpr int COURT_THUMB_WIDTH = 188;
-constexpr int COURT_THUMB_HEIGHT = 94;
+constexpr int COURT_THUMB_WIDTH = 144;
+constexpr int COURT_THUMB_HEIGHT = 72;
+// The settings screen's title runs from the top down to this line.
+constexpr int SETTINGS_TITLE_BOTTOM = 18;
 inline constexpr CourtSlot COURT_SLOTS[] = {
-    {L"background1.png", &TarvikGame::m_pBackground1Bitmap, &TarvikGame::m_bBackground1Pressed, {8, 4}, {94, 102}},
-    {L"background2.png", &TarvikGame::m_pBackground2Bitmap, &TarvikGame::m_bBackground2Pressed, {204, 4}, {290, 102}},
-    {L"background3.png", &TarvikGame::m_pBackground3Bitmap, &TarvikGame::m_bBackground3Pressed, {8, 122}, {124, 220}},
-    {L"background4.png", &TarvikGame::m_pBackground4Bitmap, &TarvikGame::m_bBackground4Pressed, {204, 122}, {290, 220}},
+    {L"background1.png", &TarvikGame::m_pBackground1Bitmap, &TarvikGame::m_bBackground1Pressed, {36, 22}, {94, 102}},
+    {L"background2.png", &TarvikGame::m_pBackground2Bitmap, &TarvikGame::m_bBackground2Pressed, {220, 22}, {290, 102}},
+    {L"background3.png", &TarvikGame::m_pBackground3Bitmap, &TarvikGame::m_bBackground3Pressed, {36, 140}, {124, 220}},
+    {L"background4.png", &TarvikGame::m_pBackground4Bitmap, &TarvikGame::m_bBackground4Pressed, {220, 140}, {290, 220}},
 };
 constexpr int COURT_COUNT = int(sizeof COURT_SLOTS / sizeof COURT_SLOTS[0]);
+
+// The settings screen's title as drawn on `canvas` (its font is left set there).
+Osp::Graphics::Rectangle SettingsTitleBox(Osp::Graphics::Canvas& canvas);

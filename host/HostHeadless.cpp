@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: Zlib
 // HostHeadless.cpp: the desktop's host without a window: the scripted loop
-// (HostScripted.h) with the players on a device that makes no sound, and
+// (HostScripted.h) with the players on no audio device at all, and
 // SDL kept from taking the stop signals.
 #include <SDL.h>
 
-#include <cstdlib>
 
 #include "HostLoop.h"
 #include "HostRunner.h"
 #include "HostScripted.h"
+#include "OspHost.h"
 
 namespace Osp {
 namespace Host {
@@ -19,10 +19,13 @@ public:
     using ScriptedHost::ScriptedHost;
 
     bool Open() override {
-        // Players still open and play their clips, on a device that makes no
-        // sound (in the browser: the page's, silent without a gesture).
+        // Players still find their files and report their clips, with no
+        // audio behind them: starting even SDL's silent driver would connect
+        // to the desktop's bus and its sound server (and hang on a bus that
+        // never answers). In the browser: the page's audio, silent without
+        // a gesture.
 #ifndef __EMSCRIPTEN__
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        UseNoAudioDevice(true);
 #endif
         // SDL would turn the signals into quit events, which only a window reads.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -31,6 +34,9 @@ public:
 
     void Close() override {
         ScriptedHost::Close();
+#ifndef __EMSCRIPTEN__
+        UseNoAudioDevice(false);
+#endif
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
     }
 };

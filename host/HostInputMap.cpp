@@ -92,6 +92,7 @@ void InputRoute::Touched(Runner& runner, const HostInput& in) {
         if (in.input == InputKind::Release) m_swallowClick = false;
         return;
     }
+    if (TouchedButton(runner, in)) return;
     // A new touch starts only in the foreground; one that is held goes on
     // to its release (the runner drops it while in the background).
     if (m_background && in.input == InputKind::Press) return;
@@ -123,8 +124,7 @@ void InputRoute::Act(Runner& runner, const HostInput& in, long long nowMs) {
         case A::Fullscreen: m_shell.ToggleFullscreen(); return;
         case A::Scale: m_shell.SwitchScale(); return;
         case A::Silent:
-            e.kind = GetSilentMode() ? InputKind::SilentOff : InputKind::SilentOn;
-            runner.Deliver(e);
+            ToggleSilent(runner);
             ShowVolume(nowMs);
             return;
         case A::Pause:
@@ -145,17 +145,61 @@ void InputRoute::Act(Runner& runner, const HostInput& in, long long nowMs) {
             }
             break;
     }
+    OpenMenu(runner);
+}
+
+void InputRoute::OpenMenu(Runner& runner) {
     m_overlay.Menu().Open();
     UpdateBackground(runner);
     m_shell.Redraw();
 }
 
+void InputRoute::ToggleSilent(Runner& runner) {
+    InputEvent e;
+    e.kind = GetSilentMode() ? InputKind::SilentOff : InputKind::SilentOn;
+    runner.Deliver(e);
+}
+
+bool InputRoute::TouchedButton(Runner& runner, const HostInput& in) {
+    if (in.input == InputKind::Press) {
+        m_buttonPressed = m_overlay.ButtonsShown() ? ScreenButtonAt(in.at) : ScreenButton::None;
+        return m_buttonPressed != ScreenButton::None;
+    }
+    if (m_buttonPressed == ScreenButton::None) return false;
+    if (in.input != InputKind::Release) return true;
+    const ScreenButton pressed = m_buttonPressed;
+    m_buttonPressed = ScreenButton::None;
+    if (ScreenButtonAt(in.at) != pressed) return true;
+    if (pressed == ScreenButton::Pause) {
+        OpenMenu(runner);
+    } else {
+        ToggleSilent(runner);
+        m_shell.Redraw();
+    }
+    return true;
+}
+
 void InputRoute::Choose(Runner& runner, MenuChoice choice) {
+    m_overlay.Menu().SetNote(nullptr);
     if (choice == MenuChoice::Quit) {
         runner.RequestQuit();
     } else if (choice == MenuChoice::Resume) {
         m_overlay.Menu().Close();
         UpdateBackground(runner);
+    } else if (choice == MenuChoice::HowToPlay) {
+        m_overlay.Menu().ShowHowTo(true);
+    } else if (choice == MenuChoice::Statistics) {
+        if (!StatisticsReady()) {
+            m_overlay.Menu().SetNote(L"Statistics open between games");
+        } else {
+            // Through the OK key, as the keyboard opens them, so that a
+            // record replays the same.
+            m_overlay.Menu().Close();
+            UpdateBackground(runner);
+            InputEvent e;
+            e.kind = InputKind::KeyOk;
+            runner.Deliver(e);
+        }
     }
     m_shell.Redraw();
 }
@@ -163,6 +207,12 @@ void InputRoute::Choose(Runner& runner, MenuChoice choice) {
 void InputRoute::SetAway(Runner& runner, bool minimized, bool unfocused) {
     m_minimized = minimized;
     m_unfocused = unfocused;
+    UpdateBackground(runner);
+}
+
+void InputRoute::HoldPause(Runner& runner) {
+    if (m_replaying || m_pausedByKey) return;
+    m_pausedByKey = true;
     UpdateBackground(runner);
 }
 

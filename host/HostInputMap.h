@@ -91,6 +91,10 @@ public:
     void Choose(Runner& runner, MenuChoice choice);
     // The host is away (minimised, unfocused) or back.
     void SetAway(Runner& runner, bool minimized, bool unfocused);
+    // A pause that only the pause key or a click ends, as the pause key's
+    // own: a hidden page takes it, so that showing the page again waits for
+    // the player, as the paused picture says.
+    void HoldPause(Runner& runner);
 
     bool InBackground() const { return m_background; }
     bool MenuOpen() const { return m_overlay.Menu().IsOpen(); }
@@ -108,6 +112,11 @@ private:
     void Touched(Runner& runner, const HostInput& in);
     void UpdateBackground(Runner& runner);
     void ShowVolume(long long nowMs);
+    void OpenMenu(Runner& runner);
+    void ToggleSilent(Runner& runner);
+    // A touch on an on-screen button: taken from its press to its release,
+    // which acts when it is on the same button. True when taken.
+    bool TouchedButton(Runner& runner, const HostInput& in);
 
     bool m_replaying;
     Overlay& m_overlay;
@@ -119,6 +128,7 @@ private:
     bool m_minimized = false;
     bool m_unfocused = false;
     bool m_droppedTouch = false;
+    ScreenButton m_buttonPressed = ScreenButton::None;  // a touch went down on it
     Osp::Graphics::Point m_lastTouch{-1, -1};
 };
 

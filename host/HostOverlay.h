@@ -18,14 +18,43 @@
 namespace Osp {
 namespace Host {
 
-enum class MenuChoice { None, Resume, Quit };
+enum class MenuChoice { None, Resume, HowToPlay, Statistics, Quit };
+
+// The pause menu's rows, top to bottom: what each says and what it chooses.
+// A row is added here and its choice handled by the route.
+struct MenuRow {
+    const wchar_t* text;
+    MenuChoice choice;
+};
+inline constexpr MenuRow kMenuRows[] = {
+    {L"Resume", MenuChoice::Resume},
+    {L"How to play", MenuChoice::HowToPlay},
+    {L"Statistics", MenuChoice::Statistics},
+    {L"Quit", MenuChoice::Quit},
+};
+
+// The buttons the overlay puts on the picture for a pointer or a finger:
+// pause (opens the pause menu) and sound (the silent switch). They sit in
+// the top bar between the settings gear and the badges, off the court.
+enum class ScreenButton { None, Pause, Sound };
+Osp::Graphics::Rectangle ScreenButtonBox(ScreenButton button);
+ScreenButton ScreenButtonAt(Osp::Graphics::Point p);
 
 // The pause menu's state: open or closed, and which item is selected.
 class PauseMenu {
 public:
-    static constexpr int kItemCount = 2;  // Resume, Quit
+    static constexpr int kItemCount = int(sizeof kMenuRows / sizeof kMenuRows[0]);
 
     bool IsOpen() const { return m_open; }
+    // The "How to play" page in place of the rows: any key or click goes
+    // back to the rows.
+    bool ShowingHowTo() const { return m_howTo; }
+    void ShowHowTo(bool on) { m_howTo = on; }
+    // A line under the rows (why a choice could not be made), until the next choice.
+    void SetNote(const wchar_t* note) { m_note = note; }
+    const wchar_t* Note() const { return m_note; }
+    // The item's box, for layout checks.
+    static Osp::Graphics::Rectangle ItemBox(int item);
     // Opens with Resume selected.
     void Open();
     void Close();
@@ -44,6 +73,8 @@ public:
 
 private:
     bool m_open = false;
+    bool m_howTo = false;
+    const wchar_t* m_note = nullptr;
     int m_selected = 0;
     int m_pressed = -1;
 };
@@ -67,12 +98,18 @@ public:
     // buffer, valid until the next call; the caller may draw more on it.
     std::uint32_t* Compose(const std::uint32_t* frame, const std::uint32_t* shown, bool muted, long long nowMs);
 
+    // Whether the on-screen buttons are drawn (and taken) now: the host
+    // says so from what the application shows.
+    void SetButtonsShown(bool shown) { m_buttons = shown; }
+    bool ButtonsShown() const { return m_buttons; }
+
     // When the composed picture next changes by itself (the bar goes);
     // false when nothing is timed.
     bool NextChange(long long nowMs, long long& atMs) const;
 
 private:
     PauseMenu m_menu;
+    bool m_buttons = false;
     int m_volume = -1;
     long long m_volumeUntilMs = 0;
     std::vector<std::uint32_t> m_picture;

@@ -102,9 +102,12 @@ std::string WindowSizeFile();
 enum class PauseCause { Key, Focus, Replay };
 
 // The picture shown while the game is paused: the last frame at half
-// brightness with the word PAUSED over its middle and, under it, how to go
-// on; a pause by focus says so first (the texts only when a font can be had).
+// brightness with the word PAUSED and, under it, how to go on (a pause by
+// focus says so), at the foot of the picture (the texts only when a font can
+// be had).
 void MakePausedPicture(const std::uint32_t* frame, PauseCause cause, std::vector<std::uint32_t>& picture);
+// Where the paused picture's words stand: a plate at the foot of the picture.
+Osp::Graphics::Rectangle PausedPlateBox();
 
 }  // namespace Host
 }  // namespace Osp

@@ -2,7 +2,8 @@
 // HostPictureGeometry.cpp: picture placement, point mapping, the remembered
 // window size and mode, and the paused picture.
 #include <algorithm>
-#include <fstream>
+#include <cstdio>
+#include <sstream>
 #include <numeric>
 #include <vector>
 
@@ -84,7 +85,15 @@ int DefaultWindowScale(int usableWidth, int usableHeight) {
 }
 
 bool ReadWindowSize(const std::string& path, int& width, int& height, ScaleMode& mode) {
-    std::ifstream in(path);
+    // Only a regular file: a named pipe in its place would hold the window's
+    // start for ever. A few bytes are all it ever holds.
+    std::string reason;
+    std::FILE* file = Osp::Io::OpenRegularFileN(path, reason);
+    if (!file) return false;
+    char text[256];
+    const std::size_t got = std::fread(text, 1, sizeof text, file);
+    std::fclose(file);
+    std::istringstream in(std::string(text, got));
     long long w = 0, h = 0;
     if (!(in >> w >> h)) return false;
     if (w < kMinRememberedSize || h < kMinRememberedSize || w > kMaxRememberedSize || h > kMaxRememberedSize)
@@ -126,26 +135,32 @@ void MakePausedPicture(const std::uint32_t* frame, PauseCause cause, std::vector
     Canvas canvas;
     if (canvas.Construct(picture.data(), kPictureWidth, kPictureHeight, kPictureWidth) != Osp::Base::E_SUCCESS) return;
     Font title, hint;
-    if (title.Construct(FONT_STYLE_BOLD, 40) != Osp::Base::E_SUCCESS || !title.GetFace()) return;
-    if (hint.Construct(FONT_STYLE_BOLD, 18) != Osp::Base::E_SUCCESS || !hint.GetFace()) return;
+    if (title.Construct(FONT_STYLE_BOLD, 16) != Osp::Base::E_SUCCESS || !title.GetFace()) return;
+    if (hint.Construct(FONT_STYLE_BOLD, 11) != Osp::Base::E_SUCCESS || !hint.GetFace()) return;
     // The focus comes back by itself with the player; only the key undoes a
     // pause by key, so each says what will bring the game back.
-    const std::vector<const wchar_t*> hints =
-        cause == PauseCause::Key      ? std::vector<const wchar_t*>{L"P or a click to resume"}
-        : cause == PauseCause::Replay ? std::vector<const wchar_t*>{L"Replay: space to go on"}
-                                      : std::vector<const wchar_t*>{L"The window lost focus:", L"click it to resume"};
-    const int titleHeight = title.GetFace()->GetLineHeight();
-    const int hintHeight = hint.GetFace()->GetLineHeight();
-    int y = (kPictureHeight - titleHeight - int(hints.size()) * hintHeight) / 2;
+    const wchar_t* const line = cause == PauseCause::Key      ? L"P or a click to resume"
+                                : cause == PauseCause::Replay ? L"Replay: space to go on"
+                                                              : L"The window lost focus: click it to resume";
+    // On a plate over the floor strip at the foot of the picture, below
+    // every start spot: no waiting ball, aim curve or label runs through it.
+    const Rectangle plate = PausedPlateBox();
+    canvas.FillRectangle(Color(0, 0, 0, 0xC0), plate);
+    int y = plate.y + 1;
     canvas.SetForegroundColor(Color::COLOR_WHITE);
     const auto centred = [&](const Font& font, const wchar_t* text) {
         canvas.SetFont(font);
-        const Osp::Base::String line(text);
-        canvas.DrawText(Point((kPictureWidth - canvas.GetTextWidth(line)) / 2, y), line);
+        const Osp::Base::String s(text);
+        canvas.DrawText(Point((kPictureWidth - canvas.GetTextWidth(s)) / 2, y), s);
         y += font.GetFace()->GetLineHeight();
     };
     centred(title, L"PAUSED");
-    for (const wchar_t* line : hints) centred(hint, line);
+    centred(hint, line);
+}
+
+Osp::Graphics::Rectangle PausedPlateBox() {
+    constexpr int kTop = 204, kWidth = 280;
+    return Osp::Graphics::Rectangle((kPictureWidth - kWidth) / 2, kTop, kWidth, kPictureHeight - 2 - kTop);
 }
 
 }  // namespace Host

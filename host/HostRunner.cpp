@@ -21,6 +21,8 @@ RunConfig g_config;
 IFrameObserver* g_observer = nullptr;
 Runner* g_current = nullptr;
 bool (*g_escapeAsOk)() = nullptr;
+bool (*g_buttonsWanted)() = nullptr;
+bool (*g_statisticsReady)() = nullptr;
 
 // A timer restarted with period 0 would expire again at once; a frame step
 // serves at most this many expiries so such a run still ends.
@@ -46,6 +48,12 @@ const RunConfig& GetRunConfig() { return g_config; }
 void SetFrameObserver(IFrameObserver* observer) { g_observer = observer; }
 void SetEscapeAsOkKey(bool (*wanted)()) { g_escapeAsOk = wanted; }
 bool EscapeIsOkKey() { return g_escapeAsOk && g_escapeAsOk(); }
+void SetScreenQueries(bool (*buttonsWanted)(), bool (*statisticsReady)()) {
+    g_buttonsWanted = buttonsWanted;
+    g_statisticsReady = statisticsReady;
+}
+bool ScreenButtonsWanted() { return g_buttonsWanted && g_buttonsWanted(); }
+bool StatisticsReady() { return g_statisticsReady && g_statisticsReady(); }
 
 void StepScriptedFrame(Runner& runner, const std::vector<InputEvent>& script, std::size_t& next,
                        long long idleStepMs) {

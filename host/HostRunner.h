@@ -110,6 +110,15 @@ void SetEscapeAsOkKey(bool (*wanted)());
 // What the window host asks on Esc.
 bool EscapeIsOkKey();
 
+// What the application shows, asked by the hosts: whether the on-screen
+// pause and sound buttons belong on the picture now (a play or time-up
+// screen with nothing of the application's own over it), and whether the
+// OK key would open the statistics now. Null (the default): no buttons, no
+// statistics.
+void SetScreenQueries(bool (*buttonsWanted)(), bool (*statisticsReady)());
+bool ScreenButtonsWanted();
+bool StatisticsReady();
+
 // The state of one Execute, shared by the two hosts.
 class Runner : public IAppRun {
 public:

@@ -6,7 +6,8 @@
 // pacer says a frame is due, runs it. Nothing blocks and nothing sleeps, since
 // a page that does freezes. The picture is 400 x 240 on the canvas, which the
 // page scales (tarvik-page.js), so SDL's window points are picture points.
-// A hidden page is the background; the browser starts the sound on the
+// A hidden page is the background, held there as the pause key holds it
+// until the player clicks or presses P; the browser starts the sound on the
 // first gesture. Headless runs take the headless host, as on the desktop.
 #include <SDL.h>
 #include <emscripten.h>
@@ -106,6 +107,7 @@ public:
         SDL_Surface* surface = SDL_GetWindowSurface(m_window.get());
         if (!surface || surface->w != kPictureWidth || surface->h != kPictureHeight) return;
         const std::uint32_t* shown = m_route.InBackground() ? m_paused.data() : m_frame.data();
+        m_overlay.SetButtonsShown(!m_pacer.Replaying() && !m_route.InBackground() && ScreenButtonsWanted());
         const std::uint32_t* picture = m_overlay.Compose(m_frame.data(), shown, GetSilentMode(), Now());
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
         // The canvas keeps its bytes in the page's order (R, G, B, A), not
@@ -158,7 +160,10 @@ private:
         if (event.type == SDL_WINDOWEVENT) {
             // The page hidden or shown. Losing the focus alone (the address
             // bar, a window beside the browser) leaves the game running.
-            if (event.window.event == SDL_WINDOWEVENT_HIDDEN) m_route.SetAway(runner, true, false);
+            if (event.window.event == SDL_WINDOWEVENT_HIDDEN) {
+                m_route.HoldPause(runner);
+                m_route.SetAway(runner, true, false);
+            }
             if (event.window.event == SDL_WINDOWEVENT_SHOWN) m_route.SetAway(runner, false, false);
         } else if (m_route.MenuOpen() && !m_pacer.Replaying()) {
             const int before = m_overlay.Menu().SelectedIndex();

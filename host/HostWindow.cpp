@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -32,6 +33,7 @@
 #include "HostRunner.h"
 #include "HostXConnection.h"
 #include "OspHost.h"
+#include "OspIoFile.h"
 #include "OspLog.h"
 #include "SdlHandles.h"
 
@@ -225,8 +227,10 @@ public:
         const bool paused = m_route.InBackground() || (m_pacer.Replaying() && m_pacer.Held());
         const std::uint32_t* shown = paused ? m_paused.data() : m_frame.data();
         const bool muted = GetSilentMode();
-        // Nothing over the picture, as in most frames: no copy to draw on.
-        if (!m_overlay.Menu().IsOpen() && !m_overlay.VolumeShown(now) && !muted && !m_gamepad.PointerShown(now)) {
+        m_overlay.SetButtonsShown(!m_pacer.Replaying() && !m_route.InBackground() && ScreenButtonsWanted());
+        // Nothing over the picture: no copy to draw on.
+        if (!m_overlay.Menu().IsOpen() && !m_overlay.VolumeShown(now) && !muted && !m_gamepad.PointerShown(now) &&
+            !m_overlay.ButtonsShown()) {
             m_presenter.Show(shown);
             return;
         }
@@ -275,7 +279,13 @@ private:
         std::string path;
         if (m_config.iconPath.empty() || !ResolvePath(Osp::Base::String(m_config.iconPath.c_str()), path)) return;
         // The icon is a nicety: without the file the window keeps the default one.
-        if (Osp::Sdl::Surface icon{IMG_Load(path.c_str())}) SDL_SetWindowIcon(m_window.get(), icon.get());
+        // Opened only as a regular file, so that a pipe in its place cannot hold the start.
+        std::string reason;
+        std::FILE* file = Osp::Io::OpenRegularFileN(path, reason);
+        SDL_RWops* stream = file ? SDL_RWFromFP(file, SDL_TRUE) : nullptr;
+        if (file && !stream) std::fclose(file);
+        if (!stream) return;
+        if (Osp::Sdl::Surface icon{IMG_Load_RW(stream, 1)}) SDL_SetWindowIcon(m_window.get(), icon.get());
     }
 
     void HandleWindow(Runner& runner, const SDL_WindowEvent& w) {

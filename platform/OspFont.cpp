@@ -11,6 +11,7 @@
 // face are kept rendered.
 #include "OspGraphics.h"
 #include "OspHost.h"
+#include "OspIoFile.h"
 #include "OspLog.h"
 #include "SdlHandles.h"
 
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <list>
@@ -197,6 +199,47 @@ bool ColonDotsTouch(TTF_Font* font) {
     return true;
 }
 
+// Whether the face draws every figure the game shows (score, best, clock):
+// a cut or damaged file may open, and even size itself from its metrics,
+// yet have no outline for a digit, which then draws as nothing.
+bool DrawsFigures(TTF_Font* font, std::string& missing) {
+    const SDL_Color white = {0xFF, 0xFF, 0xFF, 0xFF};
+    for (const char ch : std::string("0123456789:")) {
+        missing = std::string("'") + ch + "'";
+        if (!TTF_GlyphIsProvided32(font, Uint32(ch))) return false;
+        Osp::Sdl::Surface glyph{TTF_RenderGlyph32_Blended(font, Uint32(ch), white)};
+        if (!glyph) return false;
+        Osp::Sdl::Surface argb{SDL_ConvertSurfaceFormat(glyph.get(), SDL_PIXELFORMAT_ARGB8888, 0)};
+        if (!argb) return false;
+        bool ink = false;
+        SDL_LockSurface(argb.get());
+        for (int y = 0; y < argb->h && !ink; ++y) {
+            const std::uint32_t* row = reinterpret_cast<const std::uint32_t*>(
+                static_cast<const std::uint8_t*>(argb->pixels) + y * argb->pitch);
+            for (int x = 0; x < argb->w && !ink; ++x) ink = (row[x] >> 24) != 0;
+        }
+        SDL_UnlockSurface(argb.get());
+        if (!ink) return false;
+    }
+    return true;
+}
+
+// A face file, opened only if it is a regular file: a named pipe would
+// block the first text for ever.
+TTF_Font* OpenFace(const std::string& file, std::string& reason) {
+    std::FILE* f = Osp::Io::OpenRegularFileN(file, reason);
+    if (!f) return nullptr;
+    SDL_RWops* stream = SDL_RWFromFP(f, SDL_TRUE);
+    if (!stream) {
+        reason = SDL_GetError();
+        std::fclose(f);
+        return nullptr;
+    }
+    TTF_Font* font = TTF_OpenFontRW(stream, 1, 12);
+    if (!font) reason = TTF_GetError();
+    return font;
+}
+
 bool HasBoldStyleName(TTF_Font* font) {
     const char* name = TTF_FontFaceStyleName(font);
     return name && std::string(name).find("Bold") != std::string::npos;
@@ -296,12 +339,12 @@ std::shared_ptr<FontFace> FontFace::Acquire(int style, int size) {
     const Request request(chosen, bold, size);
     if (auto it = requests.find(request); it != requests.end()) return it->second;
 
+    // A named face that cannot serve gives way to the system's, so that the
+    // figures are drawn whatever the variable holds.
     std::vector<std::string> files;
-    if (!chosen.empty()) {
-        files.push_back(chosen);
-    } else {
-        files = SystemFontFiles(bold);
-    }
+    if (!chosen.empty()) files.push_back(chosen);
+    for (const std::string& file : SystemFontFiles(bold))
+        if (file != chosen) files.push_back(file);
 
     std::shared_ptr<FontFace> face;
     std::string tried;
@@ -311,9 +354,10 @@ std::shared_ptr<FontFace> FontFace::Acquire(int style, int size) {
         using Key = std::tuple<std::string, int, bool>;
         static std::map<Key, std::shared_ptr<FontFace>> faces;
         for (const std::string& file : files) {
-            TTF_Font* font = TTF_OpenFont(file.c_str(), 12);
+            std::string reason;
+            TTF_Font* font = OpenFace(file, reason);
             if (!font) {
-                tried += (tried.empty() ? "" : "; ") + file + " (" + TTF_GetError() + ")";
+                tried += (tried.empty() ? "" : "; ") + file + " (" + reason + ")";
                 continue;
             }
             const int pt = ChoosePointSize(font, size);
@@ -322,6 +366,17 @@ std::shared_ptr<FontFace> FontFace::Acquire(int style, int size) {
                 TTF_CloseFont(font);
                 continue;
             }
+            std::string figure;
+            if (!DrawsFigures(font, figure)) {
+                tried += (tried.empty() ? "" : "; ") + file + " (draws no " + figure + ")";
+                TTF_CloseFont(font);
+                continue;
+            }
+            // Said once, not once for each size asked for.
+            static std::set<std::string> said;
+            if (!chosen.empty() && file != chosen && said.insert(chosen + file).second)
+                Osp::Log::Say("font", "%s=%s cannot be used: %s; drawing with the system's font %s instead",
+                              g_fontVariable.c_str(), chosen.c_str(), tried.c_str(), file.c_str());
             const bool synthetic = bold && !HasBoldStyleName(font);
             const Key key(file, pt, synthetic);
             if (auto it = faces.find(key); it != faces.end()) {

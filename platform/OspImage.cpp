@@ -8,6 +8,7 @@
 // declares a picture larger than the limits is refused before decoding.
 #include "OspHost.h"
 #include "OspImageHeader.h"
+#include "OspIoFile.h"
 #include "OspLog.h"
 #include "OspMedia.h"
 #include "SdlHandles.h"
@@ -15,6 +16,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -49,12 +51,23 @@ Osp::Graphics::Bitmap* Image::DecodeN(const Osp::Base::String& path,
         return nullptr;
     }
     std::string refused;
-    if (!detail::CheckImageHeader(hostPath, refused)) {
+    // The header is checked and the pixels decoded from one opened file, so
+    // that what was checked is what is decoded.
+    std::FILE* file = Osp::Io::OpenRegularFileN(hostPath, refused);
+    if (!file) {
         Osp::Log::Say("res", "cannot decode %s: %s", hostPath.c_str(), refused.c_str());
         return nullptr;
     }
+    if (!detail::CheckImageStream(file, refused) || std::fseek(file, 0, SEEK_SET) != 0) {
+        if (refused.empty()) refused = std::strerror(errno);
+        Osp::Log::Say("res", "cannot decode %s: %s", hostPath.c_str(), refused.c_str());
+        std::fclose(file);
+        return nullptr;
+    }
     StartCodecs();
-    Osp::Sdl::Surface loaded(IMG_Load(hostPath.c_str()));
+    SDL_RWops* stream = SDL_RWFromFP(file, SDL_TRUE);
+    if (!stream) std::fclose(file);
+    Osp::Sdl::Surface loaded(stream ? IMG_Load_RW(stream, 1) : nullptr);
     if (!loaded) {
         Osp::Log::Say("res", "cannot decode %s: %s", hostPath.c_str(), IMG_GetError());
         return nullptr;

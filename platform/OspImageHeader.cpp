@@ -4,6 +4,7 @@
 // and for a GIF its LZW data too (SDL_image's GIF decoder trusts it);
 // everything else is the decoder's to check.
 #include "OspImageHeader.h"
+#include "OspIoFile.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -188,11 +189,8 @@ bool GifFramesSize(std::FILE* f, unsigned char packed, long long& width, long lo
 }  // namespace
 
 bool CheckImageHeader(const std::string& hostPath, std::string& reason) {
-    File f(std::fopen(hostPath.c_str(), "rb"));
-    if (!f) {
-        reason = std::strerror(errno);
-        return false;
-    }
+    File f(Osp::Io::OpenRegularFileN(hostPath, reason));
+    if (!f) return false;
     return CheckImageStream(f.get(), reason);
 }
 

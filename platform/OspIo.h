@@ -114,6 +114,10 @@ public:
     // ms; set before Construct. A caller inside a frame waits less, and
     // tries again on a later frame.
     void SetWaitLimit(int ms) { m_nWaitMs = ms; }
+    // The wait of every Database made from now on, until changed: a command
+    // run outside any game (--stats) waits for another copy's long write,
+    // where a frame must not. kBusyTimeoutMs until set.
+    static void SetDefaultWaitLimit(int ms);
     // Whether Construct made the file.
     bool CreatedFile() const { return m_bCreatedFile; }
     // Closes the connection and removes the file, but only when Construct
@@ -157,6 +161,10 @@ public:
     // Whether the last failure of this object was another connection
     // holding the file's lock past the timeout: worth trying again.
     bool WasBusy() const { return m_bBusy; }
+    // The text of the last failure any Database of the process said (the
+    // "db:" line without its prefix), for a caller that must say why a
+    // value of the player's could not be kept; empty before any failure.
+    static std::string LastFailure();
 
 private:
     result Open(const Osp::Base::String& path, bool create, bool readOnly);
@@ -171,7 +179,7 @@ private:
     std::shared_ptr<detail::Connection> m_pConnection;
     result m_nLastResult;
     bool m_bBusy = false;
-    int m_nWaitMs = kBusyTimeoutMs;
+    int m_nWaitMs;
     bool m_bCreatedFile = false;
     std::string m_createdHostPath;  // the file Construct made
     unsigned long long m_nCreatedDevice = 0;

@@ -56,7 +56,12 @@ result FromSqlite(int rc) {
     }
 }
 
-void SayFailure(const std::string& what) { Osp::Log::SayOnce(what, "db", "%s", what.c_str()); }
+std::string g_lastFailure;
+
+void SayFailure(const std::string& what) {
+    g_lastFailure = what;
+    Osp::Log::SayOnce(what, "db", "%s", what.c_str());
+}
 
 }  // namespace detail
 
@@ -109,7 +114,13 @@ bool CanWriteFolderOf(const std::string& hostPath) {
 
 }  // namespace
 
-Database::Database() : m_nLastResult(E_SUCCESS) {}
+namespace {
+int g_defaultWaitMs = Database::kBusyTimeoutMs;
+}  // namespace
+
+void Database::SetDefaultWaitLimit(int ms) { g_defaultWaitMs = ms; }
+
+Database::Database() : m_nLastResult(E_SUCCESS), m_nWaitMs(g_defaultWaitMs) {}
 
 Database::~Database() { CloseConnection(); }
 
@@ -158,6 +169,8 @@ bool CompanionsAreFiles(const std::string& hostPath) {
 }
 
 }  // namespace
+
+std::string Database::LastFailure() { return detail::g_lastFailure; }
 
 result Database::Construct(const String& path, bool create) { return Open(path, create, false); }
 

@@ -9,18 +9,23 @@
 // written, synced and closed, so that the target holds either its old bytes
 // or all of the new ones, never a part. A target that is not a regular file
 // (a device such as /dev/null or /dev/full, a pipe) cannot be renamed over;
-// it is written directly. Either way every write, the sync and the close are
+// it is written directly. So is a name for one of the process's own open
+// descriptors (/dev/stdout, /dev/fd/N, /proc/self/fd/N, or a link to one):
+// through a copy of that descriptor, in place, so that a shell's `>> log` or
+// pipe gets the bytes where it expects them. Either way every write, the sync and the close are
 // checked, and the first failure is kept with its reason (strerror).
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 namespace Osp {
 namespace Io {
 
 // How a symbolic link at the target path is taken: an output the user named
-// may go through one; a file of the data folder never does.
+// may go through one; a file of the data folder never does, nor is it ever
+// anything but a regular file (a pipe or a device there is refused).
 enum class Links { Follow, Refuse };
 
 class OutputFile {
@@ -61,6 +66,15 @@ private:
 
 // The whole of bytes as the file at path, by the same rules; false with reason.
 bool WriteWholeFile(const std::string& path, const std::string& bytes, Links links, std::string& reason);
+
+// Opens path for reading, only if it is a regular file: a named pipe would
+// block the open (or every read) for ever and a device may never end, so
+// either is refused at once. The open itself does not wait (O_NONBLOCK) and
+// the kind is checked on the descriptor opened, so a file swapped in between
+// a check and the open cannot slip through. Null with reason ("it is a
+// folder, not a file", "it is a named pipe, not a regular file: refused,
+// nothing waits on it", or strerror); else a stream the caller closes.
+std::FILE* OpenRegularFileN(const std::string& path, std::string& reason);
 
 }  // namespace Io
 }  // namespace Osp

@@ -113,6 +113,15 @@ public:
     // Host side: how many starts cut this player's clip while it still
     // played (a request within 60 ms of the last start goes on with the clip
     // and is not one).
+    // A play request for an impact of one source (a ball) at a strength
+    // 0..1: heard at that share of the volume, and heard at most once in
+    // kImpactIntervalMs for the same source however often it is asked (a
+    // wedged ball asks on every frame); every request is still reported to
+    // the play observer as Play reports it.
+    static constexpr long long kImpactIntervalMs = 250;
+    result PlayImpact(int source, float strength);
+    // The requests of PlayImpact that were heard as a start of the clip.
+    int GetImpactStartCount() const;
     int GetRestartCount() const;
 
 private:

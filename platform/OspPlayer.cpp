@@ -16,8 +16,12 @@
 #include <memory>
 
 #include "OspHost.h"
+#include "OspIoFile.h"
 #include "OspLog.h"
 #include "OspMedia.h"
+
+#include <algorithm>
+#include <array>
 #include "OspPlayerMixer.h"
 #include "OspSystem.h"
 
@@ -39,6 +43,15 @@ public:
     bool looping = false;
     long long startedAtMs = 0;    // the clip's last start from the beginning
     int restarts = 0;             // starts that cut a clip still playing
+    // Each recent impact source and when it was last heard; a fixed table,
+    // so that a play request never allocates (the ball passes may not).
+    struct Heard {
+        int source = 0;
+        long long atMs = 0;
+        bool used = false;
+    };
+    std::array<Heard, 16> impactHeard{};
+    int impactStarts = 0;
 };
 
 namespace {
@@ -75,11 +88,23 @@ result Player::Construct(const IPlayerEventListener& listener,
 
 namespace {
 
+// The sound file as a stream of SDL's, opened only if it is a regular file
+// (a named pipe would block the start for ever); null after saying why.
+SDL_RWops* OpenSound(const std::string& name, const std::string& hostPath) {
+    std::string reason;
+    std::FILE* f = Osp::Io::OpenRegularFileN(hostPath, reason);
+    SDL_RWops* file = f ? SDL_RWFromFP(f, SDL_TRUE) : nullptr;
+    if (f && !file) {
+        reason = SDL_GetError();
+        std::fclose(f);
+    }
+    if (!file) Osp::Log::Say("audio", "cannot open %s (%s): %s", name.c_str(), hostPath.c_str(), reason.c_str());
+    return file;
+}
+
 Mix_Chunk* Decode(const std::string& name, const std::string& hostPath, result& failure) {
-    SDL_RWops* file = SDL_RWFromFile(hostPath.c_str(), "rb");
+    SDL_RWops* file = OpenSound(name, hostPath);
     if (!file) {
-        Osp::Log::Say("audio", "cannot open %s (%s): %s", name.c_str(), hostPath.c_str(),
-                     SDL_GetError());
         failure = E_FILE_NOT_FOUND;
         return nullptr;
     }
@@ -123,11 +148,8 @@ result Player::OpenFile(const String& path, bool isAsync) {
         return E_INVALID_ARG;
     }
     if (Mixer::IsOpening()) {
-        SDL_RWops* file = SDL_RWFromFile(hostPath.c_str(), "rb");
-        if (!file) {
-            Osp::Log::Say("audio", "cannot open %s (%s): %s", name.c_str(), hostPath.c_str(), SDL_GetError());
-            return E_FILE_NOT_FOUND;
-        }
+        SDL_RWops* file = OpenSound(name, hostPath);
+        if (!file) return E_FILE_NOT_FOUND;
         SDL_RWclose(file);
         p.waitingPath = hostPath;
         p.framePath = name;
@@ -179,6 +201,7 @@ result Player::Play() {
         // as a play for whoever watches them (the trace lists it).
     } else {
         const bool cuts = GetState() == PLAYER_STATE_PLAYING;
+        Mix_Volume(p.channel, Mixer::ToMixVolume(p.volume));
         // Playing on a channel the mixer replaces from the start, so this
         // one call covers idle, finished and still playing alike.
         if (Mix_PlayChannel(p.channel, p.chunk, p.looping ? -1 : 0) < 0) {
@@ -192,6 +215,46 @@ result Player::Play() {
     Mixer::ReportPlay(p.framePath);
     return E_SUCCESS;
 }
+
+result Player::PlayImpact(int source, float strength) {
+    PlayerImpl& p = *m_impl;
+    const long long now = NowMs();
+    PlayerImpl::Heard* same = nullptr;
+    PlayerImpl::Heard* oldest = &p.impactHeard[0];
+    for (PlayerImpl::Heard& h : p.impactHeard) {
+        if (h.used && h.source == source) same = &h;
+        if (!h.used || (oldest->used && h.atMs < oldest->atMs)) oldest = &h;
+    }
+    const bool tooSoon = same && now - same->atMs < kImpactIntervalMs;
+    if (tooSoon || !p.chunk || GetState() == PLAYER_STATE_PAUSED) {
+        if (!p.chunk && p.waitingPath.empty()) return E_INVALID_STATE;
+        // Unheard: the same source sounded a moment ago (or nothing can
+        // sound yet); the request still counts for whoever watches them.
+        if (!tooSoon && p.chunk) return Play();
+        Mixer::ReportPlay(p.framePath);
+        return E_SUCCESS;
+    }
+    // The start's own level; the next plain Play is at the full volume again.
+    const float share = std::clamp(strength, 0.0f, 1.0f);
+    Mix_Volume(p.channel, int(float(Mixer::ToMixVolume(p.volume)) * share + 0.5f));
+    const bool cuts = GetState() == PLAYER_STATE_PLAYING;
+    if (Mix_PlayChannel(p.channel, p.chunk, 0) < 0) {
+        Osp::Log::Say("audio", "cannot play %s: %s", p.framePath.c_str(), Mix_GetError());
+        return E_FAILURE;
+    }
+    p.startedAtMs = now;
+    if (cuts) ++p.restarts;
+    // Sources come and go (a ball per shot): a new one takes the place of
+    // the one heard longest ago.
+    PlayerImpl::Heard& slot = same ? *same : *oldest;
+    slot = PlayerImpl::Heard{source, now, true};
+    ++p.impactStarts;
+    p.started = true;
+    Mixer::ReportPlay(p.framePath);
+    return E_SUCCESS;
+}
+
+int Player::GetImpactStartCount() const { return m_impl->impactStarts; }
 
 result Player::Pause() {
     if (GetState() != PLAYER_STATE_PLAYING) return E_INVALID_STATE;

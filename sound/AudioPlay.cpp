@@ -4,6 +4,8 @@
 // only the game's order of opening and its muting rule.
 #include "AudioPlay.h"
 
+#include <algorithm>
+
 #include <cassert>
 #include <cstdio>
 
@@ -83,6 +85,14 @@ void AudioPlay::AudioPlayerOpen() {
 void AudioPlay::AudioPlayerPlay(Player* player) {
     assert(player);
     player->Play();
+}
+
+void AudioPlay::AudioPlayerPlayImpact(Player* player, int source, float speed) {
+    assert(player);
+    // A lob meets the rim at 6 to 12 pixels a frame; a ball rolling or
+    // wedged moves at one or two.
+    constexpr float kHardHitSpeed = 9.0f, kRollShare = 0.12f;
+    player->PlayImpact(source, std::clamp(speed / kHardHitSpeed, kRollShare, 1.0f));
 }
 
 void AudioPlay::AudioPlayerPause(Player* player) {

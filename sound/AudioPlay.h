@@ -38,6 +38,11 @@ public:
     // each opened player's volume; applies silent mode after the sixth.
     void AudioPlayerOpen();
     void AudioPlayerPlay(Osp::Media::Player* player);
+    // An effect for an impact: `source` names what hit (a ball's serial),
+    // `speed` how hard (pixels per frame after the bounce). Heard louder for
+    // a harder hit, quietly for a roll, and at most a few times a second
+    // for one source (Player::PlayImpact).
+    void AudioPlayerPlayImpact(Osp::Media::Player* player, int source, float speed);
     void AudioPlayerPause(Osp::Media::Player* player);  // only when playing
     void StopAllPlay();                                 // pauses every playing player
     void CheckIFSetSilent();   // mutes all six when silent, unless the last key press was

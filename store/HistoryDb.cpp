@@ -260,12 +260,18 @@ bool HistoryDb::GetSpots(std::vector<HistorySpot>& spots, int minTally) {
     return !failed;
 }
 
+bool HistoryDb::Prepare() {
+    Database db;
+    return Open(db) && MendHistoryTotals(db);
+}
+
 bool HistoryDb::GetSummary(int newestCount, int todayUtc, int (*previousDay)(int), HistorySummary& summary) {
     summary = HistorySummary();
     Database writable, readOnly;
     Database* opened = OpenToRead(writable, readOnly);
     if (!opened) return false;
     Database& db = *opened;
+    if (opened == &writable) MendHistoryTotals(db);
     if (!ReadHistoryTotals(db, todayUtc, previousDay, summary)) return false;
     DbStatement* select = db.CreateStatementN(SelectGamesSql(L"ORDER BY keyId DESC LIMIT ?"));
     if (!select) return false;
@@ -302,8 +308,11 @@ bool HistoryDb::GetReplay(int id, HistoryGame& game, std::vector<HistoryEvent>& 
     rows = db.ExecuteStatementN(*events);
     const bool failed = !rows && IsFailed(db.GetLastResult());
     int e[4];
+    // A row with a value that is no whole number in int range (NULL, text,
+    // 1e300) stays in the list as an event of no kind, so that the game is
+    // refused as damaged rather than replayed without it.
     while (rows && !IsFailed(rows->MoveNext()))
-        if (ReadInts(*rows, e, 4)) replay.push_back({e[0], e[1], e[2], e[3]});
+        replay.push_back(ReadInts(*rows, e, 4) ? HistoryEvent{e[0], e[1], e[2], e[3]} : HistoryEvent{0, -1, 0, 0});
     delete rows;
     delete events;
     return !failed;

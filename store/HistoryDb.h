@@ -18,6 +18,12 @@ public:
     // Games kept; older ones are pruned at every write, except the best one.
     static constexpr int kKeptGames = kHistoryKeptGames;
 
+    // Sets the file up for the games to come, before any frame: the history
+    // tables, and the totals of a file of an older version (summed from
+    // every game, seconds for a million of them) or ones that do not agree
+    // with the games, so that no write at time-up has to. False when the
+    // store cannot be opened or changed (then the first write tries again).
+    static bool Prepare();
     // Appends a game, its spots and its replay in one transaction, then
     // prunes beyond kKeptGames (the best-scoring game always stays), at most
     // a batch of games per write. False, with nothing written, when the

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#include "OspLog.h"
+
 using Osp::Base::IsFailed;
 using Osp::Io::Database;
 using Osp::Io::DbEnumerator;
@@ -64,6 +66,18 @@ const wchar_t* const kTriggers[] = {
     L"CREATE INDEX IF NOT EXISTS HistoryByRun ON History(longestRun)",
 };
 
+// The kept totals agree with the games when their row is there, holds
+// whole numbers only and counts every game; a damaged row (a value set to
+// NULL or text, the row deleted) would otherwise stay wrong for good, as
+// the triggers only add to it.
+const wchar_t* const kTotalsSound =
+    L"SELECT (SELECT count(*) FROM HistoryTotals WHERE id = 1 AND typeof(games) = 'integer' AND "
+    L"typeof(shots) = 'integer' AND typeof(baskets) = 'integer' AND typeof(cleans) = 'integer' AND "
+    L"typeof(exact) = 'integer' AND games = (SELECT count(*) FROM History)) = 1 AND (SELECT count(*) FROM "
+    L"HistoryTotals) = 1 AND NOT EXISTS (SELECT 1 FROM HistorySpotTotals WHERE typeof(shots) != 'integer' OR "
+    L"typeof(baskets) != 'integer')";
+const wchar_t* const kDropTotals = L"DELETE FROM HistoryTotals";
+const wchar_t* const kDropSpotTotals = L"DELETE FROM HistorySpotTotals";
 const wchar_t* const kReadTotals = L"SELECT games, shots, baskets, cleans, exact FROM HistoryTotals WHERE id = 1";
 const wchar_t* const kSumTotals =
     L"SELECT count(*), coalesce(sum(" TARVIK_COUNTED(L"shots") L"), 0), coalesce(sum(" TARVIK_COUNTED(L"baskets")
@@ -138,9 +152,38 @@ bool SetUpHistoryTotals(Database& db) {
     return !IsFailed(db.CommitTransaction());
 }
 
-bool ReadHistoryTotals(Database& db, int todayUtc, int (*previousDay)(int), HistorySummary& s) {
+namespace {
+
+bool SchemaReady(Database& db) {
     long long objects = 0;
-    const bool kept = CountOf(db, kSchemaReady, objects) && objects == kSchemaObjects;
+    return CountOf(db, kSchemaReady, objects) && objects == kSchemaObjects;
+}
+
+bool TotalsSound(Database& db) {
+    long long sound = 0;
+    return CountOf(db, kTotalsSound, sound) && sound == 1;
+}
+
+}  // namespace
+
+bool MendHistoryTotals(Database& db) {
+    if (!SchemaReady(db) || TotalsSound(db)) return true;
+    if (IsFailed(db.BeginTransaction())) return false;
+    // Checked again inside the transaction: another copy may have mended
+    // them meanwhile. Leaving before the commit rolls it all back.
+    if (TotalsSound(db)) return !IsFailed(db.CommitTransaction());
+    if (IsFailed(db.ExecuteSql(kDropTotals, true)) || IsFailed(db.ExecuteSql(kDropSpotTotals, true)) ||
+        IsFailed(db.ExecuteSql(kFillTotals, true)) || IsFailed(db.ExecuteSql(kFillSpotTotals, true)) ||
+        IsFailed(db.CommitTransaction()))
+        return false;
+    Osp::Log::SayOnce("totals mended", "db", "the history's totals did not agree with its games: summed again from them");
+    return true;
+}
+
+bool ReadHistoryTotals(Database& db, int todayUtc, int (*previousDay)(int), HistorySummary& s) {
+    // Totals that do not agree with the games (a file that cannot be
+    // mended, being read-only) are not taken: the games are summed instead.
+    const bool kept = SchemaReady(db) && TotalsSound(db);
     DbEnumerator* rows = db.QueryN(kept ? kReadTotals : kSumTotals);
     bool read = rows && !IsFailed(rows->MoveNext()) && ReadSum(*rows, 0, s.games) && ReadSum(*rows, 1, s.shots) &&
                 ReadSum(*rows, 2, s.baskets) && ReadSum(*rows, 3, s.cleans) && ReadSum(*rows, 4, s.exactGames);

@@ -15,8 +15,16 @@
 // False when the file cannot be changed: the readers then sum the rows.
 bool SetUpHistoryTotals(Osp::Io::Database& db);
 
+// Sums the totals again from the games when they do not agree with them
+// (their row damaged or gone, a count that is not the games'), in one
+// transaction, saying so once. True when they agree now (or the file keeps
+// none); false when they could not be mended, e.g. a read-only file, which
+// ReadHistoryTotals then sums from the games.
+bool MendHistoryTotals(Osp::Io::Database& db);
+
 // Fills every field of summary but the newest games: from the kept totals
-// when the file has them, else by summing its rows.
+// when the file has them and they agree with the games, else by summing
+// its rows.
 bool ReadHistoryTotals(Osp::Io::Database& db, int todayUtc, int (*previousDay)(int), HistorySummary& summary);
 
 // Removes up to kPruneBatch of the games beyond the newest kKeptGames, never

@@ -205,13 +205,33 @@ unsigned g_readGeneration = 0;
 const char* const kBestKey = StoreRetry::kBestScoreKey;
 const char* const kIndexKey = "background";
 
-// One try within the frame; a busy file keeps the write for later tries.
+// Whether a best the file refused is the player's new best: beyond what the
+// file holds (when it can still be read) and what already waits.
+bool BeatsWhatIsKnown(int value, int pending, const char* key) {
+    if (StoreRetry::IsPending(key) && value <= pending) return false;
+    int stored = 0;
+    bool gotValue = false;
+    const Read read = ReadValue(kHighestScore, stored, &gotValue);
+    return !(read == Read::Found && gotValue && value <= stored);
+}
+
+// One try within the frame; a busy file keeps the write for later tries. A
+// new best the file refuses outright is kept the same way, with the reason,
+// so that it shows, is tried again and is said if it is lost; other values
+// are only the player's choices and are not worth a notice.
 bool Store(const Slot& slot, int value, int& pending, const char* key, bool (*merge)(int, int)) {
     const Stored outcome = StoreOnce(slot, value, StoreRetry::kFrameWaitMs);
-    if (outcome != Stored::Busy) return outcome == Stored::Yes;
+    if (outcome == Stored::Yes) return true;
+    std::string failure;
+    if (outcome == Stored::No) {
+        if (&slot != &kHighestScore || !BeatsWhatIsKnown(value, pending, key)) return false;
+        failure = Database::LastFailure();
+        if (failure.empty()) failure = "the store cannot be written";
+    }
     if (!StoreRetry::IsPending(key) || merge(value, pending)) pending = value;
     const std::string what = std::string("the ") + key + " " + std::to_string(pending);
-    StoreRetry::Keep(key, what, [&slot, &pending](int waitMs) { return AsOutcome(StoreOnce(slot, pending, waitMs)); });
+    StoreRetry::Keep(
+        key, what, [&slot, &pending](int waitMs) { return AsOutcome(StoreOnce(slot, pending, waitMs)); }, failure);
     return false;
 }
 

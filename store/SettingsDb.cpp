@@ -133,16 +133,19 @@ bool SettingsDb::GetVolumes(NamedVolume* volumes, int count) {
     return true;
 }
 
-bool SettingsDb::GetSilent(bool& silent) {
+bool SettingsDb::GetSwitch(const char* name, bool& on) {
+    if (!PlainName(name)) return false;
     Database db;
     int value = -1;
     if (!OpenForWork(db) ||
-        !QueryInt(db, std::string("SELECT value FROM Switches WHERE name = '") + kSilentName + "'", value))
+        !QueryInt(db, std::string("SELECT value FROM Switches WHERE name = '") + name + "'", value))
         return false;
     if (value != 0 && value != 1) return false;
-    silent = value == 1;
+    on = value == 1;
     return true;
 }
+
+bool SettingsDb::GetSilent(bool& silent) { return GetSwitch(kSilentName, silent); }
 
 bool SettingsDb::StoreVolumes(const NamedVolume* volumes, int count) {
     std::vector<std::string> statements;
@@ -151,6 +154,11 @@ bool SettingsDb::StoreVolumes(const NamedVolume* volumes, int count) {
         statements.push_back(PutSql("Volumes", "effect", volumes[i].effect, volumes[i].value));
     }
     return PutAll(statements, "volumes");
+}
+
+bool SettingsDb::StoreSwitch(const char* name, bool on) {
+    if (!PlainName(name)) return false;
+    return PutAll({PutSql("Switches", "name", name, on ? 1 : 0)}, name);
 }
 
 bool SettingsDb::StoreSilent(bool silent) {

@@ -35,6 +35,12 @@ public:
     static bool StoreVolumes(const NamedVolume* volumes, int count);
     static bool StoreSilent(bool silent);
 
+    // Any other on/off setting kept beside the silent switch, by its plain
+    // name ("hintdone"): read (false, `on` untouched, when none is stored)
+    // and stored as the silent switch is.
+    static bool GetSwitch(const char* name, bool& on);
+    static bool StoreSwitch(const char* name, bool on);
+
     template <int N>
     static bool GetVolumes(NamedVolume (&volumes)[N]) { return GetVolumes(volumes, N); }
     template <int N>

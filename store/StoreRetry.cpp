@@ -14,6 +14,7 @@ struct Pending {
     std::string key;
     std::string what;
     std::function<Outcome(int)> write;
+    std::string failure;  // why the last try failed, when it was no busy file
 };
 
 std::deque<Pending> g_pending;
@@ -22,17 +23,29 @@ std::chrono::steady_clock::time_point g_lastTry;
 
 }  // namespace
 
-void Keep(const std::string& key, const std::string& what, std::function<Outcome(int)> write) {
+void Keep(const std::string& key, const std::string& what, std::function<Outcome(int)> write,
+          const std::string& failure) {
     for (Pending& p : g_pending) {
         if (p.key != key) continue;
         p.what = what;
         p.write = std::move(write);
+        p.failure = failure;
         return;
     }
     if (g_pending.empty()) g_lastTry = std::chrono::steady_clock::now();
-    g_pending.push_back({key, what, std::move(write)});
-    Osp::Log::SayOnce("busy " + key, "db", "the file is busy (another copy of the game holds it), so this waits "
-                      "and is tried again: %s", what.c_str());
+    g_pending.push_back({key, what, std::move(write), failure});
+    if (failure.empty())
+        Osp::Log::SayOnce("busy " + key, "db", "the file is busy (another copy of the game holds it), so this waits "
+                          "and is tried again: %s", what.c_str());
+    else
+        Osp::Log::SayOnce("failed " + key, "db", "%s cannot be stored (%s): it is kept in memory and tried again",
+                          what.c_str(), failure.c_str());
+}
+
+std::string FailureOf(const std::string& key) {
+    for (const Pending& p : g_pending)
+        if (p.key == key) return p.failure;
+    return std::string();
 }
 
 bool IsPending(const std::string& key) {
@@ -54,6 +67,13 @@ void RetryPending() {
     if (outcome == Outcome::Busy) return;
     for (auto it = g_pending.begin(); it != g_pending.end(); ++it) {
         if (it->key != first.key) continue;
+        // A failure keeps waiting for the fault to be mended, at the back.
+        if (outcome == Outcome::Failed && !it->failure.empty()) {
+            Pending again = *it;
+            g_pending.erase(it);
+            g_pending.push_back(again);
+            return;
+        }
         g_pending.erase(it);
         break;
     }
@@ -74,7 +94,11 @@ bool FinishPending() {
         while (outcome == Outcome::Busy && std::chrono::steady_clock::now() < giveUp) outcome = p.write(kFinalTryMs);
         if (outcome == Outcome::Stored) continue;
         allStored = false;
-        Osp::Log::Say("db", "%s was not stored: the file stayed busy or failed until the run ended", p.what.c_str());
+        if (p.failure.empty())
+            Osp::Log::Say("db", "%s was not stored: the file stayed busy or failed until the run ended",
+                          p.what.c_str());
+        else
+            Osp::Log::Say("db", "%s was not stored: %s", p.what.c_str(), p.failure.c_str());
     }
     return allStored;
 }

@@ -5,6 +5,7 @@
 // busy, the write is kept here and tried again, at most one try every
 // kRetryEveryMs, until it goes in or the run ends. Nothing is lost quietly:
 // what could not be stored by the end is said, and the caller fails the run.
+// A write that failed outright waits the same way, with its reason.
 // All calls come from the one thread that runs the game.
 #pragma once
 
@@ -29,7 +30,14 @@ constexpr const char kBestScoreKey[] = "best score";
 // Keeps a write to try again; key names it, and a later write of the same
 // key replaces it (a higher best, the court chosen last). what is said if
 // it is lost.
-void Keep(const std::string& key, const std::string& what, std::function<Outcome(int waitMs)> write);
+// A write that failed for another reason than a busy file (a full disk, a
+// read-only mount, a folder in the file's place) is kept the same way, with
+// failure its reason: the fault may be mended while the game runs.
+void Keep(const std::string& key, const std::string& what, std::function<Outcome(int waitMs)> write,
+          const std::string& failure = std::string());
+// Why the write of key last failed, when it waits because of a failure
+// rather than a busy file; empty otherwise.
+std::string FailureOf(const std::string& key);
 // Whether a write of key is waiting.
 bool IsPending(const std::string& key);
 // Whether any write is waiting.

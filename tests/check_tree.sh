@@ -138,7 +138,7 @@ if [ -z "$fields" ]; then
 fi
 allowed=(
   # ScreenDress leaves the waiting ball out of the time-up picture and puts it back.
-  '^app/screens/ScreenDress\.cpp:[0-9]+:[[:space:]]*if \(g_hidWaitingBall\) game\.m_ballStart\.flags (&= ~|\|= )BOB_FLAG_VISIBLE;$'
+  '^app/screens/ScreenDress\.cpp:[0-9]+:[[:space:]]*if \(m_hidWaitingBall\) game\.m_ballStart\.flags (&= ~|\|= )BOB_FLAG_VISIBLE;$'
 )
 readers=$(ls app/*.h app/*.cpp app/*/*.h app/*/*.cpp core/*.h core/*.cpp bot/*.h bot/*.cpp host/*.h host/*.cpp 2>/dev/null |
   grep -vE '^(app/(Form1|Tarvik2)|core/GameRun)\.(h|cpp)$')

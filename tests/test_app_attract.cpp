@@ -258,10 +258,10 @@ TEST_F(AttractTest, TheFirstHintLastsThroughADemoAndEndsWithThePlayersOwnFirstSh
 }
 
 TEST_F(AttractTest, TheFirstHintNeverShowsInAReplay) {
-    StatsScreen::SetReplayMark(true);
+    gameReplay = true;
     Start();
     EXPECT_FALSE(m_form->m_firstHint.Armed());
-    StatsScreen::SetReplayMark(false);
+    gameReplay = false;
 }
 
 TEST_F(AttractTest, ABasketOfThePlayersShotFloatsItsPointsAndTheFloatPasses) {

@@ -138,7 +138,7 @@ TEST_F(ComfortTest, ThePauseMenuOpensResumesAndQuits) {
         if (frame == 6) {
             tarvik_test::PushKey(SDLK_RETURN);  // on Resume
             tarvik_test::PushKey(SDLK_ESCAPE);
-            tarvik_test::PushKey(SDLK_DOWN);
+            tarvik_test::PushKey(SDLK_UP);      // wraps round to the last row
             tarvik_test::PushKey(SDLK_RETURN);  // on Quit
         }
     }, trace, record);
@@ -302,6 +302,23 @@ TEST_F(ComfortTest, TheFirstHintShowsOnlyBeforeABestScoreExists) {
     TempDir again;
     std::vector<std::string> unusedTrace;
     EXPECT_TRUE(shotAndTrace(again.Path(), unusedTrace) == withHint) << "the hint is drawn the same every time";
+
+    // A run whose one shot is quit long before the time is up: no best
+    // score is stored, and yet the next run shows no hint. A run that only
+    // watches (no shot) leaves it for the next.
+    TempDir watched, quit;
+    std::vector<std::string> ignored;
+    Headless("--frames 30 --home " + watched.Path(), m_dir.File("w.json"));
+    EXPECT_TRUE(shotAndTrace(watched.Path(), ignored) == withHint) << "no shot made: the hint still shows";
+    const std::string script = m_dir.File("one-shot.txt");
+    // Up and to the left of every start spot: a shot wherever the ball waits.
+    std::ofstream(script) << "5 press 60 60\n6 move 60 60\n7 release 60 60\n";
+    Headless("--input " + script + " --frames 20 --home " + quit.Path(), m_dir.File("q.json"));
+    int best = -1;
+    Osp::Host::SetHomeFolder(quit.Path());
+    EXPECT_FALSE(ScoreDbManager::GetHighestScore(best)) << "the game was not finished";
+    Osp::Host::SetHomeFolder(m_home.Path());
+    EXPECT_FALSE(shotAndTrace(quit.Path(), ignored) == withHint) << "one shot made: the hint is remembered";
 }
 
 }  // namespace

@@ -22,14 +22,14 @@ bool ParseArgs(std::vector<const char*> args, CommandLine& line, std::string& er
 TEST(CommandLine, OptionsAreReadInBothSpellings) {
     CommandLine line;
     std::string error;
-    ASSERT_TRUE(ParseArgs({"--headless", "--frames", "25", "--seed=0", "--input", "in.txt", "--screenshot=a.png",
+    ASSERT_TRUE(ParseArgs({"--headless", "--seed=0", "--input", "in.txt", "--screenshot=a.png",
                            "--trace", "t.json", "--res", "r", "--home=h", "--silent", "--frames=10000000"},
                           line, error))
         << error;
     EXPECT_TRUE(line.headless);
     EXPECT_TRUE(line.silent);
     EXPECT_FALSE(line.help);
-    EXPECT_EQ(line.frames, 10000000) << "the later --frames wins";
+    EXPECT_EQ(line.frames, 10000000);
     EXPECT_TRUE(line.hasSeed);
     EXPECT_EQ(line.seed, 0u);
     EXPECT_EQ(line.input, "in.txt");
@@ -77,6 +77,13 @@ TEST(CommandLine, MistakesAreToldPlainly) {
         {{"--headless", "--autoplay", "--input", "in.txt"}, "--autoplay lets the bot play; it cannot be used with --input"},
         {{"--autoplay"}, "--autoplay plays a headless run only; add --headless"},
         {{"--autoplay=1"}, "option '--autoplay' takes no value"},
+        // A repeated option is refused, whichever spelling each time.
+        {{"--home", "a", "--home", "b"}, "option '--home' is given twice"},
+        {{"--headless", "--trace", "a", "--trace=b"}, "option '--trace' is given twice"},
+        {{"--export-replay", "best", "a", "--export-replay", "last", "b"}, "option '--export-replay' is given twice"},
+        {{"--headless", "--frames", "3", "--frames=3"}, "option '--frames' is given twice"},
+        {{"--headless", "--silent", "--headless"}, "option '--headless' is given twice"},
+        {{"-h", "--help"}, "option '--help' is given twice (--help and -h are one option)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);

@@ -236,6 +236,9 @@ protected:
             args.push_back("--input");
             args.push_back(m_dir.File("script.txt"));
         }
+        // A seed among the extras stands in for the default one: an option
+        // may be given once.
+        if (std::find(extra.begin(), extra.end(), "--seed") != extra.end()) args.erase(args.begin() + 1, args.begin() + 3);
         args.insert(args.end(), extra.begin(), extra.end());
         const Outcome run = RunTarvik(args);
         EXPECT_EQ(run.status, 0) << run.err;

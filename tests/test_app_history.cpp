@@ -248,7 +248,8 @@ TEST_F(HistoryRun, ADailyClaimMustHoldAndTheCheckThatFailsIsNamed) {
     Replay daily;
     std::string error;
     ASSERT_TRUE(FindReplay("last", daily, error)) << error;
-    daily.daily = kDay;  // as a --daily run of that day keeps it
+    daily.daily = kDay;  // as a --daily run of that day keeps it, started on that day
+    daily.date = MomentText(kDay, 235930);
 
     RunGame(m_out, true);  // seed 7: no day's seed
     Replay plain;
@@ -260,6 +261,7 @@ TEST_F(HistoryRun, ADailyClaimMustHoldAndTheCheckThatFailsIsNamed) {
     };
     Replay claimed = plain;
     claimed.daily = kDay;
+    claimed.date = daily.date;
     std::string edited = FormatReplay(plain);
     edited.replace(edited.find("# daily 0"), 9, "# daily " + std::to_string(kDay));
     Replay future = daily;
@@ -268,6 +270,20 @@ TEST_F(HistoryRun, ADailyClaimMustHoldAndTheCheckThatFailsIsNamed) {
     format1.format = 1;
     Replay plainFormat1 = plain;
     plainFormat1.format = 1;
+    // Claims no game can make: days the calendar lacks, or not yet come.
+    auto dailyOn = [&](int day) {
+        Replay r = daily;
+        r.daily = day;
+        return FormatReplay(r);
+    };
+    Replay otherDay = daily;
+    otherDay.date = MomentText(20251227, 1);  // started after midnight, but claims the day before
+    Replay lateStart = plain;
+    lateStart.date = "9999-12-31T00:00:00Z";
+    std::string noted = FormatReplay(daily);
+    noted.insert(noted.find("# seed"), "# note I scored 99999\n");
+    std::string undated = FormatReplay(plain);
+    undated.replace(undated.find("# date ") + 7, 20, "yesterday-afternoon!");
     const struct {
         const char* name;
         std::string file;
@@ -283,12 +299,23 @@ TEST_F(HistoryRun, ADailyClaimMustHoldAndTheCheckThatFailsIsNamed) {
         {"a daily claim outside an old digest", write("format1.txt", FormatReplay(format1)), 1,
          "lies outside the digest"},
         {"an ordinary game of the first format", write("plain1.txt", FormatReplay(plainFormat1)), 0, "verified: "},
+        {"a daily day that is not the day the game started", write("other-day.txt", FormatReplay(otherDay)), 1,
+         "is not the day the game started"},
+        {"the 13th month", write("month13.txt", dailyOn(20271332)), 2, "is no day of the calendar"},
+        {"February 31", write("feb31.txt", dailyOn(20270231)), 2, "is no day of the calendar"},
+        {"day 1", write("day1.txt", dailyOn(1)), 2, "is no day of the calendar"},
+        {"the last day of the calendar", write("last.txt", dailyOn(99991231)), 2, "has not come yet"},
+        {"a start after tomorrow", write("late.txt", FormatReplay(lateStart)), 2, "after tomorrow"},
+        {"a comment outside the digest", write("noted.txt", noted), 2, "is no line of a replay"},
+        {"a date that is no moment, digest recomputed", write("undated.txt", undated), 2,
+         "the date must be a UTC moment"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         EXPECT_EQ(VerifyReplay(c.file), c.status);
-        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
         EXPECT_NE(out.find(c.said), std::string::npos) << out;
     }
 }
@@ -377,6 +404,18 @@ TEST_F(HistoryRun, ADailyClickPlaysTheDayTheScriptNames) {
     EXPECT_EQ(games[0].shots, 1);
     const std::string file = m_out.File("daily.txt");
     ASSERT_EQ(ExportReplay("last", file), 0);
+    // Played today, it claims the day of 2025 it replays: a claim the file
+    // cannot make good, and the check says which.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(VerifyReplay(file), 1);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("is not the day the game started"), std::string::npos);
+    // As started on that day, the same game verifies as that day's.
+    Replay replay;
+    bool digestOk = false;
+    std::string error;
+    ASSERT_TRUE(LoadReplay(file, replay, digestOk, error)) << error;
+    replay.date = MomentText(kDay, 120000);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << FormatReplay(replay);
     testing::internal::CaptureStdout();
     EXPECT_EQ(VerifyReplay(file), 0);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("daily 2025-01-01"), std::string::npos);
@@ -606,8 +645,9 @@ TEST(Statistics, FiguresOfASmallHistory) {
 class StatsPicture : public tarvik_test::GameFixture {};
 
 // The screen drawn from the fixture: the best bar in its own colour at the
-// chart's third place, a spot never shot from grey, one always made from
-// green. The picture is also written to the build tree to look at.
+// chart's third place, a spot never shot from a grey dot, one always made
+// from a full green marker, one never made from an empty one (the rate reads
+// as how far the marker is filled, not only by its colour). The picture is also written to the build tree to look at.
 TEST_F(StatsPicture, TheChartAndTheSpotMapAreDrawn) {
     const std::vector<HistoryGame> games = Fixture();
     const Stats s = ComputeStats(games, {{0, 2, 2}, {18, 4, 0}}, 20250305);
@@ -627,7 +667,7 @@ TEST_F(StatsPicture, TheChartAndTheSpotMapAreDrawn) {
         return rgb(206 + p[0] * 188 / 400, 26 + p[1] * 113 / 240);
     };
     EXPECT_EQ(spot(0), 0x28DC28u) << "always made: green";
-    EXPECT_EQ(spot(18), 0xDC2828u) << "never made: red";
+    EXPECT_EQ(spot(18), 0x282830u) << "never made: an empty marker";
     EXPECT_EQ(spot(5), 0x808080u) << "no shot: grey";
 }
 

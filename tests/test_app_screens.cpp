@@ -25,7 +25,7 @@ namespace {
 
 using Osp::Graphics::Canvas;
 using Osp::Graphics::Rectangle;
-using StatsScreen::ScreenBox;
+using ScreenBox = StatsScreen::ScreenBox;
 
 bool Overlap(const Rectangle& a, const Rectangle& b) {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
@@ -86,7 +86,6 @@ protected:
         ASSERT_EQ(m_form->OnInitializing(), Osp::Base::E_SUCCESS);
     }
     void TearDown() override {
-        StatsScreen::Close();
         m_form.reset();
         gameSeed = {};
         Osp::Host::UseRealClock();
@@ -155,7 +154,7 @@ TEST_F(ScreensTest, SettingsTitleThumbnailsCheckBoxesAndBackStandApartAndNothing
     ASSERT_FALSE(frame.empty());
     Canvas scratch;
     scratch.Construct(Rectangle(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT));
-    std::vector<ScreenBox> boxes = {ScreenBox{"title", ScreenDress::SettingsTitleBox(scratch)},
+    std::vector<ScreenBox> boxes = {ScreenBox{"title", SettingsTitleBox(scratch)},
                                     ImageBox("BACK", g.m_pBackBitmap, BACK_BUTTON.x, BACK_BUTTON.y)};
     for (int i = 0; i < COURT_COUNT; ++i) {
         const Rectangle t = ScreenDress::SettingsThumbnail(i);
@@ -178,11 +177,80 @@ TEST_F(ScreensTest, SettingsTitleThumbnailsCheckBoxesAndBackStandApartAndNothing
                 << "under BACK at (" << BACK_BUTTON.x + x << ", " << BACK_BUTTON.y + y << ")";
         }
     EXPECT_GT(checked, 0);
-    const Rectangle title = ScreenDress::SettingsTitleBox(scratch);
+    const Rectangle title = SettingsTitleBox(scratch);
     int ink = 0;
     for (int y = title.y; y < title.y + title.height; ++y)
         for (int x = title.x; x < title.x + title.width; ++x) ink += frame[std::size_t(y) * SCREEN_WIDTH + x] != screen;
     EXPECT_GT(ink, 20) << "the title is drawn";
+    // Each thumbnail is drawn where the table puts it: its middle shows the
+    // court, not the screen's ground.
+    for (int i = 0; i < COURT_COUNT; ++i) {
+        const Rectangle t = ScreenDress::SettingsThumbnail(i);
+        EXPECT_NE(frame[std::size_t(t.y + t.height / 2) * SCREEN_WIDTH + t.x + t.width / 2], screen) << "court " << i + 1;
+    }
+}
+
+// The thumbnails stand in an even grid: the columns line up from row to
+// row, the gap between neighbours is the same in every row and between every
+// two rows, the margins left and right are equal, and each check box sits
+// under its own thumbnail at the same distance in every row.
+TEST_F(ScreensTest, SettingsThumbnailsStandInAnEvenGridEachOverItsCheckBox) {
+    constexpr int kColumns = 2;
+    const int rows = (COURT_COUNT + kColumns - 1) / kColumns;
+    std::vector<int> across, down, under;
+    for (int i = 0; i < COURT_COUNT; ++i) {
+        SCOPED_TRACE(testing::Message() << "court " << i + 1);
+        const Rectangle t = ScreenDress::SettingsThumbnail(i);
+        const LayoutCorner box = COURT_SLOTS[i].checkBox;
+        const int column = i % kColumns, row = i / kColumns;
+        const Rectangle first = ScreenDress::SettingsThumbnail(column);
+        EXPECT_EQ(t.x, first.x) << "column " << column + 1 << " lines up with the row above";
+        if (column > 0) across.push_back(t.x - (ScreenDress::SettingsThumbnail(i - 1).x + t.width));
+        if (row > 0) down.push_back(t.y - (ScreenDress::SettingsThumbnail(i - kColumns).y + t.height));
+        EXPECT_TRUE(box.x >= t.x && box.x + 18 <= t.x + t.width) << "the check box is under its own thumbnail";
+        under.push_back(box.y - (t.y + t.height));
+    }
+    ASSERT_FALSE(across.empty());
+    ASSERT_EQ(int(down.size()), COURT_COUNT - kColumns);
+    for (int gap : across) EXPECT_EQ(gap, across.front()) << "the gap between neighbours";
+    for (int gap : down) EXPECT_EQ(gap, down.front()) << "the gap between rows";
+    for (int gap : under) EXPECT_EQ(gap, under.front()) << "the gap from a thumbnail to its check box";
+    EXPECT_GT(across.front(), 8);
+    EXPECT_GT(under.front(), 0);
+    const Rectangle left = ScreenDress::SettingsThumbnail(0), right = ScreenDress::SettingsThumbnail(kColumns - 1);
+    EXPECT_EQ(left.x, SCREEN_WIDTH - (right.x + right.width)) << "equal margins left and right";
+    EXPECT_GE(rows, 2);
+}
+
+// A drag still held when the clock runs out: the time-up screen, and the
+// NEW BEST! cue on it, show no aim curve, then or after the release.
+TEST_F(ScreensTest, ADragHeldWhenTheTimeRunsOutLeavesNoCurveOnTheTimeUpScreen) {
+    TarvikGame& g = Game();
+    const int bx = 298, by = 186;
+    g.m_ballStart.x = float(bx);
+    g.m_ballStart.y = float(by);
+    g.m_nScore = 500;
+    g.m_nGameState = GAME_STATE_TIME_UP;
+    m_form->m_rewardCues.OnTimeUp(g.m_nScore);
+    ASSERT_TRUE(m_form->m_rewardCues.NewBest());
+    const Picture still = Frame();
+    g.m_bAiming = true;
+    g.m_ballStart.userInt[BALL_DRAG_X] = bx - 80;
+    g.m_ballStart.userInt[BALL_DRAG_Y] = by - 90;
+    const Picture held = Frame();
+    int differ = 0;
+    for (std::size_t i = 0; i < held.size() && i < still.size(); ++i) differ += held[i] != still[i];
+    EXPECT_EQ(differ, 0) << "pixels changed by the held drag on the time-up screen";
+    m_form->DeliverTouch(Osp::Ui::TOUCH_RELEASED, Osp::Graphics::Point(bx - 80, by - 90));
+    EXPECT_TRUE(Frame() == still) << "after the release";
+    // On the play screen the same drag does draw its curve (the check above
+    // can fail); the hint, which moves by itself, is off for that.
+    m_form->m_firstHint.Arm(false);
+    g.m_nGameState = GAME_STATE_PLAY;
+    g.m_bAiming = true;
+    const Picture aiming = Frame();
+    g.m_bAiming = false;
+    EXPECT_FALSE(aiming == Frame());
 }
 
 TEST_F(ScreensTest, StatisticsTextsChartCourtAndButtonStandApartAndThePanelHidesThePlayField) {
@@ -201,9 +269,27 @@ TEST_F(ScreensTest, StatisticsTextsChartCourtAndButtonStandApartAndThePanelHides
     Canvas canvas;
     canvas.Construct(Rectangle(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT));
     std::vector<ScreenBox> boxes;
-    StatsScreen::DrawFigures(s, last, Game(), canvas, &boxes);
+    std::vector<Rectangle> markers;
+    StatsScreen::DrawFigures(s, last, Game(), canvas, &boxes, &markers);
     ASSERT_GT(boxes.size(), 20u);
     ExpectApart(boxes);
+    // The spot markers: one per start spot, inside the court, none on
+    // another (with a pixel between, so that two read as two).
+    Rectangle court;
+    for (const ScreenBox& b : boxes)
+        if (b.name == "court") court = b.box;
+    ASSERT_EQ(int(markers.size()), kStartSpotCount);
+    for (std::size_t i = 0; i < markers.size(); ++i) {
+        const Rectangle& m = markers[i];
+        EXPECT_TRUE(m.x > court.x && m.y > court.y && m.x + m.width < court.x + court.width &&
+                    m.y + m.height < court.y + court.height)
+            << "marker " << i << " inside the court";
+        for (std::size_t j = i + 1; j < markers.size(); ++j)
+            EXPECT_FALSE(Overlap(Rectangle(m.x, m.y, m.width + 1, m.height + 1), markers[j]))
+                << "marker " << i << " touches marker " << j;
+    }
+    // Nothing on the screen names a command-line option.
+    for (const ScreenBox& b : boxes) EXPECT_EQ(b.name.find("--"), std::string::npos) << b.name;
 
     // Opened on the form, the screen is the same picture over two different
     // play fields: nothing of the game shows through.
@@ -214,7 +300,7 @@ TEST_F(ScreensTest, StatisticsTextsChartCourtAndButtonStandApartAndThePanelHides
     kept.baskets = 6;
     ASSERT_TRUE(HistoryDb::AddGame(kept, {}, {}));
     m_form->DeliverKey(true, Osp::Ui::KEY_OK);
-    ASSERT_TRUE(StatsScreen::IsOpen());
+    ASSERT_TRUE(m_form->m_stats.IsOpen());
     const Picture first = Frame();
     Game().m_ballStart.x = 120.0f;
     Game().m_ballStart.y = 60.0f;
@@ -233,21 +319,21 @@ TEST_F(ScreensTest, TheOkKeyOnTheSettingsScreenIsBack) {
     m_form->DeliverTouch(Osp::Ui::TOUCH_RELEASED, gear);
     ASSERT_EQ(g.m_nGameState, GAME_STATE_SETTINGS);
     Frame();
-    EXPECT_TRUE(ScreenDress::EscapeIsOk()) << "Esc goes back rather than opening the pause menu";
+    EXPECT_TRUE(FormEscapeIsOk()) << "Esc goes back rather than opening the pause menu";
     const Osp::Graphics::Point third(COURT_SLOTS[2].checkBox.x + 2, COURT_SLOTS[2].checkBox.y + 2);
     m_form->DeliverTouch(Osp::Ui::TOUCH_PRESSED, third);
     m_form->DeliverTouch(Osp::Ui::TOUCH_RELEASED, third);
     ASSERT_EQ(g.m_nBackgroundIndex, 2);
     m_form->DeliverKey(true, Osp::Ui::KEY_OK);
     EXPECT_EQ(g.m_nGameState, GAME_STATE_PLAY);
-    EXPECT_FALSE(ScreenDress::EscapeIsOk());
+    EXPECT_FALSE(FormEscapeIsOk());
     int stored = -1;
     EXPECT_TRUE(ScoreDbManager::GetIndexOfBg(stored));
     EXPECT_EQ(stored, 2) << "saved as BACK saves it";
     Frame();
-    EXPECT_FALSE(ScreenDress::EscapeIsOk()) << "on the play screen Esc is Esc again";
+    EXPECT_FALSE(FormEscapeIsOk()) << "on the play screen Esc is Esc again";
     m_form->DeliverKey(true, Osp::Ui::KEY_OK);
-    EXPECT_TRUE(StatsScreen::IsOpen()) << "on the play screen the OK key still opens the statistics";
+    EXPECT_TRUE(m_form->m_stats.IsOpen()) << "on the play screen the OK key still opens the statistics";
 }
 
 }  // namespace

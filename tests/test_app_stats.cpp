@@ -120,18 +120,20 @@ TEST(StatsTable, RowsAreNeverCutHoweverLongTheirFigures) {
     std::string line;
     std::vector<std::string> rows;
     while (std::getline(lines, line)) rows.push_back(line);
-    const char* names[] = {"games played", "best", "average of the last 10", "accuracy (baskets/shots)",
+    const char* names[] = {"games played", "best kept game", "best score stored", "average of the last 10",
+                           "accuracy (baskets/shots)",
                            "clean baskets", "longest streak", "today's daily best", "daily days in a row",
                            "last 30 scores", "spot  points"};
     ASSERT_EQ(rows.size(), std::size(names) + kStartSpotCount) << table;
     for (std::size_t i = 0; i < std::size(names); ++i) EXPECT_EQ(rows[i].rfind(names[i], 0), 0u) << rows[i];
-    std::istringstream scores(rows[8].substr(27));
+    std::istringstream scores(rows[9].substr(27));
     std::vector<std::string> words;
     for (std::string w; scores >> w;) words.push_back(w);
-    ASSERT_EQ(words.size(), 30u) << rows[8];
+    ASSERT_EQ(words.size(), 30u) << rows[9];
     for (const std::string& w : words) EXPECT_TRUE(w.rfind("2147483647", 0) == 0 || w == "-2147483647") << w;
     // 1000 x INT_MAX is past what a table shows.
-    EXPECT_EQ(rows[3], std::string("accuracy (baskets/shots)") + "   100.0% (" + std::to_string(kShownLimit) + "/" +
+    EXPECT_EQ(rows[2], "best score stored          none") << "no best is stored by the history";
+    EXPECT_EQ(rows[4], std::string("accuracy (baskets/shots)") + "   100.0% (" + std::to_string(kShownLimit) + "/" +
                            std::to_string(kShownLimit) + ")");
     for (int i = 0; i < kStartSpotCount; ++i) {
         const std::string& row = rows[std::size(names) + i];

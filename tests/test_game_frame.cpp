@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "GameFixture.h"
+#include "Layout.h"
 #include "OspGraphics.h"
 #include "OspSystem.h"
 #include "ScoreDbManager.h"
@@ -299,20 +300,34 @@ TEST_F(FrameTest, SettingsScreenWithTheThirdBackgroundChosen) {
     }
     EXPECT_GT(ExpectShown(g.m_pBackBitmap, 15, 214), 0);
 
-    // The whole screen: the thumbnails scaled into their rectangles, marks,
-    // back button, and the canvas's own colour in the gaps.
+    // The whole screen: its own dark ground over whatever the canvas held,
+    // each court's thumbnail scaled into the table's rectangle inside a thin
+    // frame, the marks, the back button, and the title (compared by its ink).
     std::vector<std::uint32_t> expected(400 * 240);
     Canvas reference;
     ASSERT_EQ(reference.Construct(expected.data(), 400, 240, 400), Osp::Base::E_SUCCESS);
-    reference.Clear(gap);
-    const Bitmap* thumbs[] = {g.m_pBackground1Bitmap, g.m_pBackground2Bitmap, g.m_pBackground3Bitmap,
-                              g.m_pBackground4Bitmap};
-    const Point corners[] = {Point(8, 4), Point(204, 4), Point(8, 122), Point(204, 122)};
-    for (int i = 0; i < 4; ++i) reference.DrawBitmap(Rectangle(corners[i].x, corners[i].y, 188, 94), *thumbs[i]);
+    const Color ground(14, 16, 28), frame(0x60, 0x60, 0x78);
+    reference.Clear(ground);
+    for (const CourtSlot& court : COURT_SLOTS) {
+        const LayoutCorner t = court.thumbnail;
+        reference.FillRectangle(frame, Rectangle(t.x - 1, t.y - 1, COURT_THUMB_WIDTH + 2, COURT_THUMB_HEIGHT + 2));
+        reference.DrawBitmap(Rectangle(t.x, t.y, COURT_THUMB_WIDTH, COURT_THUMB_HEIGHT), *(g.*court.bitmap));
+    }
     for (const Mark& m : marks) reference.DrawBitmap(Point(m.x, m.y), *m.image);
     reference.DrawBitmap(Point(15, 214), *g.m_pBackBitmap);
-    EXPECT_TRUE(Snapshot() == expected);
-    EXPECT_EQ(m_canvas->GetPixel(200, 50), gap.GetRGB32());  // between the thumbnails
+    const Rectangle title = SettingsTitleBox(reference);
+    const std::vector<std::uint32_t> shown = Snapshot();
+    int differ = 0, ink = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 400; ++x) {
+            const bool inTitle = x >= title.x && x < title.x + title.width && y >= title.y && y < title.y + title.height;
+            const bool same = shown[std::size_t(y) * 400 + x] == expected[std::size_t(y) * 400 + x];
+            (inTitle ? ink : differ) += !same;
+        }
+    EXPECT_EQ(differ, 0) << "pixels outside the title unlike the expected screen";
+    EXPECT_GT(ink, 20) << "the title is drawn";
+    EXPECT_EQ(m_canvas->GetPixel(200, 50), ground.GetRGB32()) << "between the thumbnails: the screen's ground, not the canvas's";
+    EXPECT_NE(ground.GetRGB32(), gap.GetRGB32());
 }
 
 // ---------------------------------------------------------------------------

@@ -286,16 +286,22 @@ int TextLines(const std::vector<std::uint32_t>& picture) {
     return lines;
 }
 
-TEST(WindowGeometry, ThePausedPictureIsTheFrameDimmedWithTheWordAndHowToGoOn) {
+// The words stand on a plate at the foot of the picture, below every start
+// spot's ball (whose box ends by y 202), so neither the waiting ball nor an
+// aim curve rising from it runs through them; a replay's pause too.
+TEST(WindowGeometry, ThePausedPictureIsTheFrameDimmedWithTheWordsOnAPlateBelowEveryStartSpot) {
     using Osp::Host::PauseCause;
     const struct {
         const char* name;
         PauseCause cause;
-        int lines;  // PAUSED, then the hint's lines
     } cases[] = {
-        {"the pause key: P to resume", PauseCause::Key, 2},
-        {"lost focus: says so, then how to come back", PauseCause::Focus, 3},
+        {"the pause key: P to resume", PauseCause::Key},
+        {"lost focus: says so and how to come back", PauseCause::Focus},
+        {"a replay paused: space to go on", PauseCause::Replay},
     };
+    const Osp::Graphics::Rectangle plate = Osp::Host::PausedPlateBox();
+    EXPECT_GT(plate.y, 202) << "below the lowest waiting ball";
+    EXPECT_LE(plate.y + plate.height, 240);
     std::vector<std::uint32_t> frame(400 * 240, 0xFFC86432u);
     std::vector<std::vector<std::uint32_t>> pictures;
     for (const auto& c : cases) {
@@ -306,14 +312,23 @@ TEST(WindowGeometry, ThePausedPictureIsTheFrameDimmedWithTheWordAndHowToGoOn) {
         EXPECT_EQ(frame[0], 0xFFC86432u) << "the frame itself is left alone";
         EXPECT_EQ(paused[0], 0xFF643219u) << "a corner, far from the words: half as bright";
         EXPECT_EQ(paused[239 * 400 + 399], 0xFF643219u);
-        int lit = 0;
-        for (int y = 80; y < 160; ++y)
-            for (int x = 100; x < 300; ++x) lit += paused[y * 400 + x] == 0xFFFFFFFFu;
-        EXPECT_GT(lit, 100) << "white letters in the middle";
-        EXPECT_EQ(TextLines(paused), c.lines);
+        int lit = 0, litOutside = 0;
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 400; ++x) {
+                const bool white = paused[y * 400 + x] == 0xFFFFFFFFu;
+                const bool inside = x >= plate.x && x < plate.x + plate.width && y >= plate.y && y < plate.y + plate.height;
+                (inside ? lit : litOutside) += white;
+                if (!inside) {
+                    EXPECT_EQ(paused[y * 400 + x], 0xFF643219u) << "(" << x << ", " << y << ")";
+                }
+            }
+        EXPECT_GT(lit, 100) << "white letters on the plate";
+        EXPECT_EQ(litOutside, 0);
+        EXPECT_EQ(TextLines(paused), 2) << "PAUSED, then how to go on";
         pictures.push_back(paused);
     }
     EXPECT_NE(pictures[0], pictures[1]);
+    EXPECT_NE(pictures[1], pictures[2]);
 }
 
 }  // namespace

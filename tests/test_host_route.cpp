@@ -11,6 +11,8 @@
 
 #include "HostInputMap.h"
 #include "HostRunner.h"
+#include "OspHost.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -116,6 +118,93 @@ TEST_F(RouteTest, TheMenuHoldsTheGameAwayUntilItsChoice) {
     route.Act(m_runner, Do(InputAction::Escape), 0);
     route.Choose(m_runner, MenuChoice::Quit);
     EXPECT_TRUE(m_runner.QuitRequested());
+}
+
+HostInput TouchAt(InputKind kind, Osp::Graphics::Point at) {
+    HostInput in = Do(InputAction::Touch, kind);
+    in.at = at;
+    return in;
+}
+
+bool g_statisticsReady = false;
+bool StatisticsReady() { return g_statisticsReady; }
+
+// The on-screen buttons take a touch from its press to its release and act
+// on a release over the same button: pause opens the menu, the speaker turns
+// the silent switch. Nothing of such a touch reaches the game; a touch that
+// leaves the button acts on nothing. Hidden buttons take nothing.
+TEST_F(RouteTest, TheOnScreenButtonsTakeTheirTouchesAndAct) {
+    using Osp::Host::ScreenButton;
+    using Osp::Host::ScreenButtonBox;
+    const auto middle = [](ScreenButton b) {
+        const Osp::Graphics::Rectangle r = ScreenButtonBox(b);
+        return Osp::Graphics::Point(r.x + r.width / 2, r.y + r.height / 2);
+    };
+    InputRoute route(false, m_overlay, m_shell, nullptr);
+    tarvik_test::TempDir dir;
+    m_overlay.SetButtonsShown(true);
+    const bool silentBefore = Osp::Host::GetSilentMode();
+    route.Act(m_runner, TouchAt(InputKind::Press, middle(ScreenButton::Sound)), 0);
+    route.Act(m_runner, TouchAt(InputKind::Move, Osp::Graphics::Point(200, 120)), 0);
+    route.Act(m_runner, TouchAt(InputKind::Release, Osp::Graphics::Point(200, 120)), 0);
+    EXPECT_EQ(Osp::Host::GetSilentMode(), silentBefore) << "released off the button: nothing";
+    route.Act(m_runner, TouchAt(InputKind::Press, middle(ScreenButton::Sound)), 0);
+    route.Act(m_runner, TouchAt(InputKind::Release, middle(ScreenButton::Sound)), 0);
+    EXPECT_NE(Osp::Host::GetSilentMode(), silentBefore) << "the speaker turns the silent switch";
+    route.Act(m_runner, TouchAt(InputKind::Press, middle(ScreenButton::Sound)), 0);
+    route.Act(m_runner, TouchAt(InputKind::Release, middle(ScreenButton::Sound)), 0);
+    EXPECT_EQ(Osp::Host::GetSilentMode(), silentBefore) << "and back";
+
+    route.Act(m_runner, TouchAt(InputKind::Press, middle(ScreenButton::Pause)), 0);
+    EXPECT_FALSE(route.MenuOpen()) << "acts on the release";
+    route.Act(m_runner, TouchAt(InputKind::Release, middle(ScreenButton::Pause)), 0);
+    EXPECT_TRUE(route.MenuOpen());
+    EXPECT_TRUE(route.InBackground());
+    route.Choose(m_runner, MenuChoice::Resume);
+
+    m_overlay.SetButtonsShown(false);
+    route.Act(m_runner, TouchAt(InputKind::Press, middle(ScreenButton::Pause)), 0);
+    route.Act(m_runner, TouchAt(InputKind::Release, middle(ScreenButton::Pause)), 0);
+    EXPECT_FALSE(route.MenuOpen()) << "hidden buttons are the game's picture: the touch is the game's";
+}
+
+// How to play shows its page in the menu; Statistics goes through the OK key
+// when the application can open them, and otherwise says why on the menu.
+TEST_F(RouteTest, HowToPlayShowsItsPageAndStatisticsOpenOnlyWhenTheyCan) {
+    tarvik_test::TempDir dir;
+    m_config.recordPath = dir.File("record.txt");
+    Osp::Host::Runner runner(m_config);
+    InputRoute route(false, m_overlay, m_shell, nullptr);
+    Osp::Host::SetScreenQueries(nullptr, &StatisticsReady);
+    route.Act(runner, Do(InputAction::Escape), 0);
+    route.Choose(runner, MenuChoice::HowToPlay);
+    EXPECT_TRUE(m_overlay.Menu().ShowingHowTo());
+    EXPECT_TRUE(route.MenuOpen());
+    m_overlay.Menu().ShowHowTo(false);
+    g_statisticsReady = false;
+    route.Choose(runner, MenuChoice::Statistics);
+    EXPECT_TRUE(route.MenuOpen()) << "not now: the menu stays";
+    ASSERT_NE(m_overlay.Menu().Note(), nullptr);
+    g_statisticsReady = true;
+    route.Choose(runner, MenuChoice::Statistics);
+    EXPECT_FALSE(route.MenuOpen());
+    EXPECT_FALSE(route.InBackground());
+    Osp::Host::SetScreenQueries(nullptr, nullptr);
+    EXPECT_FALSE(Osp::Host::StatisticsReady());
+}
+
+// A hidden page takes a pause that only the player ends: showing it again
+// keeps the game away until a click, as the paused picture says.
+TEST_F(RouteTest, AHeldPauseOutlastsTheHostComingBackAndAClickEndsIt) {
+    InputRoute route(false, m_overlay, m_shell, nullptr);
+    route.HoldPause(m_runner);
+    route.SetAway(m_runner, true, false);
+    EXPECT_EQ(m_shell.calls, "away-by-key ");
+    route.SetAway(m_runner, false, false);
+    EXPECT_TRUE(route.InBackground()) << "shown again: still paused";
+    route.Act(m_runner, Do(InputAction::Touch, InputKind::Press), 0);
+    EXPECT_FALSE(route.InBackground());
+    EXPECT_EQ(m_shell.calls, "away-by-key back ");
 }
 
 // A volume key shows the volume the sound layer gives, for 1.5 s; the OK

@@ -493,3 +493,45 @@ TEST_F(PlayerTest, RequestsSoonerThanSixtyMillisecondsAfterAStartDoNotCutTheClip
     Osp::Host::UseRealClock();
     EXPECT_EQ(p->GetRestartCount(), 0);
 }
+
+// The rebound of one ball: a ball wedged between rim and board asks on every
+// frame (69 requests in 2.44 s), and is heard at most 4 times in any second;
+// another ball bouncing meanwhile has its own turn; each heard start is as
+// loud as its hit asks, and every request reaches the play observer.
+TEST_F(PlayerTest, ImpactsOfOneSourceAreHeardAtMostFourTimesASecondAtTheirOwnStrength) {
+    auto p = NewPlayer();
+    ASSERT_EQ(E_SUCCESS, p->OpenFile(String(L"/Res/long.wav"), false));
+    ASSERT_EQ(E_SUCCESS, p->SetVolume(80));
+    Osp::Host::SetPlayObserver(RecordPlay);
+    g_played.clear();
+    Osp::Host::UseVirtualClock(1000);
+    std::vector<long long> heardAt;
+    long long now = 1000;
+    for (int i = 0; i < 69; ++i) {
+        if (i > 0) {
+            Osp::Host::AdvanceVirtualClock(34);
+            now += 34;
+        }
+        const int before = p->GetImpactStartCount();
+        ASSERT_EQ(E_SUCCESS, p->PlayImpact(7, 0.2f));
+        if (p->GetImpactStartCount() > before) heardAt.push_back(now);
+    }
+    for (std::size_t i = 0; i < heardAt.size(); ++i) {
+        int inSecond = 0;
+        for (std::size_t j = i; j < heardAt.size() && heardAt[j] - heardAt[i] < 1000; ++j) ++inSecond;
+        EXPECT_LE(inSecond, 4) << "starts in the second from " << heardAt[i];
+    }
+    EXPECT_GE(heardAt.size(), 9u) << "still heard through its 2.3 s, about 4 a second";
+    EXPECT_EQ(g_played.size(), 69u) << "every request is reported";
+
+    // Another ball is its own source; strengths set the start's level.
+    const int quiet = Mix_Volume(p->GetMixerChannel(), -1);
+    Osp::Host::AdvanceVirtualClock(40);
+    ASSERT_EQ(E_SUCCESS, p->PlayImpact(8, 1.0f));
+    EXPECT_EQ(p->GetImpactStartCount(), int(heardAt.size()) + 1) << "the other ball is heard at once";
+    const int loud = Mix_Volume(p->GetMixerChannel(), -1);
+    EXPECT_GT(loud, 3 * quiet) << "a hard hit is louder than a roll";
+    EXPECT_EQ(loud, (80 * MIX_MAX_VOLUME + 50) / 100) << "full strength: the player's own volume";
+    Osp::Host::UseRealClock();
+    Osp::Host::SetPlayObserver(nullptr);
+}

@@ -6,11 +6,13 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "MediaTestSupport.h"
 #include "OspMedia.h"
@@ -90,6 +92,7 @@ TEST(SoundFilesTest, EachDecodesToAShortCleanAudibleClip) {
     ASSERT_EQ(1, Mix_QuerySpec(&rate, &format, &channels));
     ASSERT_EQ(AUDIO_S16SYS, format);
 
+    std::vector<double> levels;  // each clip's RMS level, dBFS
     for (const SoundFile& f : kSounds) {
         SCOPED_TRACE(f.name);
         Player p;
@@ -104,17 +107,28 @@ TEST(SoundFilesTest, EachDecodesToAShortCleanAudibleClip) {
         const double seconds = static_cast<double>(count) / channels / rate;
         int peak = 0;
         size_t atFullScale = 0;
+        double energy = 0;
         for (size_t i = 0; i < count; ++i) {
             const int v = std::abs(static_cast<int>(samples[i]));
             if (v > peak) peak = v;
             if (v >= 32767) ++atFullScale;
+            energy += double(v) * v;
         }
         Mix_FreeChunk(chunk);
+        levels.push_back(10.0 * std::log10(energy / double(count) / (32768.0 * 32768.0)));
         EXPECT_GE(seconds, f.shortest_s);
         EXPECT_LE(seconds, f.longest_s);
         EXPECT_GT(peak, 32768 / 8) << "louder than -18 dBFS at its peak";
         EXPECT_EQ(0u, atFullScale) << "no sample at full scale: nothing clips";
     }
+    // All six play at one volume, so each must be about as loud as the
+    // rest: every clip's RMS level within 6 dB of every other's (the air
+    // horn ending a game must not be the quietest by far).
+    ASSERT_EQ(levels.size(), std::size(kSounds));
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        for (std::size_t j = 0; j < levels.size(); ++j)
+            EXPECT_LE(levels[i] - levels[j], 6.0) << kSounds[i].name << " " << levels[i] << " dB against "
+                                                  << kSounds[j].name << " " << levels[j] << " dB";
 }
 
 }  // namespace

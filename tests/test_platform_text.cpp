@@ -217,19 +217,25 @@ TEST_F(TextTest, SizesOutsideTheUsableRangeAreRefused) {
     }
 }
 
-TEST_F(TextTest, AMissingFontFailsWithOneMessageNamingTheRemedy) {
+// The figures are drawn whatever the variable names: a file that is not
+// there gives way to the system's face, said once. (With no system face
+// either, the remedy is named: SystemFonts below.)
+TEST_F(TextTest, AMissingFontGivesWayToTheSystemsWithOneMessage) {
     setenv("TARVIK_FONT", "/nonexistent/tarvik-test.ttf", 1);
     testing::internal::CaptureStderr();
     Font first, second;
-    EXPECT_NE(first.Construct(kGameStyle, 12), E_SUCCESS);
-    EXPECT_NE(second.Construct(kGameStyle, 12), E_SUCCESS);
+    EXPECT_EQ(first.Construct(kGameStyle, 12), E_SUCCESS);
+    EXPECT_EQ(second.Construct(kGameStyle, 12), E_SUCCESS);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(first.GetFace(), nullptr);
-    EXPECT_EQ(err.rfind("font: ", 0), 0u) << err;
-    EXPECT_NE(err.find("/nonexistent/tarvik-test.ttf"), std::string::npos) << err;
-    EXPECT_NE(err.find("fonts-dejavu-core"), std::string::npos) << err;
-    EXPECT_NE(err.find("TARVIK_FONT"), std::string::npos) << err;
+    ASSERT_NE(first.GetFace(), nullptr);
+    EXPECT_NE(first.GetFace()->GetFile(), "/nonexistent/tarvik-test.ttf");
+    EXPECT_EQ(err.rfind("font: TARVIK_FONT=/nonexistent/tarvik-test.ttf cannot be used: ", 0), 0u) << err;
+    EXPECT_NE(err.find("No such file or directory"), std::string::npos) << err;
+    EXPECT_NE(err.find("drawing with the system's font " + first.GetFace()->GetFile()), std::string::npos) << err;
     EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line only: " << err;
+    ASSERT_EQ(m_canvas.SetFont(first), E_SUCCESS);
+    EXPECT_EQ(m_canvas.DrawText(Point(1, 1), String(L"42")), E_SUCCESS);
+    EXPECT_GT(CountInk(Ink(m_canvas)), 0);
 }
 
 TEST_F(TextTest, TarvikFontChoosesTheFile) {

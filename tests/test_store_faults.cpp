@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Zlib
 // ScoreDbManager when the store cannot be used: every operation says false
 // (a read-only store still reads), the caller's default stays, and no byte of
-// the player's file changes. Only a file that CreateDataBase has just made and
+// the player's file changes; a new best that is refused waits in memory with
+// the reason and shows. Only a file that CreateDataBase has just made and
 // failed to set up is deleted.
 #include <gtest/gtest.h>
 
@@ -22,6 +23,16 @@ namespace {
 
 using namespace tarvik_test;
 
+// A new best the file refused is still the player's: it waits in memory
+// with the store's reason, and the time-up screen's read gives it.
+void ExpectTheRefusedBestKeptInMemory() {
+    EXPECT_TRUE(StoreRetry::IsPending(StoreRetry::kBestScoreKey));
+    EXPECT_FALSE(StoreRetry::FailureOf(StoreRetry::kBestScoreKey).empty());
+    int shown = 7;
+    EXPECT_TRUE(ScoreDbManager::GetHighestScore(shown));
+    EXPECT_EQ(shown, 900);
+}
+
 // The two readers and the two writers against a store that must refuse
 // them; the readers' variables start at 7 and must stay there.
 void ExpectReadsAndWritesRefused() {
@@ -32,6 +43,9 @@ void ExpectReadsAndWritesRefused() {
     EXPECT_FALSE(ScoreDbManager::UpdateIndexOfBg(3));
     EXPECT_EQ(best, 7);
     EXPECT_EQ(index, 7);
+    ExpectTheRefusedBestKeptInMemory();
+    // The run ends with the fault still there; the next case starts afresh.
+    StoreRetry::Forget();
 }
 
 // All five operations.
@@ -51,6 +65,12 @@ void ExpectReadsOnly() {
     EXPECT_FALSE(ScoreDbManager::UpdateHighestScore(900));
     EXPECT_FALSE(ScoreDbManager::UpdateIndexOfBg(3));
     EXPECT_FALSE(ScoreDbManager::CreateDataBase());
+    ExpectTheRefusedBestKeptInMemory();
+    // A lower score is no new best: nothing more waits for it.
+    EXPECT_FALSE(ScoreDbManager::UpdateHighestScore(300));
+    int shown = 7;
+    EXPECT_TRUE(ScoreDbManager::GetHighestScore(shown));
+    EXPECT_EQ(shown, 900);
 }
 
 // A store held by another process answers with the best it read last, and
@@ -101,9 +121,11 @@ TEST_P(StoreFaultTest, AnUnusableFileRefusesEverythingAndKeepsItsBytes) {
         ExpectStillStored(ScoreDbManager::GetIndexOfBg, 3);
         return;
     }
-    // Once the fault is lifted the player's values are all still there.
-    ExpectStillStored(ScoreDbManager::GetHighestScore, 450);
+    // Once the fault is lifted the player's values are all still there, and
+    // the best the read-only store refused, kept in memory, goes in.
     ExpectStillStored(ScoreDbManager::GetIndexOfBg, 2);
+    EXPECT_TRUE(StoreRetry::FinishPending());
+    ExpectStillStored(ScoreDbManager::GetHighestScore, 900);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, StoreFaultTest, AllDbFaults(), DbFaultTestName);

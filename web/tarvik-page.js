@@ -18,30 +18,48 @@
   var fill = localStorage.getItem('tarvik.scale') === 'fill';
   var scaleButton = document.getElementById('scale');
   // Whole factors of the screen's own pixels (a phone has two or three to a
-  // CSS pixel), so that every picture pixel is the same square.
+  // CSS pixel), so that every picture pixel is the same square. A screen
+  // too small for one whole factor gets the picture scaled down to fit, and
+  // a phone held upright gives it the whole width: neither ever cuts it.
+  // The buttons go where the picture leaves room: below it, else in a
+  // column beside it; when neither has room the picture is made smaller by
+  // the bar's height, so that they never cover it.
+  var bar = document.getElementById('bar');
+  var margin = 8;
+  function scaleFor(w, h, dpr) {
+    var s = Math.min(w * dpr / 400, h * dpr / 240);
+    var upright = h > w;
+    if (!fill && !upright && s >= 1) s = Math.floor(s);
+    return s;
+  }
   function fit() {
     var dpr = window.devicePixelRatio || 1;
-    var w = window.innerWidth * dpr, h = window.innerHeight * dpr;
-    var s = Math.min(w / 400, h / 240);
-    if (!fill) s = Math.max(1, Math.floor(s));
-    canvas.style.width = (Math.floor(400 * s) / dpr) + 'px';
-    canvas.style.height = (Math.floor(240 * s) / dpr) + 'px';
+    var w = window.innerWidth, h = window.innerHeight;
     scaleButton.textContent = fill ? 'Whole' : 'Fill';
-    placeBar(Math.floor(400 * s) / dpr, Math.floor(240 * s) / dpr);
-  }
-  // The buttons go where the picture leaves room: below it, else in a
-  // column beside it (a phone held sideways); only a picture that fills
-  // the page both ways has them over its corner.
-  var bar = document.getElementById('bar');
-  function placeBar(pictureWidth, pictureHeight) {
-    var margin = 8;
+    var s = scaleFor(w, h, dpr);
+    var pw = Math.floor(400 * s) / dpr, ph = Math.floor(240 * s) / dpr;
     bar.style.flexDirection = 'row';
-    var below = (window.innerHeight - pictureHeight) / 2;
-    if (below >= bar.offsetHeight + 2 * margin) return;
-    bar.style.flexDirection = 'column';
-    var beside = (window.innerWidth - pictureWidth) / 2;
-    if (beside >= bar.offsetWidth + 2 * margin) return;
-    bar.style.flexDirection = 'row';
+    var barW = bar.offsetWidth, barH = bar.offsetHeight;
+    var stage = document.getElementById('stage');
+    stage.style.bottom = '0px';
+    stage.style.right = '0px';
+    if ((h - ph) / 2 < barH + 2 * margin) {
+      bar.style.flexDirection = 'column';
+      barW = bar.offsetWidth;
+      if ((w - pw) / 2 < barW + 2 * margin) {
+        // No room either way: the picture gives up the bar's strip.
+        bar.style.flexDirection = 'row';
+        barH = bar.offsetHeight;
+        var reserved = barH + 2 * margin;
+        stage.style.bottom = reserved + 'px';
+        s = scaleFor(w, h - reserved, dpr);
+        if (h - reserved < 1) s = 0;
+        pw = Math.floor(400 * s) / dpr;
+        ph = Math.floor(240 * s) / dpr;
+      }
+    }
+    canvas.style.width = pw + 'px';
+    canvas.style.height = ph + 'px';
   }
   window.addEventListener('resize', fit);
   function switchScale() {

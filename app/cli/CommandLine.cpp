@@ -59,7 +59,8 @@ const CommandLineOption kOptions[] = {
          "(created when missing); a headless run without it (and without TARVIK_HOME) uses a fresh temporary "
          "folder, removed at exit"),
     Flag("--silent", &CL::silent, "start with the silent switch on; so does TARVIK_SILENT=1"),
-    Flag("--stats", &CL::stats, "print the statistics of the kept games (a table, or JSON with --json)"),
+    Flag("--stats", &CL::stats,
+         "print the statistics of the kept games and the best score stored (a table, or JSON with --json)"),
     Flag("--json", &CL::json, "with --stats: print JSON"),
     Flag("--daily", &CL::daily,
          "play today's challenge: a seed from the UTC date, the same spots for everyone that day (only its first "
@@ -72,8 +73,8 @@ const CommandLineOption kOptions[] = {
      "write a kept game (best, last or its number) to FILE as a replay: a header and the input script"},
     Text("--verify", "FILE", &CL::verify, FileRole::Input,
          "replay FILE headless, print the score it reaches; exit 0 only when it matches the claim, its digest, a "
-         "version it replays and (daily) the day's seed; 1 names the check that failed, 2 an invalid file or "
-         "impossible claim"),
+         "version it replays and (daily) the day the game started and its seed; 1 names the check that failed, 2 "
+         "an invalid file or impossible claim"),
     Flag("--help", &CL::help, "show this help and exit (also -h)", "-h"),
     Flag("--version", &CL::version, "print the version, the copyright and the licence, and exit"),
 };
@@ -308,6 +309,7 @@ std::vector<NamedPath> CommandLineFiles(const CommandLine& line, FileRole role) 
 
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std::string& error) {
     CommandLine parsed;
+    bool given[std::size(kOptions)] = {};
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -333,6 +335,15 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
             error = arg.rfind("-", 0) == 0 ? "unknown option '" + name + "'" : "unexpected argument '" + arg + "'";
             return false;
         }
+        // A second value would silently win over the first (two data
+        // folders, two traces): which one was meant is not ours to guess.
+        const std::size_t row = static_cast<std::size_t>(o - kOptions);
+        if (given[row]) {
+            error = "option '" + std::string(o->name) + "' is given twice" +
+                    (o->alias ? std::string(" (") + o->name + " and " + o->alias + " are one option)" : "");
+            return false;
+        }
+        given[row] = true;
         if (o->kind == OptionKind::Flag) {
             if (inlineValue) {
                 error = "option '" + name + "' takes no value";

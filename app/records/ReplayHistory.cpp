@@ -3,6 +3,7 @@
 #include "ReplayHistory.h"
 
 #include "DailySeed.h"
+#include "OspGraphics.h"
 
 using Osp::Host::InputEvent;
 using Osp::Host::InputKind;
@@ -18,6 +19,11 @@ bool ReplayFromHistory(const HistoryGame& game, const std::vector<HistoryEvent>&
     r.score = game.score;
     for (const HistoryEvent& h : events) {
         if (h.kind < 0 || h.kind >= Osp::Host::kInputKindCount || h.frame < 1 || h.frame > game.frames) return false;
+        // A touch off the screen is no input the game could have had: the
+        // file would then fail its own verification.
+        const bool touch = h.kind <= static_cast<int>(InputKind::Release);
+        if (touch && (h.x < 0 || h.x >= Osp::Graphics::SCREEN_WIDTH || h.y < 0 || h.y >= Osp::Graphics::SCREEN_HEIGHT))
+            return false;
         InputEvent e;
         e.frame = h.frame;
         e.kind = static_cast<InputKind>(h.kind);

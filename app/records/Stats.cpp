@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "ScoreDbManager.h"
+
 namespace {
 
 constexpr int kAverageOver = 10;
@@ -92,6 +94,8 @@ bool LoadStats(int todayUtc, Stats& stats) {
     HistorySummary summary;
     if (!HistoryDb::GetSummary(kChartGames, todayUtc, PreviousDay, summary)) return false;
     stats = StatsFromSummary(summary, todayUtc);
+    int stored = -1;
+    if (ScoreDbManager::GetHighestScore(stored) && stored >= 0) stats.storedBest = stored;
     return true;
 }
 
@@ -113,7 +117,8 @@ std::string StatsTable(const Stats& s) {
     if (s.exactGames < s.games)
         row("exact figures", count(s.exactGames) + " of " + count(s.games) +
                                  " games (older rows guessed some: maybe too low)");
-    row("best", std::to_string(s.best));
+    row("best kept game", std::to_string(s.best));
+    row("best score stored", s.storedBest < 0 ? "none" : std::to_string(s.storedBest));
     row("average of the last 10", Fixed(s.averageLast10, 1));
     row("accuracy (baskets/shots)",
         Fixed(s.accuracy * 100.0, 1) + "% (" + count(s.baskets) + "/" + count(s.shots) + ")");
@@ -150,6 +155,7 @@ std::string StatsJson(const Stats& s) {
     std::string out = "{\"games\":" + std::to_string(Shown(s.games));
     out += ",\"games_with_exact_figures\":" + std::to_string(Shown(s.exactGames));
     out += ",\"best\":" + std::to_string(s.best);
+    out += ",\"best_score_stored\":" + (s.storedBest < 0 ? std::string("null") : std::to_string(s.storedBest));
     out += ",\"average_last_10\":" + Fixed(s.averageLast10, 2);
     out += ",\"shots\":" + std::to_string(Shown(s.shots));
     out += ",\"baskets\":" + std::to_string(Shown(s.baskets));

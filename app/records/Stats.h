@@ -22,6 +22,10 @@ struct Stats {
     long long exactGames = 0;
     int best = 0;
     int bestId = 0;            // the game that set the best (0: none)
+    // The best score the store keeps (what the time-up screen shows), which
+    // may be higher than any kept game: a best from before the history, or
+    // of a game pruned or lost since. -1 when none is stored or it cannot be read.
+    int storedBest = -1;
     double averageLast10 = 0;  // of the last ten games' scores (fewer when fewer)
     long long shots = 0;
     long long baskets = 0;
@@ -39,8 +43,8 @@ struct Stats {
 Stats ComputeStats(const std::vector<HistoryGame>& games, const std::vector<HistorySpot>& spots, int todayUtc);
 // The same from the store's summary (its newest games at least the last 30).
 Stats StatsFromSummary(const HistorySummary& summary, int todayUtc);
-// Reads the store's summary for todayUtc; false when the history cannot be
-// read. As quick on a million games as on ten.
+// Reads the store's summary for todayUtc, and the stored best score; false
+// when the history cannot be read. As quick on a million games as on ten.
 bool LoadStats(int todayUtc, Stats& stats);
 
 // The largest count an output shows; a count beyond it (or below 0), which

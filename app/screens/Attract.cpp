@@ -24,10 +24,9 @@ constexpr int kBlinkOnFrames = 20;
 constexpr int kMarkFontStyle = 3;  // plain | bold, as the game's own texts
 constexpr int kDemoFontSize = 16;
 constexpr int kClickFontSize = 14;
-constexpr int kDemoMarkY = 34;
-// On the time-up screen the banner lies under y 34; the mark moves up into
-// the top bar, between the badges and the panels.
-constexpr int kDemoMarkTimeUpY = 6;
+// In the top bar, between the badges and the panels, on every screen: below
+// it the banners of the courts and the time-up banner would lie under it.
+constexpr int kDemoMarkY = 6;
 constexpr int kClickMarkY = 212;
 
 void DrawCentred(Canvas& canvas, const String& text, int size, int y) {
@@ -111,7 +110,7 @@ bool Attract::SwallowKey(TarvikGame& game) { return EndDemo(game); }
 
 void Attract::DrawMarks(Canvas& canvas) {
     if (!InDemo()) return;
-    DrawCentred(canvas, String(L"DEMO"), kDemoFontSize, m_timeUpFrames > 0 ? kDemoMarkTimeUpY : kDemoMarkY);
+    DrawCentred(canvas, String(L"DEMO"), kDemoFontSize, kDemoMarkY);
     if (m_demoFrames % kBlinkPeriodFrames < kBlinkOnFrames)
         DrawCentred(canvas, String(L"Click to play"), kClickFontSize, kClickMarkY);
 }

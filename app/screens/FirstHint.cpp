@@ -16,6 +16,7 @@
 #include "Attract.h"
 #include "GameView.h"
 #include "Layout.h"
+#include "SettingsDb.h"
 
 using Osp::Graphics::Canvas;
 using Osp::Graphics::Color;
@@ -24,6 +25,9 @@ using Osp::Graphics::Point;
 using Osp::Graphics::Rectangle;
 
 namespace {
+
+// The setting that says the player has made a shot of their own.
+const char* const kDoneSwitch = "hintdone";
 
 const wchar_t* const kLines[] = {
     L"Press the ball, drag up and to the left, let go",
@@ -108,7 +112,16 @@ void DrawGhostCurve(Canvas& canvas, const TarvikGame& game, int ballX, int ballY
 }
 
 void FirstHint::OnShot(const GameShot&) {
-    if (!m_attract || !m_attract->BotPlaying()) PlayerShot();
+    if (m_attract && m_attract->BotPlaying()) return;
+    // Kept at once: a player who has shot once knows the gesture, whether
+    // or not that game is played to its end.
+    if (m_armed) SettingsDb::StoreSwitch(kDoneSwitch, true);
+    PlayerShot();
+}
+
+bool FirstHint::Wanted() {
+    bool done = false;
+    return !SettingsDb::GetSwitch(kDoneSwitch, done) || !done;
 }
 
 Rectangle FirstHint::PlateBox() {

@@ -28,6 +28,9 @@ public:
 
     // Whether the hint is wanted at all (a first-time player, not a replay).
     void Arm(bool on) { m_armed = on; }
+    // Whether this player has yet to make a shot of their own (in any run):
+    // nothing stored says they have.
+    static bool Wanted();
     // The player's own first shot ends it for good (a demo's shots do not).
     void PlayerShot() { m_armed = false; }
     bool Armed() const { return m_armed; }

@@ -18,25 +18,20 @@ using Osp::Graphics::Canvas;
 using Osp::Graphics::Color;
 using Osp::Graphics::Point;
 using Osp::Graphics::Rectangle;
+using ScreenBox = StatsScreen::ScreenBox;
+using LastGame = StatsScreen::LastGame;
 
-namespace StatsScreen {
 namespace {
-
-bool g_open = false;
-bool g_replayMark = false;
-bool g_dailyPressed = false;
-// Nothing on the screen changes while it is open: it is drawn once, at the
-// first frame after it opens, and copied onto every frame after that.
-Osp::Graphics::Bitmap g_picture;
-bool g_pictureDrawn = false;
-Stats g_stats;
-std::vector<LastGame> g_lastGames;
 
 // The court thumbnail: the play field at a little under half size.
 constexpr int kCourtLeft = 206, kCourtTop = 26, kCourtWidth = 188, kCourtHeight = 113;
 // The bar chart of the last 30 scores: 30 bars of 5 pixels and a gap of 1.
 constexpr int kChartLeft = 10, kChartBottom = 228, kChartHeight = 56, kBarWidth = 5, kBarStep = 6;
 constexpr int kLegendTop = 156, kLastGamesTop = 172;
+// A spot's marker: a square with a dark rim, filled from the bottom up as
+// far as the spot's make rate reaches, so that the rate reads without its
+// colour.
+constexpr int kMarker = 7;
 // How many of the last games are offered; as many as fit on the line show.
 constexpr std::size_t kLastGameCount = 4;
 
@@ -47,6 +42,14 @@ const Color kDim(170, 170, 190);
 const Color kBar(90, 160, 255);
 const Color kBest(255, 200, 40);
 const Color kNoShot(128, 128, 128);
+const Color kMarkerEmpty(40, 40, 48);
+
+// The canvas drawn on, and where the pieces' boxes go when asked for.
+struct Sheet {
+    Canvas& canvas;
+    std::vector<ScreenBox>* boxes;
+    std::vector<Rectangle>* markers;
+};
 
 void Fill(Canvas& canvas, int left, int top, int width, int height, const Color& color) {
     canvas.FillRectangle(color, Rectangle(left, top, width, height));
@@ -62,18 +65,17 @@ void Frame(Canvas& canvas, int left, int top, int width, int height, const Color
     canvas.DrawLine(Point(r, top), Point(r, b));
 }
 
-std::vector<ScreenBox>* g_boxes = nullptr;  // set while DrawFigures lists its pieces
-
-void Box(const std::string& name, int left, int top, int width, int height) {
-    if (g_boxes) g_boxes->push_back(ScreenBox{name, Rectangle(left, top, width, height)});
+void Box(Sheet& sheet, const std::string& name, int left, int top, int width, int height) {
+    if (sheet.boxes) sheet.boxes->push_back(ScreenBox{name, Rectangle(left, top, width, height)});
 }
 
-void Text(Canvas& canvas, int x, int y, const std::string& text, const Color& color, int size = 12) {
+void Text(Sheet& sheet, int x, int y, const std::string& text, const Color& color, int size = 12) {
+    Canvas& canvas = sheet.canvas;
     Osp::Graphics::Font font;
     font.Construct(3, size);
     canvas.SetFont(font);
     if (font.GetFace())
-        Box("text '" + text + "'", x, y, canvas.GetTextWidth(Osp::Base::String(text.c_str())),
+        Box(sheet, "text '" + text + "'", x, y, canvas.GetTextWidth(Osp::Base::String(text.c_str())),
             font.GetFace()->GetLineHeight());
     canvas.SetForegroundColor(color);
     canvas.DrawText(Point(x, y), Osp::Base::String(text.c_str()));
@@ -97,11 +99,36 @@ Color RateColor(int shots, int baskets) {
     return Color(static_cast<std::uint8_t>(220 - 360 * (r - 0.5)), 220, 40);
 }
 
-void DrawChart(const Stats& s, Canvas& canvas) {
-    Text(canvas, kChartLeft, kChartBottom - kChartHeight - 16, "last 30 games", kDim);
+// A marker with its top-left corner at (x, y): a dark rim, then the inside
+// filled in the rate's colour from the bottom up to the rate (empty at 0%,
+// full at 100%); a spot never shot from is a small grey dot.
+void DrawMarker(Canvas& canvas, int x, int y, long long shots, long long baskets) {
+    Fill(canvas, x, y, kMarker, kMarker, Color(0, 0, 0));
+    const int inner = kMarker - 2;
+    if (shots <= 0) {
+        Fill(canvas, x + 2, y + 2, inner - 2, inner - 2, kNoShot);
+        return;
+    }
+    const double rate = std::min(1.0, static_cast<double>(baskets) / static_cast<double>(shots));
+    const int filled = static_cast<int>(rate * inner + 0.5);
+    Fill(canvas, x + 1, y + 1, inner, inner, kMarkerEmpty);
+    Fill(canvas, x + 1, y + 1 + inner - filled, inner, filled,
+         RateColor(int(std::min<long long>(shots, 1000000)), int(std::min<long long>(baskets, 1000000))));
+}
+
+void DrawChart(const Stats& s, Sheet& sheet) {
+    Canvas& canvas = sheet.canvas;
+    Text(sheet, kChartLeft, kChartBottom - kChartHeight - 16, "last 30 games", kDim);
     int top = 1;
     for (int v : s.last30) top = std::max(top, v);
-    Box("chart", kChartLeft, kChartBottom - kChartHeight + 1, 30 * kBarStep, kChartHeight + 1);
+    // The scale: the score a full bar stands for, at the top of the chart's
+    // right end, with a faint line across at that height.
+    const std::string scale = "top " + std::to_string(s.last30.empty() ? 0 : top);
+    Text(sheet, kChartLeft + 30 * kBarStep - TextWidth(canvas, scale), kChartBottom - kChartHeight - 16, scale, kDim);
+    Box(sheet, "chart", kChartLeft, kChartBottom - kChartHeight + 1, 30 * kBarStep, kChartHeight + 1);
+    canvas.SetForegroundColor(Color(60, 62, 80));
+    canvas.DrawLine(Point(kChartLeft, kChartBottom - kChartHeight + 1),
+                    Point(kChartLeft + 30 * kBarStep, kChartBottom - kChartHeight + 1));
     canvas.SetForegroundColor(kDim);
     canvas.DrawLine(Point(kChartLeft, kChartBottom + 1), Point(kChartLeft + 30 * kBarStep, kChartBottom + 1));
     for (std::size_t i = 0; i < s.last30.size(); ++i) {
@@ -112,105 +139,126 @@ void DrawChart(const Stats& s, Canvas& canvas) {
     }
 }
 
-void DrawSpots(const Stats& s, const TarvikGame& game, Canvas& canvas) {
+// Where each spot's marker goes: at its place on the court, scaled, and
+// moved down just clear of any marker placed before it that it would cover
+// (two spots of the court lie closer than a marker is wide at this scale).
+std::vector<Rectangle> MarkerBoxes() {
+    std::vector<Rectangle> placed;
+    for (int i = 0; i < kStartSpotCount; ++i) {
+        const int* spot = i < BALL_POSES3_COUNT ? BallPoses3[i] : BallPoses2[i - BALL_POSES3_COUNT];
+        Rectangle r(kCourtLeft + spot[0] * kCourtWidth / 400 - kMarker / 2,
+                    kCourtTop + spot[1] * kCourtHeight / 240 - kMarker / 2, kMarker, kMarker);
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const Rectangle& o : placed)
+                if (r.x < o.x + o.width + 1 && o.x < r.x + r.width + 1 && r.y < o.y + o.height + 1 &&
+                    o.y < r.y + r.height + 1) {
+                    r.y = o.y + o.height + 1;
+                    moved = true;
+                }
+        }
+        placed.push_back(r);
+    }
+    return placed;
+}
+
+void DrawSpots(const Stats& s, const TarvikGame& game, Sheet& sheet) {
+    Canvas& canvas = sheet.canvas;
     if (const Osp::Graphics::Bitmap* court = GameView(game).CourtImage())
         canvas.DrawBitmap(Rectangle(kCourtLeft, kCourtTop, kCourtWidth, kCourtHeight), *court);
     Frame(canvas, kCourtLeft - 1, kCourtTop - 1, kCourtWidth + 2, kCourtHeight + 2, kDim);
-    Box("court", kCourtLeft - 1, kCourtTop - 1, kCourtWidth + 2, kCourtHeight + 2);
-    for (int i = 0; i < kStartSpotCount; ++i) {
-        const int* spot = i < BALL_POSES3_COUNT ? BallPoses3[i] : BallPoses2[i - BALL_POSES3_COUNT];
-        const int x = kCourtLeft + spot[0] * kCourtWidth / 400;
-        const int y = kCourtTop + spot[1] * kCourtHeight / 240;
-        Fill(canvas, x - 3, y - 3, 7, 7, Color(0, 0, 0));
-        Fill(canvas, x - 2, y - 2, 5, 5, RateColor(s.spotShots[i], s.spotBaskets[i]));
-    }
-    Text(canvas, kCourtLeft, kCourtTop + kCourtHeight + 3, "make rate by spot:", kDim);
-    // The legend: the colours of RateColor at its ends and middle.
+    Box(sheet, "court", kCourtLeft - 1, kCourtTop - 1, kCourtWidth + 2, kCourtHeight + 2);
+    const std::vector<Rectangle> markers = MarkerBoxes();
+    for (int i = 0; i < kStartSpotCount; ++i)
+        DrawMarker(canvas, markers[std::size_t(i)].x, markers[std::size_t(i)].y, s.spotShots[i], s.spotBaskets[i]);
+    if (sheet.markers) *sheet.markers = markers;
+    Text(sheet, kCourtLeft, kCourtTop + kCourtHeight + 3, "baskets per shot, by spot:", kDim);
+    // The legend: markers as they are drawn for these rates.
     const struct {
         const char* label;
-        Color color;
-    } keys[] = {{"0%", RateColor(1, 0)}, {"50%", RateColor(2, 1)}, {"100%", RateColor(1, 1)}, {"no shot", kNoShot}};
+        int shots, baskets;
+    } keys[] = {{"0%", 2, 0}, {"50%", 2, 1}, {"100%", 2, 2}, {"no shot", 0, 0}};
     int x = kCourtLeft;
     for (const auto& key : keys) {
-        Fill(canvas, x, kLegendTop + 2, 7, 7, key.color);
-        Box(std::string("swatch ") + key.label, x, kLegendTop + 2, 7, 7);
-        Text(canvas, x + 10, kLegendTop, key.label, kDim);
+        DrawMarker(canvas, x, kLegendTop + 2, key.shots, key.baskets);
+        Box(sheet, std::string("swatch ") + key.label, x, kLegendTop + 2, kMarker, kMarker);
+        Text(sheet, x + 10, kLegendTop, key.label, kDim);
         x += 10 + TextWidth(canvas, key.label) + 8;
     }
 }
 
-void DrawLastGames(const std::vector<LastGame>& last, Canvas& canvas) {
-    Text(canvas, kCourtLeft, kLastGamesTop, "last games (--replay N):", kDim);
+void DrawLastGames(const std::vector<LastGame>& last, Sheet& sheet) {
+    Canvas& canvas = sheet.canvas;
+    Text(sheet, kCourtLeft, kLastGamesTop, "last games:", kDim);
     int x = kCourtLeft;
     for (const LastGame& g : last) {
         const std::string number = "#" + std::to_string(g.id);
         const std::string score = std::to_string(g.score);
         const int width = TextWidth(canvas, number) + 4 + TextWidth(canvas, score);
         if (x + width > kCourtLeft + kCourtWidth) break;
-        Text(canvas, x, kLastGamesTop + 13, number, kText);
-        Text(canvas, x + TextWidth(canvas, number) + 4, kLastGamesTop + 13, score, kBar);
+        Text(sheet, x, kLastGamesTop + 13, number, kText);
+        Text(sheet, x + TextWidth(canvas, number) + 4, kLastGamesTop + 13, score, kBar);
         x += width + 10;
     }
 }
 
 }  // namespace
 
-bool IsOpen() { return g_open; }
-
-void Open(const TarvikGame&) {
+void StatsScreen::Open(const TarvikGame&) {
     std::vector<HistoryGame> games;
     std::vector<HistorySpot> spots;
     HistoryDb::GetGames(games);
     HistoryDb::GetSpots(spots);
-    g_stats = ComputeStats(games, spots, UtcDay(std::time(nullptr)));
-    g_lastGames = LastGames(games, kLastGameCount);
-    g_pictureDrawn = false;
-    g_open = true;
-    g_dailyPressed = false;
+    m_stats = ComputeStats(games, spots, UtcDay(std::time(nullptr)));
+    m_lastGames = LastGames(games, kLastGameCount);
+    m_pictureDrawn = false;
+    m_open = true;
+    m_dailyPressed = false;
 }
 
-void Close() { g_open = false; }
-
-bool Key(TarvikGame& game, Osp::Ui::KeyCode key) {
+bool StatsScreen::Key(TarvikGame& game, Osp::Ui::KeyCode key) {
     if (key != Osp::Ui::KEY_OK) return false;
-    if (g_open) {
+    if (m_open) {
         Close();
         return true;
     }
-    // Only a game still waiting for its first shot gives way to the screen.
-    const GameView view(game);
-    if (!view.InPlay() || view.ShotCount() != 0 || view.Aiming()) return false;
+    if (!CanOpen(game)) return false;
     Open(game);
     return true;
 }
 
-bool Touch(TarvikGame& game, Osp::Ui::TouchStatus status, int x, int y) {
-    if (!g_open) return false;
+// Only a game still waiting for its first shot, or one whose time is up,
+// gives way to the screen: nothing runs under it then.
+bool StatsScreen::CanOpen(const TarvikGame& game) {
+    const GameView view(game);
+    if (view.State() == GAME_STATE_TIME_UP) return true;
+    return view.InPlay() && view.ShotCount() == 0 && !view.Aiming();
+}
+
+bool StatsScreen::Touch(TarvikGame& game, Osp::Ui::TouchStatus status, int x, int y) {
+    if (!m_open) return false;
     const bool onDaily = PtInRect(x, y, kDailyLeft, kDailyTop, kDailyWidth, kDailyHeight) != 0;
-    if (status == Osp::Ui::TOUCH_PRESSED) g_dailyPressed = onDaily;
+    if (status == Osp::Ui::TOUCH_PRESSED) m_dailyPressed = onDaily;
     if (status != Osp::Ui::TOUCH_RELEASED) return true;
     Close();
-    if (g_dailyPressed && onDaily) {
+    if (m_dailyPressed && onDaily) {
         DailyGame::StartDailyGame(game);
     }
     return true;
 }
 
-void SetReplayMark(bool on) { g_replayMark = on; }
-bool IsReplay() { return g_replayMark; }
-
-std::vector<LastGame> LastGames(const std::vector<HistoryGame>& games, std::size_t count) {
+std::vector<LastGame> StatsScreen::LastGames(const std::vector<HistoryGame>& games, std::size_t count) {
     std::vector<LastGame> last;
     for (auto it = games.rbegin(); it != games.rend() && last.size() < count; ++it)
         last.push_back(LastGame{it->id, it->score});
     return last;
 }
 
-void DrawFigures(const Stats& s, const std::vector<LastGame>& last, const TarvikGame& game, Canvas& canvas,
-                 std::vector<ScreenBox>* boxes) {
-    g_boxes = boxes;
+void StatsScreen::DrawFigures(const Stats& s, const std::vector<LastGame>& last, const TarvikGame& game, Canvas& canvas,
+                              std::vector<ScreenBox>* boxes, std::vector<Rectangle>* markers) {
+    Sheet sheet{canvas, boxes, markers};
     Fill(canvas, 0, 0, 400, 240, kPanel);
-    Text(canvas, 10, 4, "STATISTICS", kBest, 16);
+    Text(sheet, 10, 4, "STATISTICS", kBest, 16);
     const std::string rows[][2] = {
         {"games played", std::to_string(s.games)},
         {"best", std::to_string(s.best)},
@@ -223,41 +271,38 @@ void DrawFigures(const Stats& s, const std::vector<LastGame>& last, const Tarvik
     };
     int y = 28;
     for (const auto& row : rows) {
-        Text(canvas, 10, y, row[0], kDim);
-        Text(canvas, 140, y, row[1], kText);
+        Text(sheet, 10, y, row[0], kDim);
+        Text(sheet, 140, y, row[1], kText);
         y += 14;
     }
-    DrawChart(s, canvas);
-    DrawSpots(s, game, canvas);
+    DrawChart(s, sheet);
+    DrawSpots(s, game, sheet);
     Fill(canvas, kDailyLeft, kDailyTop, kDailyWidth, kDailyHeight, Color(40, 90, 40));
     Frame(canvas, kDailyLeft, kDailyTop, kDailyWidth, kDailyHeight, kBest);
-    Box("DAILY button", kDailyLeft, kDailyTop, kDailyWidth, kDailyHeight);
-    g_boxes = nullptr;  // the button's label is inside it
-    Text(canvas, kDailyLeft + 12, kDailyTop + 6, "DAILY GAME", kText);
-    g_boxes = boxes;
-    DrawLastGames(last, canvas);
+    Box(sheet, "DAILY button", kDailyLeft, kDailyTop, kDailyWidth, kDailyHeight);
+    Sheet label{canvas, nullptr, nullptr};  // the button's label is inside it
+    Text(label, kDailyLeft + 12, kDailyTop + 6, "DAILY GAME", kText);
+    DrawLastGames(last, sheet);
     const char* const back = "Tab, Esc or a click: back";
-    Text(canvas, 394 - TextWidth(canvas, back), 8, back, kDim);
-    g_boxes = nullptr;
+    Text(sheet, 394 - TextWidth(canvas, back), 8, back, kDim);
 }
 
-void Draw(const TarvikGame& game, Canvas& canvas) {
+void StatsScreen::Draw(const TarvikGame& game, Canvas& canvas) {
     const Color kept = canvas.GetForegroundColor();
-    if (g_open) {
-        if (!g_pictureDrawn && g_picture.Construct(SCREEN_WIDTH, SCREEN_HEIGHT) == Osp::Base::E_SUCCESS) {
+    if (m_open) {
+        if (!m_pictureDrawn && m_picture.Construct(SCREEN_WIDTH, SCREEN_HEIGHT) == Osp::Base::E_SUCCESS) {
             Canvas own;
-            own.Construct(g_picture.GetPixels(), SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_WIDTH);
-            DrawFigures(g_stats, g_lastGames, game, own);
-            g_picture.MarkIfOpaque();
-            g_pictureDrawn = true;
+            own.Construct(m_picture.GetPixels(), SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_WIDTH);
+            DrawFigures(m_stats, m_lastGames, game, own);
+            m_picture.MarkIfOpaque();
+            m_pictureDrawn = true;
         }
-        if (g_pictureDrawn) canvas.DrawBitmap(Point(0, 0), g_picture);
+        if (m_pictureDrawn) canvas.DrawBitmap(Point(0, 0), m_picture);
     }
-    if (g_replayMark) {
+    if (m_replayMark) {
         Fill(canvas, 160, 30, 80, 20, Color(0, 0, 0, 150));
-        Text(canvas, 168, 31, "REPLAY", Color(255, 60, 60), 16);
+        Sheet sheet{canvas, nullptr, nullptr};
+        Text(sheet, 168, 31, "REPLAY", Color(255, 60, 60), 16);
     }
     canvas.SetForegroundColor(kept);
 }
-
-}  // namespace StatsScreen

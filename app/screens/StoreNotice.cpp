@@ -7,6 +7,7 @@
 namespace StoreNotice {
 
 const char* const kText = "BEST SCORE NOT SAVED YET: THE SCORE FILE IS BUSY";
+const char* const kFailedText = "BEST SCORE NOT SAVED YET: THE SCORE FILE CANNOT BE WRITTEN";
 
 void AfterFrame(Osp::Graphics::Canvas& canvas) {
     StoreRetry::RetryPending();
@@ -21,7 +22,8 @@ void AfterFrame(Osp::Graphics::Canvas& canvas) {
     font.Construct(3, 12);
     canvas.SetFont(font);
     canvas.SetForegroundColor(Color(255, 96, 64));
-    canvas.DrawText(Point(8, 226), Osp::Base::String(kText));
+    const bool failed = !StoreRetry::FailureOf(StoreRetry::kBestScoreKey).empty();
+    canvas.DrawText(Point(8, 226), Osp::Base::String(failed ? kFailedText : kText));
 }
 
 }  // namespace StoreNotice

@@ -2,7 +2,7 @@
 // A whole game on a store that cannot be used: it starts with the first
 // background, plays to time-up and shows the time-up screen, and the
 // player's file keeps every byte. Once the fault goes, what was stored
-// before is all still there.
+// before is all still there, and a best the fault refused goes in.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -66,8 +66,11 @@ TEST_P(GameOnBrokenStoreTest, TheGamePlaysOnWithItsDefaultsAndTheFileKeepsItsByt
         ExpectStillStored(ScoreDbManager::GetIndexOfBg, 2);
         return;
     }
-    ExpectStillStored(ScoreDbManager::GetHighestScore, 450);
+    // A read-only store: the best it refused waited in memory and goes in
+    // once the fault is mended; the court stays as stored.
     ExpectStillStored(ScoreDbManager::GetIndexOfBg, 2);
+    EXPECT_TRUE(StoreRetry::FinishPending());
+    ExpectStillStored(ScoreDbManager::GetHighestScore, 900);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, GameOnBrokenStoreTest, AllDbFaults(), DbFaultTestName);

@@ -207,7 +207,8 @@ Image MakeNightCourt() {
             ++b;
         }
     }
-    // Low concrete wall with a sprayed tag.
+    // Low concrete wall with a sprayed tag, left of where PLAY AGAIN comes
+    // on the time-up screen (x 219 to 331) and under the HIGH SCORE label.
     PerPixel(img, Box{0, 156, kW, kFloorY}, [](int x, int y) {
         Rgba c = Mix(Hex(0x454a5a), Hex(0x2f3340), (y - 156) / 46.0f);
         c = Shade(c, 0.92f + 0.12f * Fbm(x * 0.15f, y * 0.15f, 81, 3));
@@ -218,7 +219,7 @@ Image MakeNightCourt() {
     {
         const Mask tag = Slant(FitText("TARVIK", 150, 28, 8), 0.25f);
         int tx = 0, ty = 0;
-        CentredOrigin(tag, 262, 180, tx, ty);
+        CentredOrigin(tag, 124, 182, tx, ty);
         DrawMask(img, Grow(tag, 3.5f), tx, ty, Solid(Hex(0xff3fd0, 0.18f)));
         DrawMask(img, Grow(tag, 1.6f), tx, ty, Solid(Hex(0x12061e, 0.8f)));
         DrawMask(img, tag, tx, ty, Linear(0, ty + 8.0f, Hex(0x52e6ff, 0.8f), 0, ty + 36.0f, Hex(0xc33cff, 0.8f)));

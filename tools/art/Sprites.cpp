@@ -126,6 +126,9 @@ Image MakeTarget() {
     ticks = Union(ticks, Line(0.6f, c, 4.2f, c, 1.4f));
     ticks = Union(ticks, Line(12.8f, c, 16.4f, c, 1.4f));
     const Sdf mark = Union(ring, ticks);
+    // A light halo outside the dark rim keeps the red mark apart from red
+    // banners and courts behind it.
+    Fill(img, Offset(mark, 1.7f), Solid(Hex(0xffffff, 0.85f)));
     Fill(img, Offset(mark, 0.9f), Solid(dark));
     Fill(img, mark, Solid(red));
     Fill(img, Circle(c, c, 1.3f), Solid(Hex(0xffffff)));

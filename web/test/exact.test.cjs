@@ -131,8 +131,11 @@ cases.push(['the recompressed images show the same pixels', async () => {
 // (shaping, the auto-hinter's coverage), the browser's are built without it,
 // and their glyphs land a pixel or so apart. The text boxes (the clock and
 // score panels, the first-time hint) are left out and their differing pixels
-// printed, a known difference and not a hidden one.
-const TEXT_BOXES = [[240, 0, 160, 36], [40, 196, 320, 44]];
+// printed, a known difference and not a hidden one. So is the box of the
+// on-screen pause and sound buttons (50, 5, 52 x 24), which the page's host
+// draws over the game's picture as the window does, and a screenshot leaves
+// out.
+const TEXT_BOXES = [[240, 0, 160, 36], [40, 196, 320, 44], [50, 5, 52, 24]];
 cases.push(['the canvas shows the native picture', async () => {
   h.nativeTrace('', ['--seed', '20', '--frames', '30', '--screenshot', path.join(scratch, 'still.png')]);
   const server = await h.serve({ '/': site, '/scripts/': scratch });
@@ -165,7 +168,7 @@ cases.push(['the canvas shows the native picture', async () => {
       return { count, inText, first };
     }, TEXT_BOXES);
     if (diff.count) throw new Error(`${diff.count} pixels differ outside the text; first ${JSON.stringify(diff.first)}`);
-    console.log(`     outside the text: equal; inside the text boxes ${diff.inText} pixels differ (text shaping)`);
+    console.log(`     outside the text: equal; inside the left-out boxes ${diff.inText} pixels differ (text shaping, the on-screen buttons)`);
   } finally {
     await browser.close();
     server.close();

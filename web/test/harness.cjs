@@ -163,4 +163,16 @@ async function run(cases) {
   }
 }
 
-module.exports = { serve, launch, watch, nativeExe, nativeTrace, waitFor, canvasPoint, drag, run };
+// A page of the site's game (seed 20, no service worker) at `viewport`, once
+// its first picture shows; `lines` collects what the page logs.
+async function openGame(server, viewport) {
+  const { browser } = await launch({ viewport });
+  const page = await browser.newPage();
+  const lines = [];
+  watch(page, lines);
+  await page.goto(`${server.url}/?sw=0&args=--seed%2020`);
+  await waitFor(page, () => window.Module && window.Module.firstFrameMs, 60000, 'the game');
+  return { browser, page, lines };
+}
+
+module.exports = { serve, launch, watch, nativeExe, nativeTrace, waitFor, canvasPoint, drag, run, openGame };

@@ -12,13 +12,8 @@ const out = path.resolve(__dirname, '..', '..', 'docs', 'screens');
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 async function shoot(server, name, viewport, touch) {
-  const { browser } = await h.launch({ viewport });
+  const { browser, page, lines } = await h.openGame(server, viewport);
   try {
-    const page = await browser.newPage();
-    const lines = [];
-    h.watch(page, lines);
-    await page.goto(`${server.url}/?sw=0&args=--seed%2020`);
-    await h.waitFor(page, () => window.Module && window.Module.firstFrameMs, 60000, 'the game');
     await sleep(800);
     await h.drag(page, [324, 167], [209, 5], { touch });
     await sleep(1900);
