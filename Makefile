@@ -182,6 +182,7 @@ test-web: web build web-node
 	$(WEB_TEST_ENV) node web/test/keep.test.cjs
 	$(WEB_TEST_ENV) node web/test/offline.test.cjs
 	$(WEB_TEST_ENV) node web/test/layout.test.cjs
+	$(WEB_TEST_ENV) node web/test/board.test.cjs
 
 # The browser build against its yardsticks (web/test/bench.cjs): transfer,
 # first frame against an empty emscripten page, CPU a frame against the
@@ -196,3 +197,25 @@ web-screens: WEB_DEPS_ARGS = --test
 web-screens: web web-node
 	$(WEB_TEST_ENV) node web/test/screens.cjs
 	$(WEB_TEST_ENV) TARVIK_SCREENS_DIR=$(abspath docs/screens) node web/test/layout.test.cjs
+
+# ---- The board server (server/) --------------------------------------------
+SERVE_PORT ?= 8030
+SERVE_DATA ?= serve-data
+.PHONY: build-server serve bench-server
+
+build-server: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target tarvik-server | $(QUIET_BUILD)
+
+# The site and the board on one origin, on this machine only; the board is
+# kept in $(SERVE_DATA)/ (SQLite) between runs.
+serve: web build-server
+	@echo "serve: http://127.0.0.1:$(SERVE_PORT)/ (the board in $(SERVE_DATA)/)"
+	@$(BUILD)/server/tarvik-server --listen 127.0.0.1:$(SERVE_PORT) --data $(SERVE_DATA) --site $(WEB_BUILD)/site $(ARGS)
+
+# The server's figures (bench/server/bench_server.py): loopback only, about
+# two minutes; each against a yardstick from the same run.
+bench-server: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target tarvik-server tarvik-server-load tarvik | $(QUIET_BUILD)
+	@TARVIK_SERVER=$(CURDIR)/$(BUILD)/server/tarvik-server TARVIK_GAME=$(CURDIR)/$(BUILD)/app/tarvik \
+	  TARVIK_SERVER_LOAD=$(CURDIR)/$(BUILD)/server/tarvik-server-load PYTHONDONTWRITEBYTECODE=1 \
+	  python3 -W ignore::ResourceWarning bench/server/bench_server.py

@@ -5,6 +5,8 @@
 
 #include "AimCue.h"
 #include "AudioPlay.h"
+#include "BoardPlay.h"
+#include "BoardScreen.h"
 #include "DailyGame.h"
 #include "DailyLabel.h"
 #include "FirstHint.h"
@@ -32,6 +34,7 @@ bool gameAutoplay = false;
 bool gameRewardCues = true;
 bool gameNoDemo = false;
 bool gameReplay = false;
+std::string gameReplayName;
 
 namespace {
 
@@ -72,9 +75,17 @@ bool FormScreenButtonsWanted() {
     return state == GAME_STATE_PLAY || state == GAME_STATE_TIME_UP;
 }
 
+Osp::Host::BoardState FormBoardState() {
+    if (!BoardPlay::IsOn() && !BoardPlay::CanTurnOn()) return Osp::Host::BoardState::None;
+    if (!pForm1 || pForm1->m_stats.IsOpen() || !StatsScreen::CanOpen(pForm1->m_game)) return Osp::Host::BoardState::NotNow;
+    return Osp::Host::BoardState::Ready;
+}
+
 bool FormStatisticsReady() { return pForm1 && !pForm1->m_stats.IsOpen() && StatsScreen::CanOpen(pForm1->m_game); }
 
-bool FormEscapeIsOk() { return pForm1 && (pForm1->m_stats.IsOpen() || pForm1->m_dress.SettingsShown()); }
+bool FormEscapeIsOk() {
+    return pForm1 && (pForm1->m_stats.IsOpen() || pForm1->m_dress.SettingsShown() || BoardScreen::IsOpen());
+}
 
 Form1::Form1() : m_pButtonOk(nullptr), m_pTimer(nullptr) {}
 
@@ -84,6 +95,7 @@ Form1::~Form1() {
         delete m_pTimer;
         m_pTimer = nullptr;
     }
+    AppGameEvents().Remove(&BoardPlay::Listener());
     AppGameEvents().Remove(&m_rewardCues);
     AppGameEvents().Remove(&m_firstHint);
     TraceWriter::ForgetGame(&m_game);
@@ -111,6 +123,7 @@ result Form1::OnInitializing() {
     HistoryRecorder::SetFormHooks({&BotPlaying, &ReseedGame});
     m_game.SetEvents(&AppGameEvents());
     AppGameEvents().Add(&DailyGame::Listener());
+    AppGameEvents().Add(&BoardPlay::Listener());
     TraceWriter::WatchGame(&m_game);
     if (gameSeed.given)
         m_game.Game_Init(gameSeed.value);
@@ -123,6 +136,7 @@ result Form1::OnInitializing() {
     int best = 0;
     m_firstHint.Arm(!ScoreDbManager::GetHighestScore(best) && FirstHint::Wanted() && !gameReplay);
     m_stats.SetReplayMark(gameReplay);
+    m_stats.SetReplayName(gameReplayName);
     m_attract.SetAutoplay(gameAutoplay);
     m_pTimer = new Osp::Base::Runtime::Timer();
     m_pTimer->Construct(*this);
@@ -161,7 +175,9 @@ result Form1::OnDraw() {
     if (gameRewardCues && !m_attract.InDemo()) m_rewardCues.Draw(*canvas, m_game);
     m_attract.DrawMarks(*canvas);
     DailyLabel::Draw(m_game, DailyGame::DayInPlay(), *canvas);
+    BoardPlay::Draw(m_game, *canvas);
     m_stats.Draw(m_game, *canvas);
+    BoardScreen::Draw(*canvas);
     StoreNotice::AfterFrame(*canvas);
     delete canvas;
     pDestCanvas = nullptr;
@@ -175,12 +191,15 @@ void Form1::OnTimerExpired(Osp::Base::Runtime::Timer& timer) {
     // The bot thinks here, between frames, and its touches come before the
     // frame as a player's would.
     // A player reading the statistics is not idle: no demo starts under them.
-    if (!m_stats.IsOpen() && !gameNoDemo) m_attract.BeforeFrame(m_game);
+    // A fresh game takes its board run before the demo may start on it.
+    BoardPlay::BeforeFrame(m_game, m_attract.BotPlaying(), m_stats.IsOpen() || BoardScreen::IsOpen());
+    if (!m_stats.IsOpen() && !BoardScreen::IsOpen() && !gameNoDemo) m_attract.BeforeFrame(m_game);
     RequestRedraw(true);
 }
 
 void Form1::OnTouchPressed(const Control&, const Point& currentPosition, const TouchEventInfo&) {
     if (m_attract.SwallowTouch(m_game, false)) return;
+    if (BoardScreen::Touch(m_game, Osp::Ui::TOUCH_PRESSED, currentPosition.x, currentPosition.y)) return;
     if (m_stats.Touch(m_game, Osp::Ui::TOUCH_PRESSED, currentPosition.x, currentPosition.y)) return;
     m_game.TouchPressed(currentPosition.x, currentPosition.y);
 }
@@ -189,12 +208,14 @@ void Form1::OnTouchLongPressed(const Control&, const Point&, const TouchEventInf
 
 void Form1::OnTouchReleased(const Control&, const Point& currentPosition, const TouchEventInfo&) {
     if (m_attract.SwallowTouch(m_game, true)) return;
+    if (BoardScreen::Touch(m_game, Osp::Ui::TOUCH_RELEASED, currentPosition.x, currentPosition.y)) return;
     if (m_stats.Touch(m_game, Osp::Ui::TOUCH_RELEASED, currentPosition.x, currentPosition.y)) return;
     m_game.TouchReleased(currentPosition.x, currentPosition.y);
 }
 
 void Form1::OnTouchMoved(const Control&, const Point& currentPosition, const TouchEventInfo&) {
     if (m_attract.SwallowTouch(m_game, false)) return;
+    if (BoardScreen::Touch(m_game, Osp::Ui::TOUCH_MOVED, currentPosition.x, currentPosition.y)) return;
     if (m_stats.Touch(m_game, Osp::Ui::TOUCH_MOVED, currentPosition.x, currentPosition.y)) return;
     m_game.TouchMoved(currentPosition.x, currentPosition.y);
 }
@@ -207,6 +228,7 @@ void Form1::OnKeyPressed(const Control&, KeyCode keyCode) {
     if (m_attract.SwallowKey(m_game)) return;
     AudioPlay& audio = m_game.m_audio;
     audio.CheckIFSlientAudio();
+    if (BoardScreen::Key(m_game, keyCode)) return;
     if (m_stats.Key(m_game, keyCode)) return;
     if (m_dress.Key(m_game, keyCode)) return;
 

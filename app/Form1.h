@@ -5,12 +5,15 @@
 // the side keys into volume steps for the six sound players.
 #pragma once
 
+#include <string>
+
 #include "Attract.h"
 #include "FirstHint.h"
 #include "GameRun.h"  // the game's pace
 #include "RewardCues.h"
 #include "ScreenDress.h"
 #include "StatsScreen.h"
+#include "HostRunner.h"  // the board query's answer
 #include "OspRuntime.h"
 #include "OspUi.h"
 #include "TarvikGame.h"
@@ -87,6 +90,8 @@ bool FormEscapeIsOk();
 // picture (the play and time-up screens), and whether the statistics can open.
 bool FormScreenButtonsWanted();
 bool FormStatisticsReady();
+// Whether the online board's screen can open now (the pause menu's row asks).
+Osp::Host::BoardState FormBoardState();
 
 // The live form, set by its OnInitializing and cleared by its destructor.
 extern Form1* pForm1;
@@ -112,3 +117,5 @@ extern bool gameNoDemo;
 // Whether this run watches a replay: no first-time hint, and the REPLAY mark.
 // Set before the application starts.
 extern bool gameReplay;
+// The player of the replay, shown beside its mark (--replay-name). Set before the application starts.
+extern std::string gameReplayName;

@@ -17,6 +17,10 @@
 #include <vector>
 
 #include "AudioPlay.h"
+#include "BoardFiles.h"
+#include "BoardHeadless.h"
+#include "BoardPlay.h"
+#include "BoardScreen.h"
 #include "CommandLine.h"
 #include "Commands.h"
 #include "DailyGame.h"
@@ -221,6 +225,8 @@ int main(int argc, char* argv[]) {
     config.recordPath = line.record;
     config.silentChanged = [](bool silent) { SettingsDb::StoreSilent(silent); };
     config.soundVolume = &EffectsVolume;
+    config.textWanted = [] { return BoardScreen::WantsText(); };
+    config.textTyped = [](const std::string& text) { BoardScreen::Typed(text); };
     gameAutoplay = line.autoplay;
     gameRewardCues = !line.headless || line.cues;
     config.frameLogPath = line.frameLog;
@@ -250,12 +256,13 @@ int main(int argc, char* argv[]) {
         config.frames = line.frames > 0 && line.frames < replayEnd ? line.frames : replayEnd;
         gameNoDemo = true;
         gameReplay = true;
+        gameReplayName = line.replayName;
     }
     int dailyDay = 0;
 
     if (!line.replay.empty()) {
         gameSeed = {true, replay.seed};
-    } else if (line.daily) {
+    } else if (line.daily && !(line.headless && !line.server.empty())) {
         dailyDay = UtcDay(std::time(nullptr));
         gameSeed = {true, DailySeed(dailyDay)};
         DailyGame::ExpectDailyGame(dailyDay);
@@ -267,6 +274,31 @@ int main(int argc, char* argv[]) {
         // A record and the history must know the seed, or their replays
         // would start elsewhere; it comes from the clock as the game's own would.
         gameSeed = {true, static_cast<unsigned int>(std::time(nullptr))};
+    }
+    // The board: in a headless run only with --server; in a window when the
+    // data folder keeps it on (or --server turns it on).
+    const std::string home = Osp::Host::GetHomeFolder();
+    if (line.newPlayer) {
+        if (home.empty() || !Board::ForgetPlayer(home, error)) return Usage("--new-player: " + error);
+        std::printf("the board's name and secret are forgotten; the next game on the board asks for a name\n");
+    }
+    const bool boardHeadless = line.headless && !line.server.empty();
+    if (boardHeadless) {
+        if (line.server == "off") return Usage("--server off turns the window's board off; a headless run has none");
+        unsigned seed = 0;
+        bool onBoard = false;
+        if (const int status = BoardHeadless::Prepare(home, line.server, line.boardName, line.daily, seed, onBoard))
+            return status == kExitUsage ? Usage("the board cannot be used") : status;
+        if (onBoard) gameSeed = {true, seed};
+    } else if (!line.headless && line.replay.empty() && !home.empty()) {
+        Board::Account account;
+        if (!Board::LoadAccount(home, account, error)) Osp::Log::Say("board", "%s", error.c_str());
+        if (!line.server.empty()) {
+            account.on = line.server != "off";
+            if (account.on) account.server = line.server;
+            if (!Board::SaveAccount(home, account, error)) Osp::Log::Say("board", "%s", error.c_str());
+        }
+        BoardPlay::Begin(home, account, line.boardName, line.daily);
     }
     // A DAILY GAME click plays the run's day: the script's, or the day of the
     // click itself, so that a game keeps the day it started (the day its
@@ -284,12 +316,15 @@ int main(int argc, char* argv[]) {
     Osp::Host::SetFrameObserver(&history);
     Osp::Host::SetEscapeAsOkKey(&FormEscapeIsOk);
     Osp::Host::SetScreenQueries(&FormScreenButtonsWanted, &FormStatisticsReady);
+    Osp::Host::SetBoardQuery(&FormBoardState);
 
     Osp::Host::ConfigureRun(config);
     int status = OspMain(argc, argv);
     // A best (or a game) that found the file busy is tried until the end;
     // one that never got in fails a headless run, whose caller must know.
     if (!StoreRetry::FinishPending() && status == 0 && line.headless) status = kExitFailure;
+    if (boardHeadless && status == 0) status = BoardHeadless::Finish(scratch.Path().empty());
+    BoardPlay::End();
     Osp::Host::SetFrameObserver(nullptr);
     HistoryRecorder::SetActive(nullptr);
     if (!trace.Close() && status == 0) status = kExitFailure;

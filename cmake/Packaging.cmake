@@ -124,4 +124,6 @@ bitmaps and sprite records with animation and motion. It needs nothing but
 the C++ standard library. This package holds the static library, its
 headers, the CMake package (find_package(spritelib), target
 spritelib::spritelib) and spritelib.pc for pkg-config.")
+# The board server's package has a file of its own.
+include(${CMAKE_CURRENT_LIST_DIR}/ServerPackaging.cmake)
 include(CPack)

@@ -45,7 +45,7 @@ target_link_options(tarvik PRIVATE
 
 # The page and what it needs, beside the game; the service worker last, with
 # the hash of everything it caches.
-set(TARVIK_WEB_PAGE index.html tarvik-page.js tarvik-store.js tarvik.webmanifest)
+set(TARVIK_WEB_PAGE index.html tarvik-page.js tarvik-store.js tarvik-board.js tarvik.webmanifest)
 set(site_commands "")
 foreach(f ${TARVIK_WEB_PAGE})
   list(APPEND site_commands COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_SOURCE_DIR}/web/${f}" "${TARVIK_SITE_DIR}/${f}")

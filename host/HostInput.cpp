@@ -32,6 +32,7 @@ HostKey SdlKey(const SDL_Keysym& key) {
         case SDLK_RETURN:
         case SDLK_KP_ENTER: return (key.mod & KMOD_ALT) ? HostKey::AltEnter : HostKey::Enter;
         case SDLK_m: return HostKey::M;
+        case SDLK_b: return HostKey::B;
         case SDLK_p: return HostKey::P;
         case SDLK_q: return HostKey::Q;
         case SDLK_SPACE: return HostKey::Space;

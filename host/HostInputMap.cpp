@@ -26,11 +26,14 @@ const KeyBinding kKeys[] = {
     {"Tab", {K::Tab}, A::SideKey, InputKind::KeyOk,
      "the phone's OK key: opens the statistics screen before the first shot (Tab, Esc or a click closes it; "
      "its DAILY GAME button starts the challenge)"},
+    {"B", {K::B}, A::SideKey, InputKind::KeyClear,
+     "the phone's CLEAR key: opens the online board's screen when the board is on (B, Esc or a click closes "
+     "it)"},
     {"F11, Alt+Enter", {K::F11, K::AltEnter}, A::Fullscreen, InputKind::Press, "fullscreen on / off"},
     {"F10", {K::F10}, A::Scale, InputKind::Press, "scaling: integer or fill (also --scale)"},
     {"Esc", {K::Escape}, A::Escape, InputKind::Press,
-     "pause menu: Resume / Quit (Up / Down and Enter, or the mouse; Esc again resumes, Q quits); closes the "
-     "statistics screen; goes back from the settings screen; ends a replay"},
+     "pause menu: Resume / How to play / Statistics / Online board / Quit (Up / Down and Enter, or the mouse; "
+     "Esc again resumes, Q quits); closes the statistics screen; goes back from the settings screen; ends a replay"},
 };
 
 }  // namespace
@@ -118,7 +121,7 @@ void InputRoute::Act(Runner& runner, const HostInput& in, long long nowMs) {
         case A::Touch: Touched(runner, in); return;
         case A::SideKey:
             if (!m_background) runner.Deliver(e);
-            if (in.input != InputKind::KeyOk) ShowVolume(nowMs);
+            if (in.input == InputKind::KeyUp || in.input == InputKind::KeyDown) ShowVolume(nowMs);
             return;
         case A::Quit: runner.RequestQuit(); return;
         case A::Fullscreen: m_shell.ToggleFullscreen(); return;
@@ -198,6 +201,20 @@ void InputRoute::Choose(Runner& runner, MenuChoice choice) {
             UpdateBackground(runner);
             InputEvent e;
             e.kind = InputKind::KeyOk;
+            runner.Deliver(e);
+        }
+    } else if (choice == MenuChoice::OnlineBoard) {
+        const BoardState board = BoardStateNow();
+        if (board == BoardState::None) {
+            m_overlay.Menu().SetNote(L"Start once with --server URL");
+        } else if (board == BoardState::NotNow) {
+            m_overlay.Menu().SetNote(L"The board opens between games");
+        } else {
+            // Through the CLEAR key, as B opens it, so that a record replays the same.
+            m_overlay.Menu().Close();
+            UpdateBackground(runner);
+            InputEvent e;
+            e.kind = InputKind::KeyClear;
             runner.Deliver(e);
         }
     }

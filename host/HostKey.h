@@ -9,7 +9,7 @@ namespace Host {
 
 enum class HostKey {
     None, Escape, Tab, F10, F11, AltEnter, M, P, Q, Space, Enter, Up, Down, Plus, Equals, KeypadPlus, Minus,
-    KeypadMinus, VolumeUp, VolumeDown,
+    KeypadMinus, VolumeUp, VolumeDown, B,
 };
 
 }  // namespace Host

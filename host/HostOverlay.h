@@ -18,7 +18,7 @@
 namespace Osp {
 namespace Host {
 
-enum class MenuChoice { None, Resume, HowToPlay, Statistics, Quit };
+enum class MenuChoice { None, Resume, HowToPlay, Statistics, OnlineBoard, Quit };
 
 // The pause menu's rows, top to bottom: what each says and what it chooses.
 // A row is added here and its choice handled by the route.
@@ -30,6 +30,7 @@ inline constexpr MenuRow kMenuRows[] = {
     {L"Resume", MenuChoice::Resume},
     {L"How to play", MenuChoice::HowToPlay},
     {L"Statistics", MenuChoice::Statistics},
+    {L"Online board", MenuChoice::OnlineBoard},
     {L"Quit", MenuChoice::Quit},
 };
 

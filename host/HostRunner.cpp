@@ -23,6 +23,7 @@ Runner* g_current = nullptr;
 bool (*g_escapeAsOk)() = nullptr;
 bool (*g_buttonsWanted)() = nullptr;
 bool (*g_statisticsReady)() = nullptr;
+BoardState (*g_boardState)() = nullptr;
 
 // A timer restarted with period 0 would expire again at once; a frame step
 // serves at most this many expiries so such a run still ends.
@@ -30,6 +31,7 @@ constexpr int kMaxExpiriesPerFrame = 64;
 
 Osp::Ui::KeyCode KeyOf(InputKind kind) {
     if (kind == InputKind::KeyOk) return Osp::Ui::KEY_OK;
+    if (kind == InputKind::KeyClear) return Osp::Ui::KEY_CLEAR;
     return kind == InputKind::KeyUp ? Osp::Ui::KEY_SIDE_UP : Osp::Ui::KEY_SIDE_DOWN;
 }
 
@@ -54,6 +56,8 @@ void SetScreenQueries(bool (*buttonsWanted)(), bool (*statisticsReady)()) {
 }
 bool ScreenButtonsWanted() { return g_buttonsWanted && g_buttonsWanted(); }
 bool StatisticsReady() { return g_statisticsReady && g_statisticsReady(); }
+void SetBoardQuery(BoardState (*boardState)()) { g_boardState = boardState; }
+BoardState BoardStateNow() { return g_boardState ? g_boardState() : BoardState::None; }
 
 void StepScriptedFrame(Runner& runner, const std::vector<InputEvent>& script, std::size_t& next,
                        long long idleStepMs) {
@@ -107,6 +111,7 @@ void Runner::Deliver(const InputEvent& event) {
         case InputKind::KeyUp:
         case InputKind::KeyDown:
         case InputKind::KeyOk:
+        case InputKind::KeyClear:
             if (m_background || !form) {
                 delivered = false;
                 break;

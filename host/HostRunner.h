@@ -68,6 +68,12 @@ struct RunConfig {
     // Called after every change of the silent switch by an input event
     // (window or script), with the switch's new state.
     std::function<void(bool silent)> silentChanged;
+    // Window: while textWanted() says so, a text field of the application
+    // takes what is typed (textTyped gets it as UTF-8, Backspace as "\b",
+    // Enter as "\n") in place of the keys' bindings; Esc still goes through.
+    // Nothing typed reaches the game or a record.
+    std::function<bool()> textWanted;
+    std::function<void(const std::string& text)> textTyped;
     // One line "FRAME TIME" per frame drawn (in a window: presented), TIME
     // the monotonic clock in ms with three decimals, taken right after it.
     std::string frameLogPath;
@@ -118,6 +124,12 @@ bool EscapeIsOkKey();
 void SetScreenQueries(bool (*buttonsWanted)(), bool (*statisticsReady)());
 bool ScreenButtonsWanted();
 bool StatisticsReady();
+// Whether the online board's screen can open now: no board is known (None),
+// not while a game runs (NotNow), or Ready (the CLEAR key opens it, turning
+// the board on). Null query (the default): None.
+enum class BoardState { None, NotNow, Ready };
+void SetBoardQuery(BoardState (*boardState)());
+BoardState BoardStateNow();
 
 // The state of one Execute, shared by the two hosts.
 class Runner : public IAppRun {

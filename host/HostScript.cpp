@@ -80,10 +80,13 @@ public:
             if (!Coordinate(w, 3, kScreenHeight - 1, "Y", action, e.y)) return false;
             used = 4;
         } else if (action == "key") {
-            if (w.size() < 3 || (w[2] != "up" && w[2] != "down" && w[2] != "ok"))
-                return Fail("expected up, down or ok after 'key'" +
+            if (w.size() < 3 || (w[2] != "up" && w[2] != "down" && w[2] != "ok" && w[2] != "clear"))
+                return Fail("expected up, down, ok or clear after 'key'" +
                             (w.size() < 3 ? std::string() : ", got " + QuoteOutside(w[2])));
-            e.kind = w[2] == "up" ? InputKind::KeyUp : w[2] == "down" ? InputKind::KeyDown : InputKind::KeyOk;
+            e.kind = w[2] == "up"     ? InputKind::KeyUp
+                     : w[2] == "down" ? InputKind::KeyDown
+                     : w[2] == "ok"   ? InputKind::KeyOk
+                                      : InputKind::KeyClear;
             used = 3;
         } else if (action == "silent") {
             if (w.size() < 3 || (w[2] != "on" && w[2] != "off"))
@@ -272,6 +275,7 @@ std::string FormatInputEvent(const InputEvent& e) {
         case InputKind::KeyUp: return line + "key up";
         case InputKind::KeyDown: return line + "key down";
         case InputKind::KeyOk: return line + "key ok";
+        case InputKind::KeyClear: return line + "key clear";
         case InputKind::Background: return line + "background";
         case InputKind::Foreground: return line + "foreground";
         case InputKind::SilentOn: return line + "silent on";

@@ -31,8 +31,9 @@ constexpr std::size_t kMaxScriptLineBytes = 4096;
 constexpr std::size_t kMaxQuotedChars = 80;
 
 // The values are kept in the player's history as they are: new kinds go last.
-enum class InputKind { Press, Move, Release, KeyUp, KeyDown, Background, Foreground, SilentOn, SilentOff, KeyOk };
-constexpr int kInputKindCount = static_cast<int>(InputKind::KeyOk) + 1;
+// Kept games store a kind as its number: new kinds go at the end.
+enum class InputKind { Press, Move, Release, KeyUp, KeyDown, Background, Foreground, SilentOn, SilentOff, KeyOk, KeyClear };
+constexpr int kInputKindCount = static_cast<int>(InputKind::KeyClear) + 1;
 
 struct InputEvent {
     int frame = 1;

@@ -382,6 +382,18 @@ private:
                 m_route.Choose(runner, choice);
             return;
         }
+        if (m_config.textWanted && m_config.textTyped && m_config.textWanted()) {
+            if (event.type == SDL_TEXTINPUT) {
+                m_config.textTyped(event.text.text);
+                return;
+            }
+            if (event.type == SDL_KEYDOWN && event.key.keysym.sym != SDLK_ESCAPE) {
+                const SDL_Keycode key = event.key.keysym.sym;
+                if (key == SDLK_BACKSPACE) m_config.textTyped("\b");
+                if (key == SDLK_RETURN || key == SDLK_KP_ENTER) m_config.textTyped("\n");
+                return;
+            }
+        }
         HostInput in = m_input.Read(event, m_route.AcceptsTouch(), w, h);
         if (in.action == InputAction::Touch) in.at = m_presenter.ToPicture(in.at.x, in.at.y);
         m_route.Act(runner, in, Now());

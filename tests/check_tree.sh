@@ -154,4 +154,19 @@ if [ -n "$reads" ]; then
   echo "$reads"
   status=1
 fi
+
+# The board server links the core and its own libraries: no header of the
+# program (app/) or of the hosts' window and devices (host/) reaches it.
+if [ -d server ]; then
+  outside=$(ls app/*.h app/*/*.h host/*.h 2>/dev/null | xargs -n1 basename | sort -u)
+  shared=$(ls core/*.h | xargs -n1 basename)
+  for h in $(sed -nE 's/^#include[[:space:]]*"([A-Za-z0-9_]+\.h)".*/\1/p' server/*.h server/*.cpp | sort -u); do
+    echo "$shared" | grep -qx "$h" && continue
+    [ -f "server/$h" ] && continue
+    if echo "$outside" | grep -qx "$h"; then
+      echo "server/ includes $h, a header of app/ or host/ (the server links the core alone)"
+      status=1
+    fi
+  done
+fi
 exit $status

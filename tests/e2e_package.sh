@@ -130,4 +130,19 @@ if play incomplete; then fail "the game ran without the extracted playAgain.png"
 grep -q 'playAgain.png' "$tmp/incomplete/stderr" || fail "the missing file is not named: $(cat "$tmp/incomplete/stderr")"
 
 lintian --fail-on error,warning "$deb" "$dbgsym" "$dev" > "$tmp/lintian.log" 2>&1 || fail "lintian: $(cat "$tmp/lintian.log")"
+
+# The board server's package: the program, a sandboxed unit with a dynamic
+# user and a state folder, the game's own version beside it.
+server="$tmp/out/tarvik-server_${version}_amd64.deb"
+[ -f "$server" ] || fail "no $server: $(ls "$tmp/out")"
+dpkg-deb -f "$server" Depends | grep -q "^tarvik (= $version)" || fail "tarvik-server depends on: $(dpkg-deb -f "$server" Depends)"
+dpkg-deb -x "$server" "$tmp/server"
+unit="$tmp/server/usr/lib/systemd/system/tarvik-server.service"
+[ -f "$unit" ] || fail "tarvik-server holds no unit: $(dpkg-deb -c "$server")"
+for line in DynamicUser=yes StateDirectory=tarvik-server ProtectSystem=strict NoNewPrivileges=yes PrivateTmp=yes \
+    ExecStart=/usr/sbin/tarvik-server; do
+  grep -q "^$line" "$unit" || fail "the unit lacks $line"
+done
+"$tmp/server/usr/sbin/tarvik-server" --help | grep -q -- '--data DIR' || fail "the packaged server does not run"
+lintian --fail-on error,warning "$server" > "$tmp/lintian-server.log" 2>&1 || fail "lintian: $(cat "$tmp/lintian-server.log")"
 echo "package: ok"

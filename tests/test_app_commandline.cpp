@@ -77,6 +77,15 @@ TEST(CommandLine, MistakesAreToldPlainly) {
         {{"--headless", "--autoplay", "--input", "in.txt"}, "--autoplay lets the bot play; it cannot be used with --input"},
         {{"--autoplay"}, "--autoplay plays a headless run only; add --headless"},
         {{"--autoplay=1"}, "option '--autoplay' takes no value"},
+        {{"--replay-name", "Ann"}, "--replay-name names the player of a --replay"},
+        {{"--headless", "--name", "Ann", "--input", "in.txt"},
+         "--name is the name on the board; a headless run uses it only with --server"},
+        {{"--headless", "--server", "http://127.0.0.1:8030"},
+         "--headless --server plays an --input script on the board's run; add --input FILE"},
+        {{"--server", "http://127.0.0.1:8030", "--seed", "3"}, "--server plays the seed the board gives; it takes no --seed"},
+        {{"--daily", "--headless", "--input", "in.txt"},
+         "--daily plays the day's seed in a window (headless only with --server); it takes no --seed, and --input "
+         "only with --headless --server"},
         // A repeated option is refused, whichever spelling each time.
         {{"--home", "a", "--home", "b"}, "option '--home' is given twice"},
         {{"--headless", "--trace", "a", "--trace=b"}, "option '--trace' is given twice"},
@@ -197,6 +206,14 @@ TEST(CommandLine, EachOptionsValueLandsInItsFieldAndFilesComeBackByRole) {
     ASSERT_TRUE(ParseArgs({"--export-replay", "best", "out.replay"}, exported, error)) << error;
     EXPECT_EQ(names(CommandLineFiles(exported, FileRole::Output)), "--export-replay=out.replay ")
         << "the pair's file is the output, not the game it names";
+
+    // The board's daily run, headless.
+    CommandLine daily;
+    ASSERT_TRUE(ParseArgs({"--daily", "--headless", "--server", "http://127.0.0.1:1", "--input", "i", "--name", "Ann"},
+                          daily, error))
+        << error;
+    EXPECT_EQ(daily.server, "http://127.0.0.1:1");
+    EXPECT_EQ(daily.boardName, "Ann");
 
     CommandLine ended;
     EXPECT_FALSE(ParseArgs({"--headless", "--", "--frames", "3"}, ended, error));

@@ -28,6 +28,7 @@ TEST(Script, EveryKindOfLineIsReadInFileOrder) {
         "2 release 12 34\r\n"
         "2 key up\n"
         "2 key down\n"
+        "2 key clear\n"
         "3 silent on\n"
         "3 background\n"
         "3 silent off\n"
@@ -43,7 +44,8 @@ TEST(Script, EveryKindOfLineIsReadInFileOrder) {
         int x, y;
     } expected[] = {
         {1, InputKind::Press, 0, 0},     {1, InputKind::Move, 399, 239},  {2, InputKind::Release, 12, 34},
-        {2, InputKind::KeyUp, 0, 0},     {2, InputKind::KeyDown, 0, 0},   {3, InputKind::SilentOn, 0, 0},
+        {2, InputKind::KeyUp, 0, 0},     {2, InputKind::KeyDown, 0, 0},   {2, InputKind::KeyClear, 0, 0},
+        {3, InputKind::SilentOn, 0, 0},
         {3, InputKind::Background, 0, 0}, {3, InputKind::SilentOff, 0, 0}, {900, InputKind::Foreground, 0, 0},
     };
     ASSERT_EQ(script.events.size(), std::size(expected));
@@ -74,8 +76,8 @@ TEST(Script, ABadLineIsNamedWithItsNumberAndNothingOfTheScriptIsKept) {
         {"4 release 10\n", "line 1: expected Y from 0 to 239 after 'release'"},
         {"4 press 1.5 2\n", "line 1: expected X from 0 to 399 after 'press', got '1.5'"},
         {"4 press 1 2 3\n", "line 1: unexpected '3' after 'press'"},
-        {"4 key left\n", "line 1: expected up, down or ok after 'key', got 'left'"},
-        {"4 key\n", "line 1: expected up, down or ok after 'key'"},
+        {"4 key left\n", "line 1: expected up, down, ok or clear after 'key', got 'left'"},
+        {"4 key\n", "line 1: expected up, down, ok or clear after 'key'"},
         {"4 silent maybe\n", "line 1: expected on or off after 'silent', got 'maybe'"},
         {"4 background now\n", "line 1: unexpected 'now' after 'background'"},
         {"5 key up\n4 key up\n", "line 2: frame 4 comes after frame 5; frame numbers must not decrease"},
@@ -99,8 +101,8 @@ TEST(Script, ABadLineIsNamedWithItsNumberAndNothingOfTheScriptIsKept) {
 TEST(Script, AFormattedEventReadsBackAsItself) {
     std::vector<InputEvent> events;
     for (InputKind kind : {InputKind::Press, InputKind::Move, InputKind::Release, InputKind::KeyUp,
-                           InputKind::KeyDown, InputKind::SilentOn, InputKind::SilentOff, InputKind::Background,
-                           InputKind::Foreground}) {
+                           InputKind::KeyDown, InputKind::KeyOk, InputKind::KeyClear, InputKind::SilentOn,
+                           InputKind::SilentOff, InputKind::Background, InputKind::Foreground}) {
         InputEvent e;
         e.frame = 7 + int(events.size());
         e.kind = kind;

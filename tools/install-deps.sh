@@ -18,7 +18,16 @@ packages=(
   devscripts          # hardening-check, run on the packaged executable
   doxygen             # spritelib's API reference (make docs)
   netpbm              # enlarges the software-centre screenshots (dist/make-screenshots.sh)
+  libcpp-httplib-dev  # the online board's HTTP client (and its TLS, through libssl-dev)
+  nlohmann-json3-dev  # the board's JSON bodies
   strace              # lists the files a verification opens (tests/test_core_run.cpp)
+  # The board server (server/) and its tests.
+  libcpp-httplib-dev  # HTTP/1.1 server
+  nlohmann-json3-dev  # JSON bodies
+  libpq-dev           # PostgreSQL client, for --db postgresql://
+  libssl-dev          # libcrypto: SHA-256, HMAC-SHA256, constant-time compare
+  postgresql-15       # a real server that the tests start in a temporary folder
+  python3             # the HTTP test driver (standard library only)
 )
 
 missing=()

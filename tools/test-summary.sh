@@ -13,12 +13,13 @@ log=Testing/summary.log
 mkdir -p Testing
 
 # Test name -> program: the command's executable, or the script that an
-# interpreter (bash, sh) runs.
+# interpreter (bash, sh, python3) runs.
 ctest -N -V 2>/dev/null | awk '
   /^[0-9]+: Test command: / {
     sub(/^[0-9]+: Test command: /, ""); n = split($0, w, " ")
     prog = w[1]; gsub(/"/, "", prog)
     if (prog ~ /\/(ba)?sh$/ && n > 1) { prog = w[2]; gsub(/"/, "", prog) }
+    else if (prog ~ /\/python3$/ && n > 1) { prog = w[n]; gsub(/"/, "", prog) }
     sub(/.*\//, "", prog)
   }
   /^ *Test +#[0-9]+: / {

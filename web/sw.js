@@ -6,7 +6,8 @@
 'use strict';
 var BUILD = '@TARVIK_WEB_BUILD@';
 var CACHE = 'tarvik-' + BUILD;
-var SITE = ['./', 'index.html', 'tarvik-page.js', 'tarvik-store.js', 'tarvik.js', 'tarvik.wasm', 'tarvik.data', 'tarvik.webmanifest',
+var SITE = ['./', 'index.html', 'tarvik-page.js', 'tarvik-store.js', 'tarvik-board.js', 'tarvik.js', 'tarvik.wasm',
+            'tarvik.data', 'tarvik.webmanifest',
             'icons/16.png', 'icons/128.png', 'icons/256.png'];
 
 self.addEventListener('install', function (e) {

@@ -32,17 +32,29 @@
     if (!fill && !upright && s >= 1) s = Math.floor(s);
     return s;
   }
+  // The online board's panel, when it shows, takes a column at the right
+  // (or, on a narrow screen, the lower part): the picture and the buttons
+  // share what it leaves.
+  function boardRoom() {
+    var panel = document.getElementById('board');
+    if (!panel || panel.hidden) return { w: 0, h: 0 };
+    var r = panel.getBoundingClientRect();
+    return r.top > 1 ? { w: 0, h: window.innerHeight - r.top } : { w: r.width, h: 0 };
+  }
   function fit() {
     var dpr = window.devicePixelRatio || 1;
-    var w = window.innerWidth, h = window.innerHeight;
+    var board = boardRoom();
+    var w = window.innerWidth - board.w, h = window.innerHeight - board.h;
+    bar.style.right = (margin + board.w) + 'px';
+    bar.style.bottom = (margin + board.h) + 'px';
     scaleButton.textContent = fill ? 'Whole' : 'Fill';
     var s = scaleFor(w, h, dpr);
     var pw = Math.floor(400 * s) / dpr, ph = Math.floor(240 * s) / dpr;
     bar.style.flexDirection = 'row';
     var barW = bar.offsetWidth, barH = bar.offsetHeight;
     var stage = document.getElementById('stage');
-    stage.style.bottom = '0px';
-    stage.style.right = '0px';
+    stage.style.bottom = board.h + 'px';
+    stage.style.right = board.w + 'px';
     if ((h - ph) / 2 < barH + 2 * margin) {
       bar.style.flexDirection = 'column';
       barW = bar.offsetWidth;
@@ -51,7 +63,7 @@
         bar.style.flexDirection = 'row';
         barH = bar.offsetHeight;
         var reserved = barH + 2 * margin;
-        stage.style.bottom = reserved + 'px';
+        stage.style.bottom = (board.h + reserved) + 'px';
         s = scaleFor(w, h - reserved, dpr);
         if (h - reserved < 1) s = 0;
         pw = Math.floor(400 * s) / dpr;
@@ -107,6 +119,15 @@
     },
     preRun: [function () {
       ENV.TARVIK_FONT = '/font/tarvik.ttf';
+      // With the board on, the first game plays a run of the board's; the
+      // game waits for it only as long as the board takes to answer.
+      if (window.tarvikBoard && window.tarvikBoard.takeRun) {
+        addRunDependency('board');
+        window.tarvikBoard.takeRun().then(function (run) {
+          Module.boardRun = run;
+          removeRunDependency('board');
+        });
+      }
       FS.mkdirTree(HOME);
       addRunDependency('store');
       TarvikStore.load(function () { removeRunDependency('store'); });
@@ -125,7 +146,7 @@
         // with ?hold it waits for Module.start(), so that a test can have
         // several tabs read the store before any of them writes.
         var runHeadless = function () {
-          var args = ['--headless', '--res', '/res', '--trace', '/trace.jsonl'];
+          var args = ['--headless', '--res', '/res', '--trace', '/trace.jsonl'].concat(boardSeed());
           if (scriptUrl) args = args.concat(['--input', '/script.txt']);
           args = args.concat((params.get('headless') || '').split(' ').filter(Boolean));
           var t0 = performance.now();
@@ -162,10 +183,12 @@
       }
       // ?args=... adds options (a seed for a test), as on the command line.
       var extraArgs = (params.get('args') || '').split(' ').filter(Boolean);
-      Module.callMain(['--res', '/res', '--home', HOME].concat(extraArgs));
+      Module.callMain(['--res', '/res', '--home', HOME].concat(boardSeed(), extraArgs));
       canvas.focus();
     },
   };
+
+  function boardSeed() { return Module.boardRun ? ['--seed', String(Module.boardRun.seed)] : []; }
 
   TarvikStore.setUp(HOME, Module);
 

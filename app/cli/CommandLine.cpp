@@ -64,10 +64,22 @@ const CommandLineOption kOptions[] = {
     Flag("--json", &CL::json, "with --stats: print JSON"),
     Flag("--daily", &CL::daily,
          "play today's challenge: a seed from the UTC date, the same spots for everyone that day (only its first "
-         "game; DAILY and the date show while it is played)"),
+         "game; DAILY and the date show while it is played); with --server, the board's daily game"),
+    Text("--server", "URL", &CL::server, FileRole::None,
+         "play on the online board at URL (https://, or http:// on this machine), kept in the data folder; "
+         "off turns the board off. Sent: the name you choose and the replay of each game, nothing else. "
+         "Headless: take a run, play the --input script on its seed, send it, print the board's answer (exit 0 "
+         "when the board took it)"),
+    Text("--name", "NAME", &CL::boardName, FileRole::None,
+         "the name on the board (1 to 16 letters, digits, spaces, '.', '_', '-'); chosen once, a new one renames "
+         "you"),
+    Flag("--new-player", &CL::newPlayer,
+         "forget the board's name and secret kept in the data folder; the next game on the board asks for a name"),
     Text("--replay", "WHICH", &CL::replay, FileRole::Input,
          "watch a game in a window, at its real pace (space pauses, Esc ends it); WHICH is best, last, a game's "
          "number or a replay FILE"),
+    Text("--replay-name", "NAME", &CL::replayName, FileRole::None,
+         "with --replay: the player's name, shown beside REPLAY (the online board's replays)"),
     {"--export-replay", nullptr, "WHICH FILE", OptionKind::Pair, nullptr, &CL::exportWhich, &CL::exportFile,
      nullptr, nullptr, FileRole::Output,
      "write a kept game (best, last or its number) to FILE as a replay: a header and the input script"},
@@ -137,8 +149,27 @@ bool CheckCommands(const CommandLine& l, std::string& error) {
         error = "--stats, --verify, --export-replay and --replay take no options of a game run";
         return false;
     }
-    if (l.daily && (l.hasSeed || !l.input.empty() || l.headless)) {
-        error = "--daily plays the day's seed in a window; it takes no --seed, --input or --headless";
+    const bool board = !l.server.empty() && l.server != "off";
+    if (l.daily && (l.hasSeed || ((!l.input.empty() || l.headless) && !board))) {
+        error = "--daily plays the day's seed in a window (headless only with --server); it takes no --seed, and "
+                "--input only with --headless --server";
+        return false;
+    }
+    if (!l.replayName.empty() && l.replay.empty()) {
+        error = "--replay-name names the player of a --replay";
+        return false;
+    }
+    if (board && l.hasSeed) {
+        error = "--server plays the seed the board gives; it takes no --seed";
+        return false;
+    }
+    // A window may name its player for the board its data folder keeps.
+    if (!l.boardName.empty() && l.headless && !board) {
+        error = "--name is the name on the board; a headless run uses it only with --server";
+        return false;
+    }
+    if (l.headless && board && l.input.empty()) {
+        error = "--headless --server plays an --input script on the board's run; add --input FILE";
         return false;
     }
     return true;
@@ -282,6 +313,7 @@ Frames and time in a headless run:
 Script lines (one event per line; '#' starts a comment):
   FRAME press X Y      FRAME move X Y      FRAME release X Y
   FRAME key up         FRAME key down       FRAME key ok
+  FRAME key clear      (the board screen's key, B)
   FRAME background     FRAME foreground
   FRAME silent on      FRAME silent off
   X is 0 to 399 and Y 0 to 239 (screen pixels); frame numbers never decrease;

@@ -30,11 +30,16 @@ struct CommandLine {
     bool json = false;          // with --stats
     bool daily = false;
     std::string replay;         // best, last, N or FILE: watch it in a window
+    std::string replayName;     // with --replay: whose game it is
     std::string exportWhich;    // --export-replay WHICH FILE
     std::string exportFile;
     std::string verify;         // FILE
     std::string frameLog;
     std::string scale;  // window only: "integer" or "fill"; empty: the kept mode
+    // The online board (app/board/): nothing is sent without --server.
+    std::string server;      // URL, or "off"
+    std::string boardName;   // --name
+    bool newPlayer = false;  // --new-player
 };
 
 // What an option's value is to the files of the run: nothing, something read,

@@ -14,7 +14,10 @@
 
 namespace {
 HistoryRecorder* g_active = nullptr;
+HistoryRecorder::GameKept g_gameKept = nullptr;
 }
+
+void HistoryRecorder::SetGameKept(GameKept listener) { g_gameKept = listener; }
 
 HistoryRecorder* HistoryRecorder::Active() { return g_active; }
 void HistoryRecorder::SetActive(HistoryRecorder* recorder) { g_active = recorder; }
@@ -140,6 +143,7 @@ void HistoryRecorder::Write(int frame) {
     std::vector<HistoryEvent> replay;
     for (const Osp::Host::InputEvent& e : m_events)
         if (e.frame <= replayFrame) replay.push_back({e.frame, static_cast<int>(e.kind), e.x, e.y});
+    if (g_gameKept) g_gameKept(game, replay);
     m_lastWrite = HistoryDb::AddGame(game, m_tally.Spots(), replay) ? 1 : -1;
     if (m_lastWrite < 0) Osp::Log::SayOnce("history-write", "db", "the game could not be kept in the history");
 }

@@ -38,6 +38,9 @@ public:
     // the event being delivered; that event and all before it leave the
     // replay, and the next game is the challenge of dailyDay (0: none).
     void Restarted(unsigned seed, int dailyDay);
+    // As Restarted, for a game reseeded between input events (before a
+    // frame): no event of the replay is being delivered.
+    void Reseeded(unsigned seed, int dailyDay) { Rebase(seed, dailyDay); }
 
     void OnFrameStarting(int frame) override;
     void OnFrameDrawn(int frame) override;
@@ -61,6 +64,12 @@ public:
         void (*reseed)(unsigned seed) = nullptr;
     };
     static void SetFormHooks(const FormHooks& hooks);
+
+    // Told of every player's game as the history keeps it (not a demo's,
+    // nothing while the recorder is off): its record and its replay's
+    // events, just before they are written. Null: nobody.
+    using GameKept = void (*)(const HistoryGame& game, const std::vector<HistoryEvent>& replay);
+    static void SetGameKept(GameKept listener);
 
     // The recorder of the run in progress, or null.
     static HistoryRecorder* Active();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "BoardPlay.h"
 #include "DailyGame.h"
 #include "GameView.h"
 #include "HistoryDb.h"
@@ -241,9 +242,8 @@ bool StatsScreen::Touch(TarvikGame& game, Osp::Ui::TouchStatus status, int x, in
     if (status == Osp::Ui::TOUCH_PRESSED) m_dailyPressed = onDaily;
     if (status != Osp::Ui::TOUCH_RELEASED) return true;
     Close();
-    if (m_dailyPressed && onDaily) {
-        DailyGame::StartDailyGame(game);
-    }
+    // With the board on, its daily run takes the place of the local one.
+    if (m_dailyPressed && onDaily && !BoardPlay::TakeDaily()) DailyGame::StartDailyGame(game);
     return true;
 }
 
@@ -299,10 +299,22 @@ void StatsScreen::Draw(const TarvikGame& game, Canvas& canvas) {
         }
         if (m_pictureDrawn) canvas.DrawBitmap(Point(0, 0), m_picture);
     }
-    if (m_replayMark) {
+    if (m_replayMark && m_replayName.empty()) {
         Fill(canvas, 160, 30, 80, 20, Color(0, 0, 0, 150));
         Sheet sheet{canvas, nullptr, nullptr};
         Text(sheet, 168, 31, "REPLAY", Color(255, 60, 60), 16);
+    } else if (m_replayMark) {
+        // The mark and the name, centred where the mark alone sits.
+        Osp::Graphics::Font font;
+        font.Construct(3, 16);
+        canvas.SetFont(font);
+        const int mark = TextWidth(canvas, "REPLAY ");
+        const int width = mark + TextWidth(canvas, m_replayName);
+        const int left = (400 - width) / 2;
+        Fill(canvas, left - 8, 30, width + 16, 20, Color(0, 0, 0, 150));
+        Sheet sheet{canvas, nullptr, nullptr};
+        Text(sheet, left, 31, "REPLAY", Color(255, 60, 60), 16);
+        Text(sheet, left + mark, 31, m_replayName, Color::COLOR_WHITE, 16);
     }
     canvas.SetForegroundColor(kept);
 }

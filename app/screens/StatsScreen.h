@@ -36,6 +36,8 @@ public:
     // Draws the screen (when open) and the REPLAY mark (when set) over the frame.
     void Draw(const TarvikGame& game, Osp::Graphics::Canvas& canvas);
     void SetReplayMark(bool on) { m_replayMark = on; }
+    // The player's name beside the mark (empty: none).
+    void SetReplayName(const std::string& name) { m_replayName = name; }
 
     // A kept game as the screen lists it: its number (the one a replay of it
     // is asked for by) and its score.
@@ -67,6 +69,7 @@ public:
 private:
     bool m_open = false;
     bool m_replayMark = false;
+    std::string m_replayName;
     bool m_dailyPressed = false;
     // Nothing on the screen changes while it is open: it is drawn once, at the
     // first frame after it opens, and copied onto every frame after that.

@@ -26,6 +26,12 @@ function serve(roots, { gzip = false } = {}) {
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://x');
     const prefix = Object.keys(roots).sort((a, b) => b.length - a.length).find((p) => url.pathname.startsWith(p));
+    // Outside every root (the page asking its origin for a board): nothing here.
+    if (prefix === undefined) {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
     let rel = decodeURIComponent(url.pathname.slice(prefix.length));
     if (rel === '' || rel.endsWith('/')) rel += 'index.html';
     const file = path.join(roots[prefix], rel);
