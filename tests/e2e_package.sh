@@ -43,7 +43,7 @@ done
 for mask in 077 002; do
   (umask $mask && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/umask$mask" > "$tmp/cpack$mask.log" 2>&1) ||
     fail "cpack under umask $mask: $(cat "$tmp/cpack$mask.log")"
-  for f in "$deb" "$dbgsym" "$dev"; do
+  for f in "$tmp"/out/*.deb; do
     cmp -s "$f" "$tmp/umask$mask/$(basename "$f")" || fail "$(basename "$f") differs when packed under umask $mask"
   done
 done
