@@ -28,7 +28,7 @@ ART_BUILD ?= build-art
 PACKAGE_BUILD ?= build-package
 
 .PHONY: art art-preview all deps configure build build-game run test test-sanitize configure-sanitize soak fuzz bench clean \
-	install package repro-check docs bench-hardening
+	install uninstall package repro-check docs bench-hardening
 
 all: build
 
@@ -86,9 +86,18 @@ bench-hardening: build
 	TARVIK_BENCH_PLAIN_GAME=$(CURDIR)/$(PLAIN_BUILD)/app/tarvik ./$(BUILD)/bench/tarvik_bench \
 	  --benchmark_filter='BM_Game(Plain|Hardened)' $(BENCH_ARGS)
 
-# PREFIX=DIR installs under DIR instead of the configured prefix.
+# PREFIX=DIR installs under DIR instead of the configured prefix. The
+# folders it makes are 0755 whatever the caller's umask (CMake makes them
+# through the umask). The list of what it installed is kept apart from
+# CMake's own (which the tests' installs overwrite), for `make uninstall`.
 install: build
-	cmake --install $(BUILD) $(if $(PREFIX),--prefix "$(PREFIX)")
+	umask 022 && cmake --install $(BUILD) $(if $(PREFIX),--prefix "$(PREFIX)")
+	@cp $(BUILD)/install_manifest.txt $(BUILD)/installed-files.txt
+
+# Removes what the last `make install` of this build folder put in place;
+# the player's scores and settings stay (tools/uninstall.sh).
+uninstall:
+	@bash tools/uninstall.sh $(BUILD)/installed-files.txt
 
 # Two builds of HEAD in two folders must give the same executable and the
 # same packages; a build without hardening must play the same game.
@@ -148,6 +157,14 @@ web: web-deps
 web-run: web
 	@python3 tools/web/serve.py $(WEB_BUILD)/site $(WEB_PORT)
 
+# The README's commands on a newcomer's machine: a fresh minimal Debian 12
+# made by mmdebstrap, the committed tree (HEAD) cloned in, nothing of this
+# machine's packages or caches inside (tools/test-fresh.sh; needs root or sudo).
+FRESH_CMDS ?= make test && make web && make test-web
+.PHONY: test-fresh
+test-fresh:
+	@JOBS=$(JOBS) CMAKE_ARGS="$(CMAKE_ARGS)" bash tools/test-fresh.sh "$(FRESH_CMDS)"
+
 # The browser tests drive Debian's Chromium through puppeteer-core, installed
 # by npm (the committed lock) into the build folder, once per lock.
 WEB_NODE = $(WEB_BUILD)/node
@@ -162,6 +179,7 @@ test-web: WEB_DEPS_ARGS = --test
 test-web: web build web-node
 	$(WEB_TEST_ENV) node web/test/exact.test.cjs
 	$(WEB_TEST_ENV) node web/test/store.test.cjs
+	$(WEB_TEST_ENV) node web/test/keep.test.cjs
 	$(WEB_TEST_ENV) node web/test/offline.test.cjs
 	$(WEB_TEST_ENV) node web/test/layout.test.cjs
 	$(WEB_TEST_ENV) node web/test/board.test.cjs

@@ -334,3 +334,20 @@ int main(int argc, char* argv[]) {
     if (status != 0 && (status & 0xFF) == 0) status = kExitFailure;
     return status;
 }
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "StoreMerge.h"
+
+// The page's way to merge what another tab stored: it writes the stored copy
+// of the game's file to this path, calls this between two frames, then
+// stores the merged file. 0 when merged; otherwise the reason is logged and
+// this tab's file is left as it was.
+extern "C" EMSCRIPTEN_KEEPALIVE int tarvik_merge_stored() {
+    std::string message;
+    if (MergeStoreFrom("/tmp/tarvik-stored.Db", message)) return 0;
+    std::fprintf(stderr, "store: cannot merge the stored copy: %s\n", message.c_str());
+    return 1;
+}
+#endif

@@ -73,7 +73,9 @@ set(CPACK_PACKAGE_NAME tarvik)
 set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME tarvik)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "The Tarvik developers <developers@tarvik.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "hoop-shooting arcade game")
+# No CPACK_PACKAGE_DESCRIPTION_SUMMARY: cpack would put it before every
+# package's description, so that all of them carried the game's synopsis.
+# Each description below starts with its own package's synopsis instead.
 set(CPACK_PACKAGE_DESCRIPTION
   "Drag from the ball, let go, and lob it into the hoop before the 90-second
 clock runs out. Baskets by shots in a row earn the x2 and x3 multipliers; a
@@ -86,6 +88,12 @@ set(CPACK_STRIP_FILES ON)
 tarvik_install_debug_symbols(tarvik tarvik-dbgsym)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# The umask reaches the folders and archives cpack makes itself: the staged
+# tree and then each package's members are set to fixed modes
+# (cmake/PackagePermissions.cmake), so any umask gives the same packages.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/PackagePermissions.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/PackagePermissions.cmake)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # tarvik_<version>_<arch>.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -96,7 +104,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-dejavu-core)
 
 # Each package's description: its summary line, then the long text.
-set(CPACK_COMPONENT_UNSPECIFIED_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_COMPONENT_UNSPECIFIED_DESCRIPTION "hoop-shooting arcade game\n${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_DEBIAN_TARVIK-DBGSYM_PACKAGE_NAME tarvik-dbgsym)
 set(CPACK_DEBIAN_TARVIK-DBGSYM_PACKAGE_SECTION debug)
 set(CPACK_DEBIAN_TARVIK-DBGSYM_PACKAGE_PRIORITY optional)

@@ -35,8 +35,7 @@ target_link_options(tarvik PRIVATE
   -sINVOKE_RUN=0
   -sEXIT_RUNTIME=0
   -sFORCE_FILESYSTEM=1
-  -lidbfs.js
-  "-sEXPORTED_RUNTIME_METHODS=['callMain','FS','IDBFS','ENV']"
+  "-sEXPORTED_RUNTIME_METHODS=['callMain','FS','ENV']"
   # SDL's web audio calls emscripten helpers that only this library names.
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/tarvik-lib.js"
   # SHELL: keeps the repeated option (CMake folds repeats otherwise).
@@ -46,7 +45,7 @@ target_link_options(tarvik PRIVATE
 
 # The page and what it needs, beside the game; the service worker last, with
 # the hash of everything it caches.
-set(TARVIK_WEB_PAGE index.html tarvik-page.js tarvik-board.js tarvik.webmanifest)
+set(TARVIK_WEB_PAGE index.html tarvik-page.js tarvik-store.js tarvik-board.js tarvik.webmanifest)
 set(site_commands "")
 foreach(f ${TARVIK_WEB_PAGE})
   list(APPEND site_commands COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_SOURCE_DIR}/web/${f}" "${TARVIK_SITE_DIR}/${f}")

@@ -33,6 +33,11 @@
 
 #include "spritelib_osp.h"
 
+// Everything this header declares is the library's interface, and all that a
+// shared build exports: the library is compiled with hidden visibility, so
+// what its other files declare stays inside it.
+#pragma GCC visibility push(default)
+
 // ---------------------------------------------------------------------------
 // Library globals
 // ---------------------------------------------------------------------------
@@ -454,3 +459,5 @@ int Write_Error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Writes "\nClosing Error Output File.", closes the stream and sets fp_error
 // to null. 0 when no error file is open; else 1.
 int Close_Error_File();
+
+#pragma GCC visibility pop

@@ -56,6 +56,12 @@ bool Open(Database& db) {
     return (columns == 1 || !IsFailed(db.ExecuteSql(kAddTally, true))) && SetUpHistoryTotals(db);
 }
 
+}  // namespace
+
+bool OpenHistoryFile(Database& db) { return Open(db); }
+
+namespace {
+
 // For the readers: a store that cannot be written (read-only) still shows
 // its games, as they are.
 Database* OpenToRead(Database& db, Database& readOnly) {

@@ -19,3 +19,7 @@ bool OpenStoreFile(Osp::Io::Database& db, std::initializer_list<const wchar_t*> 
 // Opens the file for reading only, as it is (no table added): for a store
 // that cannot be written, whose values must still show.
 bool OpenStoreFileToRead(Osp::Io::Database& db);
+
+// Opens the file with the history tables and their totals, as every history
+// operation does (a file of an older version is brought up to date first).
+bool OpenHistoryFile(Osp::Io::Database& db);

@@ -9,7 +9,9 @@
 #   - `tarvik --help` is the list: every option it names, and every key, file
 #     and exit code of its Keys:, Files: and Exit status: sections (entries
 #     "  NAME  description", continuation lines indented further), is in the
-#     manual page's section of that kind and in a README table.
+#     manual page's section of that kind and in a README table; and the
+#     other way, every option, key and variable the manual page's entries or
+#     a README table name is in --help.
 # Usage: e2e_dist.sh PATH/TO/build/app/tarvik RES_DIR
 set -euo pipefail
 
@@ -136,9 +138,58 @@ check_section Keys KEYS key
 check_section Files FILES file
 check_section "Exit status" "EXIT STATUS" "exit code"
 
+check_section Environment ENVIRONMENT variable
 for variable in TARVIK_RES TARVIK_HOME TARVIK_SILENT TARVIK_FONT XDG_DATA_HOME; do
   grep -q "^\.B $variable$" "$man" || fail "the manual page's environment lacks $variable"
 done
+
+# And the other way: every option, key and variable the manual page or a
+# README table names is in --help, so neither document promises what the
+# program does not say of itself.
+# man_terms SECTION: the bold words of each entry's term (the line after a
+# .TP), one per line: ".BR P \", \" space" gives P and space.
+man_terms() {
+  perl -ne '
+    BEGIN { $s = shift @ARGV }
+    chomp;
+    if (/^\.SH\s+"?([^"]*?)"?\s*$/) { $on = ($1 eq $s); $prev = ""; next }
+    if ($on && $prev eq ".TP" && /^\.(B|BR|BI)\s+(.*)$/) {
+      my ($macro, $rest) = ($1, $2);
+      my @args;
+      push @args, defined $1 ? $1 : $2 while $rest =~ /"([^"]*)"|(\S+)/g;
+      my @bold = $macro eq "B" ? (join " ", @args) : @args[grep { $_ % 2 == 0 } 0 .. $#args];
+      for (@bold) { s/\\-/-/g; s/\\f[BIRP]//g; print "$_\n" if length }
+    }
+    $prev = $_;
+  ' "$1" "$man"
+}
+# readme_table HEADER: the backticked names of a README table's first column.
+readme_table() {
+  awk -v h="$1" '$0 == h { on = 1; next } on && !/^\|/ { on = 0 } on' "$root/README.md" | grep -vE '^\| ?-' |
+    sed 's/\\|/ /g' | cut -d'|' -f2 | grep -oE '`[^`]+`' | tr -d '`'
+}
+# Options: the words that look like one ("--stats --json" is two).
+{ man_terms OPTIONS; readme_table '| option | does |'; } | tr ' ,' '\n\n' | grep -E '^(--?[a-z][a-z-]*|--)$' |
+  sort -u > "$tmp/named.options"
+[ -s "$tmp/named.options" ] || fail "no option read from the manual page or the README"
+while read -r option; do
+  has_word "$tmp/help" "$option" || fail "the manual page or the README names $option, --help does not"
+done < "$tmp/named.options"
+# Keys: in the help's Keys: and Gamepad: sections.
+awk '/^[^ ]/ { on = ($0 == "Keys:" || $0 == "Gamepad:") } on' "$tmp/help" > "$tmp/help.keys"
+{ man_terms KEYS; readme_table '| key or button | does |'; } | sort -u > "$tmp/named.keys"
+[ -s "$tmp/named.keys" ] || fail "no key read from the manual page or the README"
+while IFS= read -r key; do
+  has_word "$tmp/help.keys" "$key" || fail "the manual page or the README names the key '$key', --help's keys do not"
+done < "$tmp/named.keys"
+# Variables: in the help's Environment: section.
+entries Environment | sed 's/, /\n/g' > "$tmp/help.environment"
+{ man_terms ENVIRONMENT; readme_table '| variable | does |'; } | sort -u > "$tmp/named.environment"
+[ -s "$tmp/named.environment" ] || fail "no variable read from the manual page or the README"
+while IFS= read -r variable; do
+  grep -qx -- "$variable" "$tmp/help.environment" ||
+    fail "the manual page or the README names $variable, --help's Environment: does not"
+done < "$tmp/named.environment"
 # The manual and the README say the same of the keys that changed meaning.
 man_section KEYS | grep -A1 -x 'Esc' | grep -q 'pause menu' || fail "the manual page's Esc is not the pause menu"
 echo "dist: ok"

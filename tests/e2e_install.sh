@@ -55,4 +55,26 @@ if play "$tmp/moved" incomplete; then
 fi
 grep -q 'playAgain.png' "$tmp/incomplete/stderr" || fail "the missing file is not named: $(cat "$tmp/incomplete/stderr")"
 
+# The uninstall removes every installed file and the game's own folders,
+# and leaves the player's data (which a ~/.local prefix keeps under
+# share/tarvik too) and what else the prefix holds.
+again="$tmp/again/.local"
+cmake --install "$build" --prefix "$again" > "$tmp/install.log" || fail "cmake --install: $(cat "$tmp/install.log")"
+cp "$build/install_manifest.txt" "$tmp/installed-files.txt"
+mkdir -p "$again/share/tarvik" "$again/share/applications"
+echo "the player's scores" > "$again/share/tarvik/Tarvik.Db"
+echo "another program's entry" > "$again/share/applications/other.desktop"
+bash "$(dirname "$0")/../tools/uninstall.sh" "$tmp/installed-files.txt" > "$tmp/uninstall.log" 2>&1 ||
+  fail "uninstall: $(cat "$tmp/uninstall.log")"
+while IFS= read -r f || [ -n "$f" ]; do
+  [ ! -e "$f" ] && [ ! -L "$f" ] || fail "uninstall left $f"
+done < "$build/install_manifest.txt"
+for d in share/tarvik/res share/doc/tarvik; do [ ! -e "$again/$d" ] || fail "uninstall left the folder $d"; done
+[ -f "$again/share/tarvik/Tarvik.Db" ] || fail "uninstall removed the player's data"
+[ -f "$again/share/applications/other.desktop" ] || fail "uninstall removed another program's file"
+if bash "$(dirname "$0")/../tools/uninstall.sh" "$tmp/installed-files.txt" 2> "$tmp/second.log"; then
+  fail "a second uninstall without a list did not fail"
+fi
+grep -q "nothing was installed" "$tmp/second.log" || fail "the second uninstall said: $(cat "$tmp/second.log")"
+
 echo "install: ok"

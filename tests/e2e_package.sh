@@ -28,6 +28,28 @@ for lib in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-mixer-2.0-0 libsdl2-ttf-2.0
   grep -qx "$lib" <<< "$names" || fail "Depends lacks $lib: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
+# Each package its own synopsis (the Description's first line).
+# (sed and grep read to the end: an early exit would end the writer with
+# SIGPIPE, which pipefail takes for a failure.)
+synopsis() { dpkg-deb -f "$1" Description | sed -n 1p; }
+for pair in "$deb|^hoop-shooting arcade game$" "$dbgsym|^debug symbols for tarvik$" \
+            "$dev|^sprite and raster library .*\\(development files\\)$"; do
+  file=${pair%%|*} want=${pair#*|}
+  synopsis "$file" | grep -E "$want" > /dev/null || fail "$(basename "$file"): the synopsis is '$(synopsis "$file")', not /$want/"
+done
+
+# The same packages, byte for byte, whatever the umask of the one who packs
+# them, and with Debian's modes: an install readable by every user.
+for mask in 077 002; do
+  (umask $mask && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/umask$mask" > "$tmp/cpack$mask.log" 2>&1) ||
+    fail "cpack under umask $mask: $(cat "$tmp/cpack$mask.log")"
+  for f in "$tmp"/out/*.deb; do
+    cmp -s "$f" "$tmp/umask$mask/$(basename "$f")" || fail "$(basename "$f") differs when packed under umask $mask"
+  done
+done
+if dpkg-deb -c "$deb" | awk '$1 !~ /^(drwxr-xr-x|-rw-r--r--|-rwxr-xr-x|lrwxrwxrwx)$/' | grep . > "$tmp/modes"; then
+  fail "entries with other modes than 0755/0644: $(cat "$tmp/modes")"
+fi
 
 dpkg-deb -x "$deb" "$tmp/root"
 for f in usr/games/tarvik usr/share/tarvik/res/background1.png usr/share/applications/org.tarvik.tarvik.desktop \

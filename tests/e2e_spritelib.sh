@@ -54,6 +54,16 @@ for kind in shared static; do
     soname=$(readelf -d "$libdir/libspritelib.so" | sed -n 's/.*SONAME.*\[\(.*\)\]/\1/p')
     [ "$soname" = libspritelib.so.1 ] || fail "the library's SONAME is '$soname'"
     [ -f "$libdir/libspritelib.so.1.0.0" ] || fail "no libspritelib.so.1.0.0"
+    # It exports exactly what its header declares (outside the framework's
+    # part): no internal namespace, no standard library instantiation.
+    awk '/^#if defined\(SPRITELIB_WITH_OSP\)/ { skip = 1 } !skip { print } /^#endif/ { skip = 0 }' \
+      "$root/spritelib/spritelib.h" | grep -v '^ *//' > "$tmp/header"
+    { sed -n 's/^extern [^(]*[ *]\([A-Za-z_][A-Za-z0-9_]*\)\(\[[^]]*\]\)*;.*/\1/p' "$tmp/header"
+      grep -oE '^[A-Za-z_][A-Za-z0-9_ *&:]*[ *&][A-Za-z_][A-Za-z0-9_]*\(' "$tmp/header" |
+        sed -E 's/.*[ *&]([A-Za-z_][A-Za-z0-9_]*)\($/\1/'; } | sort -u > "$tmp/declared"
+    nm -D --defined-only -C "$libdir/libspritelib.so" | cut -d' ' -f3- | sed 's/(.*//' | sort -u > "$tmp/exported"
+    diff "$tmp/declared" "$tmp/exported" > "$tmp/exports.diff" ||
+      fail "the shared library's exports differ from its header's names (< header only, > exported only): $(cat "$tmp/exports.diff")"
   else
     [ -f "$libdir/libspritelib.a" ] || fail "no libspritelib.a installed"
   fi

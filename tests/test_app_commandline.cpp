@@ -137,7 +137,7 @@ bool EntryName(const std::string& line, std::string& name) {
 }
 
 // The help's layout that other tools read: the sections Options:, Keys:,
-// Files: and Exit status:, each entry "  NAME  description" with further
+// Files:, Environment: and Exit status:, each entry "  NAME  description" with further
 // lines indented by six or more; every option of the table and every key
 // binding is an entry, and nothing else is.
 TEST(CommandLine, TheHelpListsEveryOptionAndKeyAsAnEntryOfItsSection) {
@@ -149,7 +149,8 @@ TEST(CommandLine, TheHelpListsEveryOptionAndKeyAsAnEntryOfItsSection) {
             section.clear();
             continue;
         }
-        if (line == "Options:" || line == "Keys:" || line == "Files:" || line == "Exit status:") {
+        if (line == "Options:" || line == "Keys:" || line == "Files:" || line == "Environment:" ||
+            line == "Exit status:") {
             EXPECT_EQ(sections.count(line), 0u) << "a second " << line;
             section = line;
             sections[section];
@@ -177,6 +178,7 @@ TEST(CommandLine, TheHelpListsEveryOptionAndKeyAsAnEntryOfItsSection) {
     for (std::size_t i = 0; i < count; ++i) keys.push_back(bindings[i].name);
     EXPECT_EQ(sections["Keys:"], keys);
     EXPECT_FALSE(sections["Files:"].empty());
+    EXPECT_FALSE(sections["Environment:"].empty());
     for (const std::string& code : sections["Exit status:"])
         EXPECT_TRUE(!code.empty() && code.find_first_not_of("0123456789") == std::string::npos) << code;
     EXPECT_EQ(sections["Exit status:"].size() >= 3 ? sections["Exit status:"][2] : "", "2");

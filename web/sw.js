@@ -6,8 +6,8 @@
 'use strict';
 var BUILD = '@TARVIK_WEB_BUILD@';
 var CACHE = 'tarvik-' + BUILD;
-var SITE = ['./', 'index.html', 'tarvik-page.js', 'tarvik-board.js', 'tarvik.js', 'tarvik.wasm', 'tarvik.data',
-            'tarvik.webmanifest', 'icons/128.png', 'icons/256.png'];
+var SITE = ['./', 'index.html', 'tarvik-page.js', 'tarvik-store.js', 'tarvik-board.js', 'tarvik.js', 'tarvik.wasm',
+            'tarvik.data', 'tarvik.webmanifest', 'icons/128.png', 'icons/256.png'];
 
 self.addEventListener('install', function (e) {
   e.waitUntil(caches.open(CACHE).then(function (c) { return c.addAll(SITE); }).then(function () {

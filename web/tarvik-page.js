@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Zlib
 // tarvik-page.js: the page's side of the game. Before the game starts it
-// reads the data folder back from the browser's lasting store (IndexedDB),
+// reads the data folder back from the browser's lasting store (tarvik-store.js),
 // names the font, and picks the run: the player's game, or (?script=URL) a
 // scripted headless game whose trace the tests read. It sizes the canvas by
-// whole factors or to fill, and copies the data folder back to the store
-// after every write the game makes.
+// whole factors or to fill, and has the store keep the data folder after
+// every write the game makes.
 'use strict';
 
 (function () {
@@ -95,20 +95,6 @@
   document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
   fit();
 
-  // ---- the lasting store: one copy at a time, another after it when a
-  // write came meanwhile ----
-  var syncing = false, again = false;
-  function sync() {
-    if (syncing) { again = true; return; }
-    syncing = true;
-    FS.syncfs(false, function (err) {
-      syncing = false;
-      if (err) console.error('store: cannot keep the data folder: ' + err);
-      else Module.storeSyncs++;
-      if (again) { again = false; sync(); }
-    });
-  }
-
   // A headless run for the tests: ?headless=ARGS, with ?script=URL as its
   // --input.
   var scriptUrl = params.get('script');
@@ -123,9 +109,9 @@
     onFrameTimed: function (ms) { if (Module.frameTimes) Module.frameTimes.push(ms); },
     switchScale: switchScale,
     toggleFullscreen: toggleFullscreen,
-    onStoreWritten: sync,
-    storeSyncs: 0,
-    storeIdle: function () { return !syncing && !again; },
+    // The data folder's lasting copy (tarvik-store.js).
+    onStoreWritten: function () { TarvikStore.written(); },
+    storeIdle: function () { return TarvikStore.idle(); },
     setStatus: function (t) { status.textContent = t; status.hidden = !t; },
     onGameEnded: function () {
       Module.gameEnded = true;
@@ -143,12 +129,8 @@
         });
       }
       FS.mkdirTree(HOME);
-      FS.mount(FS.filesystems.IDBFS, {}, HOME);
       addRunDependency('store');
-      FS.syncfs(true, function (err) {
-        if (err) console.error('store: cannot read the data folder back: ' + err);
-        removeRunDependency('store');
-      });
+      TarvikStore.load(function () { removeRunDependency('store'); });
       if (scriptUrl) {
         addRunDependency('script');
         fetch(scriptUrl).then(function (r) { return r.text(); }).then(function (text) {
@@ -160,15 +142,21 @@
     onRuntimeInitialized: function () {
       Module.setStatus('');
       if (headless) {
-        // The same run as `tarvik --headless [--input SCRIPT] --trace FILE ARGS`.
-        var args = ['--headless', '--res', '/res', '--trace', '/trace.jsonl'].concat(boardSeed());
-        if (scriptUrl) args = args.concat(['--input', '/script.txt']);
-        args = args.concat((params.get('headless') || '').split(' ').filter(Boolean));
-        var t0 = performance.now();
-        var code = Module.callMain(args);
-        var trace = '';
-        try { trace = FS.readFile('/trace.jsonl', { encoding: 'utf8' }); } catch (e) { console.error('trace: ' + e); }
-        Module.scriptResult = { code: code, trace: trace, ms: performance.now() - t0 };
+        // The same run as `tarvik --headless [--input SCRIPT] --trace FILE ARGS`;
+        // with ?hold it waits for Module.start(), so that a test can have
+        // several tabs read the store before any of them writes.
+        var runHeadless = function () {
+          var args = ['--headless', '--res', '/res', '--trace', '/trace.jsonl'].concat(boardSeed());
+          if (scriptUrl) args = args.concat(['--input', '/script.txt']);
+          args = args.concat((params.get('headless') || '').split(' ').filter(Boolean));
+          var t0 = performance.now();
+          var code = Module.callMain(args);
+          var trace = '';
+          try { trace = FS.readFile('/trace.jsonl', { encoding: 'utf8' }); } catch (e) { console.error('trace: ' + e); }
+          Module.scriptResult = { code: code, trace: trace, ms: performance.now() - t0 };
+        };
+        if (params.has('hold')) Module.start = runHeadless;
+        else runHeadless();
         return;
       }
       var exportWhich = params.get('export');
@@ -201,6 +189,8 @@
   };
 
   function boardSeed() { return Module.boardRun ? ['--seed', String(Module.boardRun.seed)] : []; }
+
+  TarvikStore.setUp(HOME, Module);
 
   if ('serviceWorker' in navigator && !headless && !params.has('export') && params.get('sw') !== '0')
     navigator.serviceWorker.register('sw.js').catch(function (e) { console.error('offline: ' + e); });

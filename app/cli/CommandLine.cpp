@@ -246,6 +246,16 @@ const char* const kFiles[][2] = {
     {"$XDG_DATA_HOME/tarvik/window-size.txt", "the window's size and scaling mode, kept between runs"},
 };
 
+const char* const kEnvironment[][2] = {
+    {"TARVIK_RES", "the folder of the images and sounds, as --res"},
+    {"TARVIK_HOME", "the folder of the player's data, as --home"},
+    {"TARVIK_SILENT", "when 1, start with the silent switch on, as --silent"},
+    {"TARVIK_FONT", "the TrueType file to draw the texts with; otherwise fontconfig is asked for DejaVu Sans "
+                    "Bold, then any bold sans face, then a plain one"},
+    {"XDG_DATA_HOME", "where the player's data folder is made (~/.local/share when unset)"},
+    {"SDL_VIDEODRIVER, SDL_AUDIODRIVER", "passed to SDL, which opens the window and the sound device"},
+};
+
 const char* const kExitStatus[][2] = {
     {"0", "the run ended normally (--verify: the replay reaches its claim)"},
     {"1", "the game could not run (no display, missing resources), an output or the standard output could not "
@@ -258,7 +268,7 @@ const char* const kProse = R"(
 Gamepad:
   The left stick or the d-pad moves a pointer, A holds the touch at it, B or
   Start opens (and closes) the pause menu, Back or Y is Tab (statistics), the
-  shoulder buttons step the volume down (left) and up (right). Every volume
+  left shoulder steps the volume down and the right shoulder up. Every volume
   change shows a bar for 1.5 s; a crossed-out speaker shows while the silent
   switch is on. Minimising the window or leaving it also pauses the game.
 
@@ -401,7 +411,8 @@ std::string CommandLineHelp() {
     std::string help =
         "Usage: tarvik [OPTION]...\n"
         "Tarvik, a hoop-shooting arcade game: drag from the ball, let go, and lob it\n"
-        "into the hoop before the 90-second clock runs out.\n"
+        "into the hoop before the 90-second clock runs out. An argument '--' ends the\n"
+        "options; the game takes no other arguments.\n"
         "\nOptions:\n";
     for (const CommandLineOption& o : kOptions) {
         std::string text = o.help;
@@ -415,6 +426,8 @@ std::string CommandLineHelp() {
     help += kProse;
     help += "\nFiles:\n";
     for (const auto& f : kFiles) Entry(help, f[0], f[1]);
+    help += "\nEnvironment:\n";
+    for (const auto& e : kEnvironment) Entry(help, e[0], e[1]);
     help += "\nExit status:\n";
     for (const auto& e : kExitStatus) Entry(help, e[0], e[1]);
     return help;

@@ -13,6 +13,7 @@ packages=(
   brotli gzip           # the site's files precompressed, X.br and X.gz beside X
   fonts-dejavu-core fontconfig  # the face, and fc-match to find it
   dpkg-dev xz-utils     # apt-get source unpacks Debian's source packages
+  python3               # make web-run serves the site; the store tests read the kept database
 )
 if [ "${1:-}" = "--test" ]; then
   packages+=(chromium npm)  # the browser the tests drive, and the client that installs their driver
