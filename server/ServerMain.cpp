@@ -7,6 +7,7 @@
 // work, finishes the requests in flight, then stops the workers.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +33,9 @@
 #endif
 
 namespace {
+
+// Connections waiting to be taken: 200 clients may connect at once.
+constexpr int kListenBacklog = 1024;
 
 struct Options {
     std::string listen = "127.0.0.1:8030";
@@ -339,6 +343,17 @@ int main(int argc, char** argv) {
     // Small replies on kept-alive connections: without this, Nagle's
     // algorithm and the peer's delayed ACK hold each one for 40 ms.
     server.set_tcp_nodelay(true);
+    // Debian's build of the library listens with a backlog of 5 whatever
+    // its header's setting says, so a burst of connections overflows the
+    // queue and the kernel resets some of them. The listening socket is
+    // taken here (with the library's own address reuse) and given a deep
+    // queue again once it is bound.
+    int listening = -1;
+    server.set_socket_options([&listening](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listening = sock;
+    });
     api.Install(server);
 
     const std::size_t colon = o.listen.rfind(':');
@@ -357,6 +372,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tarvik-server: cannot listen on %s: %s\n", o.listen.c_str(), std::strerror(errno));
         return 1;
     }
+    if (listening >= 0 && ::listen(listening, kListenBacklog) != 0)
+        std::fprintf(stderr, "tarvik-server: the connection queue stays short: %s\n", std::strerror(errno));
 
     std::thread watcher([&] {
         int signal = 0;
