@@ -7,16 +7,16 @@
 
 #include <string>
 
-#include "Attract.h"
-#include "FirstHint.h"
-#include "GameRun.h"  // the game's pace
-#include "RewardCues.h"
-#include "ScreenDress.h"
-#include "StatsScreen.h"
-#include "HostRunner.h"  // the board query's answer
-#include "OspRuntime.h"
-#include "OspUi.h"
-#include "TarvikGame.h"
+#include "app/screens/Attract.h"
+#include "app/screens/FirstHint.h"
+#include "app/screens/RewardCues.h"
+#include "app/screens/ScreenDress.h"
+#include "app/screens/StatsScreen.h"
+#include "core/GameRun.h"  // the game's pace
+#include "game/TarvikGame.h"
+#include "host/HostRunner.h"  // the board query's answer
+#include "platform/OspRuntime.h"
+#include "platform/OspUi.h"
 
 class Form1 : public Osp::Ui::Controls::Form,
               public Osp::Ui::IActionEventListener,

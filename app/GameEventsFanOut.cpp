@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Zlib
 // GameEventsFanOut.cpp: one event to every listener.
-#include "GameEventsFanOut.h"
+#include "app/GameEventsFanOut.h"
 
 #include <algorithm>
 

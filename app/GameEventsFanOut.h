@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "GameEvents.h"
+#include "game/GameEvents.h"
 
 class GameEventsFanOut : public GameEvents {
 public:

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Zlib
 // Tarvik2.cpp: the application's lifecycle.
-#include "Tarvik2.h"
+#include "app/Tarvik2.h"
 
-#include "Form1.h"
+#include "app/Form1.h"
 
 Tarvik2::Tarvik2() {}
 

@@ -5,7 +5,7 @@
 // it reaches the form through pForm1.
 #pragma once
 
-#include "OspApp.h"
+#include "platform/OspApp.h"
 
 class Tarvik2 : public Osp::App::Application, public Osp::System::IScreenEventListener {
 public:

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Zlib
 // Tarvik2Entry.cpp: OspMain, where the platform enters the module.
-#include "Tarvik2Entry.h"
+#include "app/Tarvik2Entry.h"
 
-#include "OspApp.h"
-#include "Tarvik2.h"
+#include "app/Tarvik2.h"
+#include "platform/OspApp.h"
 
 namespace {
 constexpr int kArgumentCapacity = 10;

@@ -16,30 +16,30 @@
 #include <string>
 #include <vector>
 
-#include "AudioPlay.h"
-#include "BoardFiles.h"
-#include "BoardHeadless.h"
-#include "BoardPlay.h"
-#include "BoardScreen.h"
-#include "CommandLine.h"
-#include "Commands.h"
-#include "DailyGame.h"
-#include "Form1.h"
-#include "HistoryDb.h"
-#include "HistoryRecorder.h"
-#include "HostOutputs.h"
-#include "HostRunner.h"
-#include "OspHost.h"
-#include "OspIo.h"
-#include "OspLog.h"
-#include "RunFiles.h"
-#include "ScreenDress.h"
-#include "SettingsDb.h"
-#include "Stats.h"
-#include "StatsScreen.h"
-#include "StoreRetry.h"
-#include "Tarvik2Entry.h"
-#include "TraceWriter.h"
+#include "app/Form1.h"
+#include "app/Tarvik2Entry.h"
+#include "app/board/BoardFiles.h"
+#include "app/board/BoardHeadless.h"
+#include "app/board/BoardPlay.h"
+#include "app/board/BoardScreen.h"
+#include "app/cli/CommandLine.h"
+#include "app/cli/Commands.h"
+#include "app/cli/RunFiles.h"
+#include "app/records/DailyGame.h"
+#include "app/records/HistoryRecorder.h"
+#include "app/records/Stats.h"
+#include "app/records/TraceWriter.h"
+#include "app/screens/ScreenDress.h"
+#include "app/screens/StatsScreen.h"
+#include "host/HostOutputs.h"
+#include "host/HostRunner.h"
+#include "platform/OspHost.h"
+#include "platform/OspIo.h"
+#include "platform/OspLog.h"
+#include "sound/AudioPlay.h"
+#include "store/HistoryDb.h"
+#include "store/SettingsDb.h"
+#include "store/StoreRetry.h"
 
 // The project's version, given by the build.
 #ifndef TARVIK_VERSION
@@ -338,7 +338,7 @@ int main(int argc, char* argv[]) {
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
-#include "StoreMerge.h"
+#include "store/StoreMerge.h"
 
 // The page's way to merge what another tab stored: it writes the stored copy
 // of the game's file to this path, calls this between two frames, then

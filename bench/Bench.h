@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "RatioTable.h"
+#include "bench/RatioTable.h"
 
 namespace tarvik_bench {
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "OspHost.h"
+#include "platform/OspHost.h"
 
 namespace tarvik_bench {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Zlib
 // Launch.cpp: starting the launcher and reading its report.
-#include "Launch.h"
+#include "bench/Launch.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

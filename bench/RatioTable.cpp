@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Zlib
 // RatioTable.cpp: collecting the runs and printing the table of ratios.
-#include "RatioTable.h"
+#include "bench/RatioTable.h"
 
 #include <unistd.h>
 

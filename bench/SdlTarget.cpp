@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Zlib
 // SdlTarget.cpp: the SDL2 software renderer over a plain surface.
-#include "SdlTarget.h"
+#include "bench/SdlTarget.h"
 
-#include "Bench.h"
+#include "bench/Bench.h"
 
 namespace tarvik_bench {
 

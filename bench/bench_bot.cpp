@@ -28,15 +28,15 @@
 #include <string>
 #include <vector>
 
-#include "Bench.h"
-#include "BenchHome.h"
-#include "BotPlayer.h"
-#include "OspGraphics.h"
-#include "OspSystem.h"
-#include "ShotSearch.h"
-#include "GameEvents.h"
-#include "GameView.h"
-#include "TarvikGame.h"
+#include "bench/Bench.h"
+#include "bench/BenchHome.h"
+#include "bot/BotPlayer.h"
+#include "bot/ShotSearch.h"
+#include "game/GameEvents.h"
+#include "game/GameView.h"
+#include "game/TarvikGame.h"
+#include "platform/OspGraphics.h"
+#include "platform/OspSystem.h"
 
 namespace tarvik_bench {
 namespace {

@@ -21,14 +21,14 @@
 #include <string>
 #include <vector>
 
-#include "Bench.h"
-#include "BenchHome.h"
-#include "OspGraphics.h"
-#include "OspHost.h"
-#include "OspSystem.h"
-#include "OspUi.h"
-#include "TarvikGame.h"
-#include "spritelib.h"
+#include "bench/Bench.h"
+#include "bench/BenchHome.h"
+#include "game/TarvikGame.h"
+#include "platform/OspGraphics.h"
+#include "platform/OspHost.h"
+#include "platform/OspSystem.h"
+#include "platform/OspUi.h"
+#include "spritelib/spritelib.h"
 
 namespace tarvik_bench {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Bench.h"
+#include "bench/Bench.h"
 
 namespace tarvik_bench {
 namespace {

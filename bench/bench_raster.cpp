@@ -15,10 +15,10 @@
 #include <memory>
 #include <vector>
 
-#include "Bench.h"
-#include "SdlTarget.h"
-#include "span_fill.h"  // the span paths, to time each and name the one in use
-#include "spritelib.h"
+#include "bench/Bench.h"
+#include "bench/SdlTarget.h"
+#include "spritelib/span_fill.h"  // the span paths, to time each and name the one in use
+#include "spritelib/spritelib.h"
 
 namespace tarvik_bench {
 namespace {

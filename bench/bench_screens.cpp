@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "Bench.h"
-#include "BenchHome.h"
-#include "HistoryDb.h"
-#include "OspGraphics.h"
-#include "OspHost.h"
-#include "StatsScreen.h"
-#include "TarvikGame.h"
-#include "spritelib.h"
+#include "app/screens/StatsScreen.h"
+#include "bench/Bench.h"
+#include "bench/BenchHome.h"
+#include "game/TarvikGame.h"
+#include "platform/OspGraphics.h"
+#include "platform/OspHost.h"
+#include "spritelib/spritelib.h"
+#include "store/HistoryDb.h"
 
 namespace tarvik_bench {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "Bench.h"
-#include "BenchHome.h"
-#include "Launch.h"
+#include "bench/Bench.h"
+#include "bench/BenchHome.h"
+#include "bench/Launch.h"
 
 namespace tarvik_bench {
 namespace {

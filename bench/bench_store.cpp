@@ -10,13 +10,13 @@
 #include <ctime>
 #include <memory>
 
-#include "Bench.h"
-#include "BenchHome.h"
-#include "HistoryDb.h"
-#include "OspIo.h"
-#include "ScoreDbManager.h"
-#include "ScoreSql.h"
-#include "Stats.h"
+#include "app/records/Stats.h"
+#include "bench/Bench.h"
+#include "bench/BenchHome.h"
+#include "platform/OspIo.h"
+#include "store/HistoryDb.h"
+#include "store/ScoreDbManager.h"
+#include "store/ScoreSql.h"
 
 namespace tarvik_bench {
 namespace {

@@ -6,11 +6,11 @@
 #include <random>
 #include <string>
 
-#include "Bench.h"
-#include "OspHost.h"
-#include "Replay.h"
-#include "TarvikGame.h"
-#include "Verify.h"
+#include "bench/Bench.h"
+#include "core/Replay.h"
+#include "core/Verify.h"
+#include "game/TarvikGame.h"
+#include "platform/OspHost.h"
 
 namespace tarvik_bench {
 namespace {

@@ -28,12 +28,12 @@
 #include <string>
 #include <vector>
 
-#include "Bench.h"
-#include "BenchHome.h"
-#include "HistoryRecorder.h"
-#include "Launch.h"
-#include "Replay.h"
-#include "XvfbDisplay.h"
+#include "app/records/HistoryRecorder.h"
+#include "bench/Bench.h"
+#include "bench/BenchHome.h"
+#include "bench/Launch.h"
+#include "core/Replay.h"
+#include "tests/XvfbDisplay.h"
 
 #include <sys/syscall.h>
 

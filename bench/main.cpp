@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "Bench.h"
-#include "RatioTable.h"
+#include "bench/Bench.h"
+#include "bench/RatioTable.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Zlib
 // BotPlayer.cpp: the bot's pace and intents around the search.
-#include "BotPlayer.h"
+#include "bot/BotPlayer.h"
 
 #include <algorithm>
 
-#include "GameView.h"
+#include "game/GameView.h"
 
 namespace bot {
 

@@ -25,8 +25,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "ShotSearch.h"
-#include "TarvikGame.h"
+#include "bot/ShotSearch.h"
+#include "game/TarvikGame.h"
 
 namespace bot {
 

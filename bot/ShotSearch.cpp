@@ -5,15 +5,15 @@
 // steps, until enough drag points do what the shot means or the budget is
 // spent. The rounds are a queue of drag points, so the search can stop
 // after any flight and go on where it stopped.
-#include "ShotSearch.h"
+#include "bot/ShotSearch.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Aim.h"
-#include "BallSteps.h"
-#include "GameView.h"
-#include "Layout.h"
+#include "game/Aim.h"
+#include "game/BallSteps.h"
+#include "game/GameView.h"
+#include "game/Layout.h"
 
 namespace bot {
 namespace {

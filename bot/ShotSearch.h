@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "TarvikGame.h"
+#include "game/TarvikGame.h"
 
 namespace bot {
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: Zlib
 // DailySeed.cpp: the UTC calendar (no time zone is involved anywhere), the
 // daily challenge's seed and the record's day line.
-#include "DailySeed.h"
+#include "core/DailySeed.h"
 
 #include <cstdio>
 #include <sstream>
 
-#include "HostScript.h"
+#include "host/HostScript.h"
 
 namespace {
 

@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: Zlib
 // GameRun.cpp: the game's own form and application for a run with no
 // player, and the run itself on the scripted host.
-#include "GameRun.h"
+#include "core/GameRun.h"
 
 #include <memory>
 
-#include "AudioPlay.h"
-#include "GameView.h"
-#include "HostLoop.h"
-#include "OspApp.h"
-#include "OspHost.h"
-#include "OspRuntime.h"
-#include "OspUi.h"
-#include "ScoreDbManager.h"
-#include "spritelib.h"
+#include "game/GameView.h"
+#include "host/HostLoop.h"
+#include "platform/OspApp.h"
+#include "platform/OspHost.h"
+#include "platform/OspRuntime.h"
+#include "platform/OspUi.h"
+#include "sound/AudioPlay.h"
+#include "spritelib/spritelib.h"
+#include "store/ScoreDbManager.h"
 
 using Osp::Base::E_SUCCESS;
 using Osp::Base::result;

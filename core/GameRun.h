@@ -12,10 +12,10 @@
 #include <functional>
 #include <vector>
 
-#include "GameEvents.h"
-#include "HostRunner.h"
-#include "HostScript.h"
-#include "TarvikGame.h"
+#include "game/GameEvents.h"
+#include "game/TarvikGame.h"
+#include "host/HostRunner.h"
+#include "host/HostScript.h"
 
 // The game's pace: the frame timer's first period (also after every return
 // to the foreground), and its period from then on.

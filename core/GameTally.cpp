@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Zlib
 // GameTally.cpp: counting a game from its events.
-#include "GameTally.h"
+#include "core/GameTally.h"
 
 #include <algorithm>
 

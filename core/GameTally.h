@@ -17,9 +17,9 @@
 #include <set>
 #include <vector>
 
-#include "GameEvents.h"
-#include "HistoryDb.h"
-#include "TarvikGame.h"
+#include "game/GameEvents.h"
+#include "game/TarvikGame.h"
+#include "store/HistoryDb.h"
 
 constexpr int kStartSpotCount = BALL_POSES3_COUNT + BALL_POSES2_COUNT;
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Zlib
 // Replay.cpp: writing and reading replay files.
-#include "Replay.h"
+#include "core/Replay.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,10 +8,10 @@
 #include <map>
 #include <sstream>
 
-#include "DailySeed.h"
-#include "GameRun.h"  // kGameFramePeriodMs
-#include "Layout.h"   // COURT_COUNT
-#include "TarvikGame.h"
+#include "core/DailySeed.h"
+#include "core/GameRun.h"  // kGameFramePeriodMs
+#include "game/Layout.h"   // COURT_COUNT
+#include "game/TarvikGame.h"
 
 namespace {
 

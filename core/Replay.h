@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "HostScript.h"
+#include "host/HostScript.h"
 
 struct Replay {
     int format = 2;       // 1: the digest leaves the header's claims out

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: Zlib
 // Verify.cpp: the replay's claims, its replayed game, and the verdict.
-#include "Verify.h"
+#include "core/Verify.h"
 
 #include <ctime>
 
-#include "DailySeed.h"
-#include "GameRun.h"
-#include "GameTally.h"
-#include "OspHost.h"
+#include "core/DailySeed.h"
+#include "core/GameRun.h"
+#include "core/GameTally.h"
+#include "platform/OspHost.h"
 
 namespace {
 

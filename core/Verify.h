@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "Replay.h"
+#include "core/Replay.h"
 
 struct VerifyOptions {
     std::string resFolder;  // the game's res/ folder; empty: the one the program already uses

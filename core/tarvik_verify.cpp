@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "Verify.h"
+#include "core/Verify.h"
 
 int main(int argc, char* argv[]) {
     if (argc < 3 || argc > 4 || (argc == 4 && std::strcmp(argv[3], "--draw") != 0)) {

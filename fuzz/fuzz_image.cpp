@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "OspImageHeader.h"
+#include "platform/OspImageHeader.h"
 
 using Osp::Media::detail::kMaxImageSide;
 

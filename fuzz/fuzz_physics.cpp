@@ -14,12 +14,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "OspGraphics.h"
-#include "OspHost.h"
-#include "OspSystem.h"
-#include "TarvikGame.h"
-#include "spritelib.h"
-#include "test_game_hostile.h"
+#include "game/TarvikGame.h"
+#include "platform/OspGraphics.h"
+#include "platform/OspHost.h"
+#include "platform/OspSystem.h"
+#include "spritelib/spritelib.h"
+#include "tests/test_game_hostile.h"
 
 namespace {
 

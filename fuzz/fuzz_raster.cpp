@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string>
 
-#include "test_spritelib_hostile.h"
+#include "tests/test_spritelib_hostile.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Replay.h"
+#include "core/Replay.h"
 
 using Osp::Host::InputKind;
 

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "HostScript.h"
+#include "host/HostScript.h"
 
 using Osp::Host::InputKind;
 

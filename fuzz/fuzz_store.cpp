@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "OspHost.h"
-#include "ScoreDbManager.h"
+#include "platform/OspHost.h"
+#include "store/ScoreDbManager.h"
 
 namespace {
 

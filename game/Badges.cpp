@@ -6,7 +6,7 @@
 #include <cassert>
 #include <cstdlib>
 
-#include "TarvikGame.h"
+#include "game/TarvikGame.h"
 
 using Osp::Graphics::Bitmap;
 using Osp::Graphics::Point;

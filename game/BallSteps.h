@@ -9,8 +9,8 @@
 // opened plays nothing.
 #pragma once
 
-#include "Aim.h"
-#include "TarvikGame.h"
+#include "game/Aim.h"
+#include "game/TarvikGame.h"
 
 // The two gate points under the rim, screen pixels: a box that covers the
 // upper and then the lower one has gone through the hoop.

@@ -3,7 +3,7 @@
 // format can be checked on its own.
 #pragma once
 
-#include "OspBase.h"
+#include "platform/OspBase.h"
 
 // remainingMs >= 1: whole seconds with at least two digits, ".", and the
 // hundredths as two digits ("90.00", "09.99", "00.00", "104.12"); the

@@ -3,9 +3,9 @@
 // launched now would take up to its highest point and puts the target
 // marker at the end of it. Changes nothing but the marker's position and the
 // canvas's line width.
-#include "Aim.h"
-#include "Layout.h"
-#include "TarvikGame.h"
+#include "game/Aim.h"
+#include "game/Layout.h"
+#include "game/TarvikGame.h"
 
 using Osp::Graphics::Point;
 

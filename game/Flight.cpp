@@ -7,11 +7,11 @@
 #include <climits>
 #include <cmath>
 
-#include "Aim.h"
-#include "BallSteps.h"
-#include "GameEvents.h"
-#include "Layout.h"
-#include "TarvikGame.h"
+#include "game/Aim.h"
+#include "game/BallSteps.h"
+#include "game/GameEvents.h"
+#include "game/Layout.h"
+#include "game/TarvikGame.h"
 
 namespace {
 

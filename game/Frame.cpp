@@ -3,11 +3,11 @@
 // and time-up screens advance the game by a step and draw the field; the
 // settings screen is a still picture. Everything is drawn on pDestCanvas,
 // which is valid only during the frame.
-#include "Layout.h"
-#include "OspGraphics.h"
-#include "ScoreDbManager.h"
-#include "StoreRetry.h"
-#include "TarvikGame.h"
+#include "game/Layout.h"
+#include "game/TarvikGame.h"
+#include "platform/OspGraphics.h"
+#include "store/ScoreDbManager.h"
+#include "store/StoreRetry.h"
 
 using Osp::Base::String;
 using Osp::Graphics::Bitmap;

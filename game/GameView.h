@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "Layout.h"
-#include "TarvikGame.h"
+#include "game/Layout.h"
+#include "game/TarvikGame.h"
 
 // One ball as a reader sees it.
 struct GameBall {

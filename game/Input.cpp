@@ -7,12 +7,12 @@
 // while no frame walks it.
 #include <cassert>
 
-#include "Aim.h"
-#include "BallSteps.h"
-#include "Layout.h"
-#include "OspSystem.h"
-#include "ScoreDbManager.h"
-#include "TarvikGame.h"
+#include "game/Aim.h"
+#include "game/BallSteps.h"
+#include "game/Layout.h"
+#include "game/TarvikGame.h"
+#include "platform/OspSystem.h"
+#include "store/ScoreDbManager.h"
 
 using Osp::Graphics::Bitmap;
 

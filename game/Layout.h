@@ -5,8 +5,8 @@
 // Screen pixels, origin top left.
 #pragma once
 
-#include "OspGraphics.h"
-#include "TarvikGame.h"
+#include "game/TarvikGame.h"
+#include "platform/OspGraphics.h"
 
 // The phone's screen: every frame is drawn on this and every touch lands on it.
 constexpr int SCREEN_WIDTH = Osp::Graphics::SCREEN_WIDTH;

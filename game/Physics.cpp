@@ -11,7 +11,7 @@
 // multiply-adds for the same reason.
 #include <cmath>
 
-#include "TarvikGame.h"
+#include "game/TarvikGame.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: Zlib
 // TarvikGame.cpp: the game object's construction, its images, Game_Init and
 // the start of a fresh game.
-#include "TarvikGame.h"
+#include "game/TarvikGame.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
-#include "Layout.h"
-#include "OspLog.h"
-#include "OspMedia.h"
-#include "ScoreDbManager.h"
+#include "game/Layout.h"
+#include "platform/OspLog.h"
+#include "platform/OspMedia.h"
+#include "store/ScoreDbManager.h"
 
 using Osp::Base::String;
 using Osp::Graphics::Bitmap;

@@ -14,11 +14,11 @@
 
 #include <cstdint>
 
-#include "AudioPlay.h"
-#include "GameEvents.h"
-#include "OspBase.h"
-#include "OspGraphics.h"
-#include "spritelib.h"
+#include "game/GameEvents.h"
+#include "platform/OspBase.h"
+#include "platform/OspGraphics.h"
+#include "sound/AudioPlay.h"
+#include "spritelib/spritelib.h"
 
 // The game's use of a ball's owner slots.
 constexpr int BALL_DRAG_X = 0;          // userInt: waiting ball's drag point x

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Zlib
 // HostChoice.cpp: the desktop's hosts, picked by the run's configuration.
 // A host built for elsewhere (the browser) brings its own MakeHost.
-#include "HostLoop.h"
-#include "HostRunner.h"
+#include "host/HostLoop.h"
+#include "host/HostRunner.h"
 
 namespace Osp {
 namespace Host {

@@ -2,9 +2,9 @@
 // HostConfigure.cpp: the program's own run: its hosts (HostChoice.cpp on the
 // desktop, HostWeb.cpp in the browser) and its PNG writer, for every run
 // whose configuration names none.
-#include "HostLoop.h"
-#include "HostPng.h"
-#include "HostRunner.h"
+#include "host/HostLoop.h"
+#include "host/HostPng.h"
+#include "host/HostRunner.h"
 
 namespace Osp {
 namespace Host {

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Zlib
 // HostFullscreen.cpp: fullscreen by the window manager, or by the host.
-#include "HostFullscreen.h"
+#include "host/HostFullscreen.h"
 
 #include <SDL.h>
 
-#include "HostXConnection.h"
+#include "host/HostXConnection.h"
 
 namespace Osp {
 namespace Host {

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: Zlib
 // HostGamepad.cpp: gamepad events to pointer moves, touches, volume steps and
 // the pause menu.
-#include "HostGamepad.h"
+#include "host/HostGamepad.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "HostOverlay.h"
-#include "HostPicture.h"
-#include "OspLog.h"
+#include "host/HostOverlay.h"
+#include "host/HostPicture.h"
+#include "platform/OspLog.h"
 
 namespace Osp {
 namespace Host {

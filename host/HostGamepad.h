@@ -15,8 +15,8 @@
 #include <map>
 #include <vector>
 
-#include "HostInputMap.h"
-#include "OspGraphics.h"
+#include "host/HostInputMap.h"
+#include "platform/OspGraphics.h"
 
 namespace Osp {
 namespace Host {

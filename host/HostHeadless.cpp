@@ -5,10 +5,10 @@
 #include <SDL.h>
 
 
-#include "HostLoop.h"
-#include "HostRunner.h"
-#include "HostScripted.h"
-#include "OspHost.h"
+#include "host/HostLoop.h"
+#include "host/HostRunner.h"
+#include "host/HostScripted.h"
+#include "platform/OspHost.h"
 
 namespace Osp {
 namespace Host {

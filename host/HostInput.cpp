@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Zlib
 // HostInput.cpp: SDL events to the host's touches and keys, and to the open
 // pause menu.
-#include "HostInput.h"
+#include "host/HostInput.h"
 
 namespace Osp {
 namespace Host {

@@ -8,7 +8,7 @@
 
 #include <SDL.h>
 
-#include "HostInputMap.h"
+#include "host/HostInputMap.h"
 
 namespace Osp {
 namespace Host {

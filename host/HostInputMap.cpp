@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: Zlib
 // HostInputMap.cpp: the key table and the route from a host's input to the
 // runner, with the pause state it keeps.
-#include "HostInputMap.h"
+#include "host/HostInputMap.h"
 
 #include <iterator>
 
-#include "HostRunner.h"
-#include "OspHost.h"
+#include "host/HostRunner.h"
+#include "platform/OspHost.h"
 
 namespace Osp {
 namespace Host {

@@ -12,11 +12,11 @@
 #include <cstddef>
 #include <functional>
 
-#include "HostKey.h"
-#include "HostOverlay.h"
-#include "HostPicture.h"
-#include "HostScript.h"
-#include "OspGraphics.h"
+#include "host/HostKey.h"
+#include "host/HostOverlay.h"
+#include "host/HostPicture.h"
+#include "host/HostScript.h"
+#include "platform/OspGraphics.h"
 
 namespace Osp {
 namespace Host {

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: Zlib
 // HostOutputs.cpp: the check of a run's outputs against what it reads and keeps.
-#include "HostOutputs.h"
+#include "host/HostOutputs.h"
 
 #include <sys/stat.h>
 
 #include <filesystem>
 
-#include "OspHost.h"
+#include "platform/OspHost.h"
 
 namespace Osp {
 namespace Host {

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: Zlib
 // HostOverlay.cpp: the pause menu's keys and pointer, and the drawing of the
 // menu, the volume bar and the mute sign over a copy of the picture.
-#include "HostOverlay.h"
+#include "host/HostOverlay.h"
 
 #include <algorithm>
 #include <string>
 
-#include "HostPicture.h"
+#include "host/HostPicture.h"
 
 namespace Osp {
 namespace Host {

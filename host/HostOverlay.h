@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "HostKey.h"
-#include "HostScript.h"
-#include "OspGraphics.h"
+#include "host/HostKey.h"
+#include "host/HostScript.h"
+#include "platform/OspGraphics.h"
 
 namespace Osp {
 namespace Host {

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: Zlib
 // HostPacer.cpp: the frame clock's deadlines for live play and replays.
-#include "HostPacer.h"
+#include "host/HostPacer.h"
 
 #include <algorithm>
 
-#include "HostRunner.h"
-#include "OspHost.h"
-#include "OspSystem.h"
+#include "host/HostRunner.h"
+#include "platform/OspHost.h"
+#include "platform/OspSystem.h"
 
 namespace Osp {
 namespace Host {

@@ -17,7 +17,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "HostScript.h"
+#include "host/HostScript.h"
 
 namespace Osp {
 namespace Host {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "OspGraphics.h"
+#include "platform/OspGraphics.h"
 
 namespace Osp {
 namespace Host {

@@ -7,10 +7,10 @@
 #include <numeric>
 #include <vector>
 
-#include "HostPicture.h"
-#include "OspHost.h"
-#include "OspIoFile.h"
-#include "OspLog.h"
+#include "host/HostPicture.h"
+#include "platform/OspHost.h"
+#include "platform/OspIoFile.h"
+#include "platform/OspLog.h"
 
 namespace Osp {
 namespace Host {

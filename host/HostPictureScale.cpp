@@ -11,7 +11,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "HostPicture.h"
+#include "host/HostPicture.h"
 
 namespace Osp {
 namespace Host {

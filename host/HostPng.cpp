@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: Zlib
 // HostPng.cpp: a picture as a PNG file, written through an OutputFile so
 // that a full disk or a failed rename leaves no half file.
-#include "HostPng.h"
+#include "host/HostPng.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include "OspIoFile.h"
-#include "SdlHandles.h"
+#include "platform/OspIoFile.h"
+#include "platform/SdlHandles.h"
 
 namespace Osp {
 namespace Host {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Zlib
 // HostPresenter.cpp: the picture into the window surface.
-#include "HostPresenter.h"
+#include "host/HostPresenter.h"
 
-#include "OspLog.h"
+#include "platform/OspLog.h"
 
 #include <cstring>
 

@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "HostPicture.h"
-#include "SdlHandles.h"
+#include "host/HostPicture.h"
+#include "platform/SdlHandles.h"
 
 namespace Osp {
 namespace Host {

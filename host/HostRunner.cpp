@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: Zlib
 // HostRunner.cpp: one run of an application, from its factory to its end,
 // the delivery of input events, the frame numbering and the outputs.
-#include "HostRunner.h"
+#include "host/HostRunner.h"
 
 
 #include <time.h>
 
 #include <cstdio>
 
-#include "HostLoop.h"
-#include "OspHost.h"
-#include "OspLog.h"
-#include "OspSystem.h"
+#include "host/HostLoop.h"
+#include "platform/OspHost.h"
+#include "platform/OspLog.h"
+#include "platform/OspSystem.h"
 
 namespace Osp {
 namespace Host {

@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "HostScript.h"
-#include "HostPicture.h"  // ScaleMode
-#include "OspApp.h"
-#include "OspHost.h"
-#include "OspIoFile.h"
+#include "host/HostPicture.h"  // ScaleMode
+#include "host/HostScript.h"
+#include "platform/OspApp.h"
+#include "platform/OspHost.h"
+#include "platform/OspIoFile.h"
 
 namespace Osp {
 namespace Host {

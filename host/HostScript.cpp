@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Zlib
 // HostScript.cpp: reading and writing input scripts.
-#include "HostScript.h"
+#include "host/HostScript.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "OspGraphics.h"
+#include "platform/OspGraphics.h"
 
 namespace Osp {
 namespace Host {

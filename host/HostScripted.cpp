@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: Zlib
 // HostScripted.cpp: the scripted loop on the virtual clock, and the signals
 // that stop it.
-#include "HostScripted.h"
+#include "host/HostScripted.h"
 
 #include <signal.h>
 
 #include <cstring>
 
-#include "HostRunner.h"
-#include "OspHost.h"
-#include "OspLog.h"
+#include "host/HostRunner.h"
+#include "platform/OspHost.h"
+#include "platform/OspLog.h"
 
 namespace Osp {
 namespace Host {

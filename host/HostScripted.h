@@ -10,7 +10,7 @@
 #include <csignal>
 #include <iterator>
 
-#include "HostLoop.h"
+#include "host/HostLoop.h"
 
 namespace Osp {
 namespace Host {

@@ -15,16 +15,16 @@
 #include <algorithm>
 #include <vector>
 
-#include "HostInput.h"
-#include "HostInputMap.h"
-#include "HostLoop.h"
-#include "HostOverlay.h"
-#include "HostPacer.h"
-#include "HostPicture.h"
-#include "HostRunner.h"
-#include "OspHost.h"
-#include "OspLog.h"
-#include "SdlHandles.h"
+#include "host/HostInput.h"
+#include "host/HostInputMap.h"
+#include "host/HostLoop.h"
+#include "host/HostOverlay.h"
+#include "host/HostPacer.h"
+#include "host/HostPicture.h"
+#include "host/HostRunner.h"
+#include "platform/OspHost.h"
+#include "platform/OspLog.h"
+#include "platform/SdlHandles.h"
 
 // web/tarvik-lib.js: keeps the helpers SDL's audio needs in the build.
 extern "C" void tarvik_keep_sdl_helpers();

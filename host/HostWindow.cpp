@@ -21,21 +21,21 @@
 #include <cstdlib>
 #include <string>
 
-#include "HostFullscreen.h"
-#include "HostGamepad.h"
-#include "HostInput.h"
-#include "HostInputMap.h"
-#include "HostLoop.h"
-#include "HostOverlay.h"
-#include "HostPacer.h"
-#include "HostPicture.h"
-#include "HostPresenter.h"
-#include "HostRunner.h"
-#include "HostXConnection.h"
-#include "OspHost.h"
-#include "OspIoFile.h"
-#include "OspLog.h"
-#include "SdlHandles.h"
+#include "host/HostFullscreen.h"
+#include "host/HostGamepad.h"
+#include "host/HostInput.h"
+#include "host/HostInputMap.h"
+#include "host/HostLoop.h"
+#include "host/HostOverlay.h"
+#include "host/HostPacer.h"
+#include "host/HostPicture.h"
+#include "host/HostPresenter.h"
+#include "host/HostRunner.h"
+#include "host/HostXConnection.h"
+#include "platform/OspHost.h"
+#include "platform/OspIoFile.h"
+#include "platform/OspLog.h"
+#include "platform/SdlHandles.h"
 
 namespace Osp {
 namespace Host {

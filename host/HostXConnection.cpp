@@ -2,7 +2,7 @@
 // HostXConnection.cpp: the window's X display, through SDL's window manager
 // information, and the few questions the window host asks it with Xlib
 // (the same libX11 SDL uses for the window).
-#include "HostXConnection.h"
+#include "host/HostXConnection.h"
 
 #include <poll.h>
 #include <time.h>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Zlib
 // LibcRandom.cpp: the C library's srand / rand sequence (LibcRandom.h).
-#include "LibcRandom.h"
+#include "platform/LibcRandom.h"
 
 namespace Osp {
 

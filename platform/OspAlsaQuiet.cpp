@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Zlib
 // OspAlsaQuiet.cpp: alsa-lib's error handler, set through dlopen so that the
 // game neither links nor needs ALSA.
-#include "OspAlsaQuiet.h"
+#include "platform/OspAlsaQuiet.h"
 
 #include <dlfcn.h>
 

@@ -2,12 +2,12 @@
 // OspApp.cpp: the application object's platform side. Execute hands the
 // whole run to the entry the host installed (OspHost.h), and the lifecycle
 // queries go to the run in progress.
-#include "OspApp.h"
+#include "platform/OspApp.h"
 
 #include <cstdio>
 
-#include "OspHost.h"
-#include "OspLog.h"
+#include "platform/OspHost.h"
+#include "platform/OspLog.h"
 
 namespace Osp {
 namespace Host {

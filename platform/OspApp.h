@@ -15,8 +15,8 @@
 
 #include <memory>
 
-#include "OspBase.h"
-#include "OspUi.h"
+#include "platform/OspBase.h"
+#include "platform/OspUi.h"
 
 namespace Osp {
 namespace System {

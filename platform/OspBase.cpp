@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Zlib
 // OspBase.cpp: Object, String and ArrayList of our Osp::Base stand-in.
-#include "OspBase.h"
+#include "platform/OspBase.h"
 
 #include <cstdint>
 #include <functional>

@@ -8,12 +8,12 @@
 // the whole surface with opaque pixels. Promises: every draw is clipped to the surface and
 // all position arithmetic is done in 64 bits, so no int coordinate can make
 // it write outside the surface or overflow.
-#include "OspGraphics.h"
+#include "platform/OspGraphics.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "OspBlend.h"
+#include "platform/OspBlend.h"
 
 namespace Osp {
 namespace Graphics {

@@ -9,11 +9,11 @@
 // axis, each pixel painted once, so a translucent colour blends evenly too.
 // The runs' ends follow Bresenham's error term from position to position,
 // so no division is made per position.
-#include "OspGraphics.h"
+#include "platform/OspGraphics.h"
 
 #include <algorithm>
 
-#include "OspBlend.h"
+#include "platform/OspBlend.h"
 
 namespace Osp {
 namespace Graphics {

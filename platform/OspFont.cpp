@@ -9,11 +9,11 @@
 // opened once per (file, size) and kept for the process, so the game's
 // Font-per-frame habit costs a map look-up; each text a face measured or drew
 // lately is kept, shaped and rendered once while it is in use.
-#include "OspGraphics.h"
-#include "OspHost.h"
-#include "OspIoFile.h"
-#include "OspLog.h"
-#include "SdlHandles.h"
+#include "platform/OspGraphics.h"
+#include "platform/OspHost.h"
+#include "platform/OspIoFile.h"
+#include "platform/OspLog.h"
+#include "platform/SdlHandles.h"
 
 #include <SDL_ttf.h>
 #ifndef __EMSCRIPTEN__

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Zlib
 // OspGraphics.cpp: colour constants and bitmaps.
-#include "OspGraphics.h"
+#include "platform/OspGraphics.h"
 
 #include <algorithm>
 

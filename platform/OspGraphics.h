@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "OspBase.h"
+#include "platform/OspBase.h"
 
 namespace Osp {
 namespace Graphics {

@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <string>
 
-#include "OspApp.h"
-#include "OspBase.h"
+#include "platform/OspApp.h"
+#include "platform/OspBase.h"
 
 namespace Osp {
 namespace Host {

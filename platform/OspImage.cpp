@@ -9,12 +9,12 @@
 // large PNG is decoded when its pixels are first wanted (a court when it is
 // first drawn); a failure then is said the same way, and it stays
 // transparent.
-#include "OspHost.h"
-#include "OspImageHeader.h"
-#include "OspIoFile.h"
-#include "OspLog.h"
-#include "OspMedia.h"
-#include "SdlHandles.h"
+#include "platform/OspHost.h"
+#include "platform/OspImageHeader.h"
+#include "platform/OspIoFile.h"
+#include "platform/OspLog.h"
+#include "platform/OspMedia.h"
+#include "platform/SdlHandles.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

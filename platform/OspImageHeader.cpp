@@ -3,8 +3,8 @@
 // kinds the decoder is given. Only the fields that give the size are read,
 // and for a GIF its LZW data too (SDL_image's GIF decoder trusts it);
 // everything else is the decoder's to check.
-#include "OspImageHeader.h"
-#include "OspIoFile.h"
+#include "platform/OspImageHeader.h"
+#include "platform/OspIoFile.h"
 
 #include <cerrno>
 #include <cstdint>

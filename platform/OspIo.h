@@ -23,7 +23,7 @@
 #include <memory>
 #include <string>
 
-#include "OspBase.h"
+#include "platform/OspBase.h"
 
 namespace Osp {
 namespace Io {

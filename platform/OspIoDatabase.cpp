@@ -17,10 +17,10 @@
 #include <set>
 #include <string>
 
-#include "OspHost.h"
-#include "OspIo.h"
-#include "OspIoInternal.h"
-#include "OspLog.h"
+#include "platform/OspHost.h"
+#include "platform/OspIo.h"
+#include "platform/OspIoInternal.h"
+#include "platform/OspLog.h"
 
 namespace Osp {
 namespace Io {

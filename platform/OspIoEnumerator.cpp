@@ -6,8 +6,8 @@
 #include <climits>
 #include <string>
 
-#include "OspIo.h"
-#include "OspIoInternal.h"
+#include "platform/OspIo.h"
+#include "platform/OspIoInternal.h"
 
 namespace Osp {
 namespace Io {

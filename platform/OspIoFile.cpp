@@ -2,7 +2,7 @@
 // OspIoFile.cpp: OutputFile, on POSIX descriptors so that every failure is
 // seen (a stdio stream may keep a write error to itself until fclose, and
 // what its callers ignore is then lost).
-#include "OspIoFile.h"
+#include "platform/OspIoFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

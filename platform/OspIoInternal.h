@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "OspIo.h"
+#include "platform/OspIo.h"
 
 namespace Osp {
 namespace Io {

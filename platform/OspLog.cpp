@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Zlib
 // OspLog.cpp: the error lines and what has been said once.
-#include "OspLog.h"
+#include "platform/OspLog.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -10,8 +10,8 @@
 
 #include <memory>
 
-#include "OspBase.h"
-#include "OspGraphics.h"
+#include "platform/OspBase.h"
+#include "platform/OspGraphics.h"
 
 namespace Osp {
 namespace Graphics {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Zlib
 // OspPaths.cpp: the "/Res/" and "/Home/" roots on the host file system.
-#include "OspHost.h"
+#include "platform/OspHost.h"
 
 #include <SDL.h>
 

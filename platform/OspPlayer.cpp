@@ -19,15 +19,15 @@
 #include <cstdio>
 #include <memory>
 
-#include "OspHost.h"
-#include "OspIoFile.h"
-#include "OspLog.h"
-#include "OspMedia.h"
+#include "platform/OspHost.h"
+#include "platform/OspIoFile.h"
+#include "platform/OspLog.h"
+#include "platform/OspMedia.h"
 
 #include <algorithm>
 #include <array>
-#include "OspPlayerMixer.h"
-#include "OspSystem.h"
+#include "platform/OspPlayerMixer.h"
+#include "platform/OspSystem.h"
 
 namespace Osp {
 namespace Media {

@@ -23,11 +23,11 @@
 #include <map>
 #include <vector>
 
-#include "OspAlsaQuiet.h"
-#include "OspHost.h"
-#include "OspLog.h"
-#include "OspMedia.h"
-#include "OspPlayerMixer.h"
+#include "platform/OspAlsaQuiet.h"
+#include "platform/OspHost.h"
+#include "platform/OspLog.h"
+#include "platform/OspMedia.h"
+#include "platform/OspPlayerMixer.h"
 
 namespace Osp {
 namespace Media {

@@ -4,7 +4,7 @@
 // same seed must give the same game in both (LibcRandom.h).
 #include <cstdlib>
 
-#include "LibcRandom.h"
+#include "platform/LibcRandom.h"
 
 namespace {
 Osp::LibcRandom& Generator() {

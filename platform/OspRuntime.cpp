@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: Zlib
 // OspRuntime.cpp: one-shot timers kept in a list of pending ones; the
 // runner asks for the next due time and fires them one at a time.
-#include "OspHost.h"
-#include "OspRuntime.h"
+#include "platform/OspHost.h"
+#include "platform/OspRuntime.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "OspSystem.h"
+#include "platform/OspSystem.h"
 
 namespace Osp {
 namespace Base {

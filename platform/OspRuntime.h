@@ -9,7 +9,7 @@
 // runner (or a test) fires due timers through the host controls below.
 #pragma once
 
-#include "OspBase.h"
+#include "platform/OspBase.h"
 
 namespace Osp {
 namespace Base {

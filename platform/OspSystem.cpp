@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Zlib
 // OspSystem.cpp: ticks (monotonic or virtual) and the silent switch.
-#include "OspHost.h"
-#include "OspSystem.h"
+#include "platform/OspHost.h"
+#include "platform/OspSystem.h"
 
 #include <cassert>
 #include <chrono>

@@ -6,7 +6,7 @@
 // and the headless host advance by hand, so that a run can be reproduced.
 #pragma once
 
-#include "OspBase.h"
+#include "platform/OspBase.h"
 
 namespace Osp {
 namespace System {

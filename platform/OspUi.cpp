@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Zlib
 // OspUi.cpp: controls, containers, forms, the frame, and the queue of redraw
 // requests that the runner serves between events.
-#include "OspHost.h"
-#include "OspUi.h"
+#include "platform/OspHost.h"
+#include "platform/OspUi.h"
 
 #include <algorithm>
 #include <cassert>

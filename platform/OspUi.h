@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "OspBase.h"
-#include "OspGraphics.h"
+#include "platform/OspBase.h"
+#include "platform/OspGraphics.h"
 
 namespace Osp {
 namespace Ui {

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: Zlib
 // Api.cpp: the routes of the board.
-#include "Api.h"
+#include "server/Api.h"
 
 #include <nlohmann/json.hpp>
 
-#include "Crypto.h"
-#include "Site.h"
-#include "TimeText.h"
+#include "server/Crypto.h"
+#include "server/Site.h"
+#include "server/TimeText.h"
 
 using nlohmann::json;
 

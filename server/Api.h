@@ -10,10 +10,10 @@
 #include <atomic>
 #include <string>
 
-#include "Metrics.h"
-#include "RateLimit.h"
-#include "Store.h"
-#include "VerifyPool.h"
+#include "server/Metrics.h"
+#include "server/RateLimit.h"
+#include "server/Store.h"
+#include "server/VerifyPool.h"
 
 struct ApiSettings {
     std::string secret;    // the server's own, for the daily seeds; never logged

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Zlib
 // Crypto.cpp: random numbers from the kernel, hashes from libcrypto.
-#include "Crypto.h"
+#include "server/Crypto.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>

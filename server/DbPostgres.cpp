@@ -15,7 +15,7 @@
 #include <mutex>
 #include <thread>
 
-#include "Db.h"
+#include "server/Db.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <memory>
 #include <mutex>
 
-#include "Db.h"
+#include "server/Db.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Zlib
 // Metrics.cpp
-#include "Metrics.h"
+#include "server/Metrics.h"
 
 #include <cstdio>
 

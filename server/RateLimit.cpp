@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Zlib
 // RateLimit.cpp
-#include "RateLimit.h"
+#include "server/RateLimit.h"
 
 #include <algorithm>
 

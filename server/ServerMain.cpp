@@ -21,12 +21,12 @@
 #include <thread>
 #include <vector>
 
-#include "Api.h"
-#include "Crypto.h"
-#include "Db.h"
-#include "Metrics.h"
-#include "Store.h"
-#include "VerifyPool.h"
+#include "server/Api.h"
+#include "server/Crypto.h"
+#include "server/Db.h"
+#include "server/Metrics.h"
+#include "server/Store.h"
+#include "server/VerifyPool.h"
 
 #ifndef TARVIK_SERVER_VERSION
 #define TARVIK_SERVER_VERSION "0"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Zlib
 // Site.cpp
-#include "Site.h"
+#include "server/Site.h"
 
 #include <sys/stat.h>
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: Zlib
 // Store.cpp: the board's writes as transactions, its reads as pages.
-#include "Store.h"
+#include "server/Store.h"
 
 #include <cstdio>
 #include <algorithm>
 #include <functional>
 #include <map>
 
-#include "TimeText.h"
+#include "server/TimeText.h"
 
 namespace {
 

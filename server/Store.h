@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Db.h"
+#include "server/Db.h"
 
 enum class StoreStatus { Ok, NameTaken, NotFound, Twice, Unavailable };
 

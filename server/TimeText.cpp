@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Zlib
 // TimeText.cpp: civil dates by arithmetic on days since 1970, so that no
 // time zone, locale or the C library's mutable state comes into it.
-#include "TimeText.h"
+#include "server/TimeText.h"
 
 #include <chrono>
 #include <cstdio>

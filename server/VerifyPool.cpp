@@ -3,7 +3,7 @@
 //
 // A message on a pipe is its length in decimal, a newline and that many
 // bytes: the replay one way, a JSON outcome the other.
-#include "VerifyPool.h"
+#include "server/VerifyPool.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -12,8 +12,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "Verify.h"
-#include "VerifyPool.h"
+#include "core/Verify.h"
+#include "server/VerifyPool.h"
 
 namespace {
 

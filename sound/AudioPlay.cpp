@@ -2,15 +2,15 @@
 // AudioPlay.cpp: the six effects, their volume globals and the silent-mode
 // rule. Relies on the platform player for decoding, mixing and states; adds
 // only the game's order of opening and its muting rule.
-#include "AudioPlay.h"
+#include "sound/AudioPlay.h"
 
 #include <algorithm>
 
 #include <cassert>
 #include <cstdio>
 
-#include "OspLog.h"
-#include "OspSystem.h"
+#include "platform/OspLog.h"
+#include "platform/OspSystem.h"
 
 int player1Volume = 0;
 int player2Volume = 0;

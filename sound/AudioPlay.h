@@ -4,7 +4,7 @@
 // rule (the phone's silent switch mutes all six).
 #pragma once
 
-#include "OspMedia.h"
+#include "platform/OspMedia.h"
 
 // The game's record of the six volumes (platform units 0..100), numbered as
 // the players. 0 until the player's file opens, then its default volume.

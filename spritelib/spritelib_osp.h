@@ -12,7 +12,7 @@
 
 #if defined(SPRITELIB_WITH_OSP)
 // Object comes with it: the graphics header builds on the base header.
-#include "OspGraphics.h"
+#include "platform/OspGraphics.h"
 #else
 namespace Osp {
 namespace Base {

@@ -4,14 +4,14 @@
 // ints: no outside text reaches SQL. A game is written in one immediate
 // transaction, so a kill or a failure in the middle leaves the file as it was
 // before that game, and the Score table is never part of it.
-#include "HistoryDb.h"
+#include "store/HistoryDb.h"
 
 #include <string>
 
-#include "HistoryTotals.h"
-#include "OspIo.h"
-#include "StoreFile.h"
-#include "StoreRetry.h"
+#include "platform/OspIo.h"
+#include "store/HistoryTotals.h"
+#include "store/StoreFile.h"
+#include "store/StoreRetry.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "HistoryRecords.h"
+#include "store/HistoryRecords.h"
 
 class HistoryDb {
 public:

@@ -4,11 +4,11 @@
 // the batched pruning. A value counts only when it is a whole number in int
 // range, as the games' own reading takes it: text or a fraction in a row
 // (damage from outside) adds nothing and never wins the best.
-#include "HistoryTotals.h"
+#include "store/HistoryTotals.h"
 
 #include <vector>
 
-#include "OspLog.h"
+#include "platform/OspLog.h"
 
 using Osp::Base::IsFailed;
 using Osp::Io::Database;

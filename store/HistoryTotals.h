@@ -6,8 +6,8 @@
 // these on a connection it has opened.
 #pragma once
 
-#include "HistoryRecords.h"
-#include "OspIo.h"
+#include "platform/OspIo.h"
+#include "store/HistoryRecords.h"
 
 // Makes the totals tables, their triggers and the indexes unless the file
 // has them all; a file of an older version has its totals summed once from

@@ -5,16 +5,16 @@
 // on every frame; an open and a query cost about 0.1 ms, a fraction of a
 // percent of the frame, so nothing is kept between calls and a best stored by
 // anyone shows on the very next frame.
-#include "ScoreDbManager.h"
+#include "store/ScoreDbManager.h"
 
 
 #include <initializer_list>
 #include <string>
 
-#include "OspIo.h"
-#include "OspLog.h"
-#include "ScoreSql.h"
-#include "StoreRetry.h"
+#include "platform/OspIo.h"
+#include "platform/OspLog.h"
+#include "store/ScoreSql.h"
+#include "store/StoreRetry.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Zlib
 // ScoreSql.cpp: the SQL texts of the score store.
-#include "ScoreSql.h"
+#include "store/ScoreSql.h"
 
 const wchar_t* const m_strDBName = L"/Home/Tarvik.Db";
 const wchar_t* const table_DownLoaderItem =

@@ -4,7 +4,7 @@
 // int in decimal: no outside text ever reaches SQL.
 #pragma once
 
-#include "OspBase.h"
+#include "platform/OspBase.h"
 
 // "/Home/Tarvik.Db"
 extern const wchar_t* const m_strDBName;

@@ -4,15 +4,15 @@
 // key, so a setting never gets a second row and a first write needs no read
 // before it. The names go into the statements as text literals: they are
 // the program's own constants, checked to be plain words.
-#include "SettingsDb.h"
+#include "store/SettingsDb.h"
 
 #include <cctype>
 #include <string>
 #include <vector>
 
-#include "OspIo.h"
-#include "StoreFile.h"
-#include "StoreRetry.h"
+#include "platform/OspIo.h"
+#include "store/StoreFile.h"
+#include "store/StoreRetry.h"
 
 namespace {
 

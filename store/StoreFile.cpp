@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Zlib
 // StoreFile.cpp: opening the game's file for the tables beside Score.
-#include "StoreFile.h"
+#include "store/StoreFile.h"
 
-#include "ScoreDbManager.h"
-#include "ScoreSql.h"
+#include "store/ScoreDbManager.h"
+#include "store/ScoreSql.h"
 
 using Osp::Base::IsFailed;
 using Osp::Io::Database;

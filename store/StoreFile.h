@@ -5,7 +5,7 @@
 
 #include <initializer_list>
 
-#include "OspIo.h"
+#include "platform/OspIo.h"
 
 // Opens the file for work on tables of our own: a missing file is made as
 // the score store makes it, and the Score table and each of createTables

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Zlib
 // StoreMerge.cpp: another copy of the game's file merged into this one.
-#include "StoreMerge.h"
+#include "store/StoreMerge.h"
 
-#include "OspIo.h"
-#include "StoreFile.h"
+#include "platform/OspIo.h"
+#include "store/StoreFile.h"
 
 using Osp::Base::IsFailed;
 using Osp::Io::Database;

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: Zlib
 // StoreRetry.cpp: the queue of writes waiting for a busy file.
-#include "StoreRetry.h"
+#include "store/StoreRetry.h"
 
 #include <chrono>
 #include <deque>
 
-#include "OspLog.h"
+#include "platform/OspLog.h"
 
 namespace StoreRetry {
 namespace {

@@ -10,12 +10,12 @@
 #include <memory>
 #include <vector>
 
-#include "OspGraphics.h"
-#include "OspHost.h"
-#include "OspSystem.h"
-#include "TarvikGame.h"
-#include "TestSupport.h"
-#include "spritelib.h"
+#include "game/TarvikGame.h"
+#include "platform/OspGraphics.h"
+#include "platform/OspHost.h"
+#include "platform/OspSystem.h"
+#include "spritelib/spritelib.h"
+#include "tests/TestSupport.h"
 
 namespace tarvik_test {
 

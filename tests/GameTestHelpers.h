@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "OspGraphics.h"
-#include "OspHost.h"
-#include "OspMedia.h"
-#include "spritelib.h"
+#include "platform/OspGraphics.h"
+#include "platform/OspHost.h"
+#include "platform/OspMedia.h"
+#include "spritelib/spritelib.h"
 
 namespace tarvik_test {
 

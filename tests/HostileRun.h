@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "ChildProcess.h"
-#include "TestSupport.h"
+#include "tests/ChildProcess.h"
+#include "tests/TestSupport.h"
 
 namespace tarvik_test {
 

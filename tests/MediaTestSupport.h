@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "OspMedia.h"
+#include "platform/OspMedia.h"
 
 namespace tarvik_test {
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "OspGraphics.h"
-#include "OspHost.h"
+#include "platform/OspGraphics.h"
+#include "platform/OspHost.h"
 
 namespace tarvik_test {
 

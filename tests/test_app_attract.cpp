@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "AudioPlay.h"
-#include "Form1.h"
-#include "DailyGame.h"
-#include "OspHost.h"
-#include "OspSystem.h"
-#include "ScoreDbManager.h"
-#include "StatsScreen.h"
-#include "TestSupport.h"
+#include "app/Form1.h"
+#include "app/records/DailyGame.h"
+#include "app/screens/StatsScreen.h"
+#include "platform/OspHost.h"
+#include "platform/OspSystem.h"
+#include "sound/AudioPlay.h"
+#include "store/ScoreDbManager.h"
+#include "tests/TestSupport.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "ChildProcess.h"
-#include "DbTestSupport.h"
-#include "ScoreDbManager.h"
-#include "TestSupport.h"
+#include "store/ScoreDbManager.h"
+#include "tests/ChildProcess.h"
+#include "tests/DbTestSupport.h"
+#include "tests/TestSupport.h"
 
 namespace {
 

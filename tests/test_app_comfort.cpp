@@ -18,16 +18,16 @@
 #include <string>
 #include <vector>
 
-#include "Form1.h"
-#include "HostRunner.h"
-#include "HostPicture.h"
-#include "OspHost.h"
-#include "ScoreDbManager.h"
-#include "SettingsDb.h"
-#include "Tarvik2Entry.h"
-#include "TestSupport.h"
-#include "TraceWriter.h"
-#include "test_app_events.h"
+#include "app/Form1.h"
+#include "app/Tarvik2Entry.h"
+#include "app/records/TraceWriter.h"
+#include "host/HostPicture.h"
+#include "host/HostRunner.h"
+#include "platform/OspHost.h"
+#include "store/ScoreDbManager.h"
+#include "store/SettingsDb.h"
+#include "tests/TestSupport.h"
+#include "tests/test_app_events.h"
 
 namespace {
 

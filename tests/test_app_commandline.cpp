@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
-#include "HostInputMap.h"
+#include "app/cli/CommandLine.h"
+#include "host/HostInputMap.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "ChildProcess.h"
-#include "DbTestSupport.h"
-#include "HostileRun.h"
+#include "tests/ChildProcess.h"
+#include "tests/DbTestSupport.h"
+#include "tests/HostileRun.h"
 
 namespace {
 

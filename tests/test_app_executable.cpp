@@ -30,18 +30,18 @@
 #include <utility>
 #include <vector>
 
-#include "Form1.h"
-#include "HostRunner.h"
-#include "HostScript.h"
-#include "HostPicture.h"
-#include "OspHost.h"
-#include "OspSystem.h"
-#include "Tarvik2Entry.h"
-#include "TarvikGame.h"
-#include "TestSupport.h"
-#include "TraceWriter.h"
-#include "XvfbDisplay.h"
-#include "test_app_events.h"
+#include "app/Form1.h"
+#include "app/Tarvik2Entry.h"
+#include "app/records/TraceWriter.h"
+#include "game/TarvikGame.h"
+#include "host/HostPicture.h"
+#include "host/HostRunner.h"
+#include "host/HostScript.h"
+#include "platform/OspHost.h"
+#include "platform/OspSystem.h"
+#include "tests/TestSupport.h"
+#include "tests/XvfbDisplay.h"
+#include "tests/test_app_events.h"
 
 extern char** environ;
 

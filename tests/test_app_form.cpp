@@ -8,14 +8,14 @@
 #include <filesystem>
 #include <memory>
 
-#include "AudioPlay.h"
-#include "Form1.h"
-#include "OspHost.h"
-#include "OspRuntime.h"
-#include "OspSystem.h"
-#include "Tarvik2.h"
-#include "TestSupport.h"
-#include "spritelib.h"
+#include "app/Form1.h"
+#include "app/Tarvik2.h"
+#include "platform/OspHost.h"
+#include "platform/OspRuntime.h"
+#include "platform/OspSystem.h"
+#include "sound/AudioPlay.h"
+#include "spritelib/spritelib.h"
+#include "tests/TestSupport.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 
 #include <memory>
 
-#include "Form1.h"
-#include "HostRunner.h"
-#include "Tarvik2Entry.h"
-#include "TarvikGame.h"
-#include "TestSupport.h"
+#include "app/Form1.h"
+#include "app/Tarvik2Entry.h"
+#include "game/TarvikGame.h"
+#include "host/HostRunner.h"
+#include "tests/TestSupport.h"
 
 namespace {
 

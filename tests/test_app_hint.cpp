@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "AimCue.h"
-#include "FirstHint.h"
-#include "GameFixture.h"
-#include "GameTally.h"
+#include "app/screens/AimCue.h"
+#include "app/screens/FirstHint.h"
+#include "core/GameTally.h"
+#include "tests/GameFixture.h"
 
 namespace {
 

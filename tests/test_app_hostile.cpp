@@ -24,8 +24,8 @@
 #include <thread>
 #include <vector>
 
-#include "HostileRun.h"
-#include "TraceWriter.h"
+#include "app/records/TraceWriter.h"
+#include "tests/HostileRun.h"
 
 namespace {
 

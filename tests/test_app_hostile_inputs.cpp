@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "HostileRun.h"
+#include "tests/HostileRun.h"
 
 namespace {
 

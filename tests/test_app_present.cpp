@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "Form1.h"
-#include "HostOverlay.h"
-#include "HostPicture.h"
-#include "HostRunner.h"
-#include "HostScript.h"
-#include "OspHost.h"
-#include "OspUi.h"
-#include "Tarvik2Entry.h"
-#include "TestSupport.h"
+#include "app/Form1.h"
+#include "app/Tarvik2Entry.h"
+#include "host/HostOverlay.h"
+#include "host/HostPicture.h"
+#include "host/HostRunner.h"
+#include "host/HostScript.h"
+#include "platform/OspHost.h"
+#include "platform/OspUi.h"
+#include "tests/TestSupport.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <sstream>
 #include <string>
 
-#include "CommandLine.h"
-#include "DbTestSupport.h"
-#include "OspHost.h"
-#include "RunFiles.h"
-#include "TestSupport.h"
+#include "app/cli/CommandLine.h"
+#include "app/cli/RunFiles.h"
+#include "platform/OspHost.h"
+#include "tests/DbTestSupport.h"
+#include "tests/TestSupport.h"
 
 namespace {
 

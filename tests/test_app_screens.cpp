@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "Form1.h"
-#include "HistoryDb.h"
-#include "Layout.h"
-#include "OspHost.h"
-#include "RewardCues.h"
-#include "ScoreDbManager.h"
-#include "ScreenDress.h"
-#include "StatsScreen.h"
-#include "TestSupport.h"
+#include "app/Form1.h"
+#include "app/screens/RewardCues.h"
+#include "app/screens/ScreenDress.h"
+#include "app/screens/StatsScreen.h"
+#include "game/Layout.h"
+#include "platform/OspHost.h"
+#include "store/HistoryDb.h"
+#include "store/ScoreDbManager.h"
+#include "tests/TestSupport.h"
 
 namespace {
 

@@ -28,14 +28,14 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <malloc.h>
 #endif
 
-#include "AudioPlay.h"
-#include "Form1.h"
-#include "HostRunner.h"
-#include "HostScript.h"
-#include "OspBase.h"
-#include "Tarvik2Entry.h"
-#include "TarvikGame.h"
-#include "TestSupport.h"
+#include "app/Form1.h"
+#include "app/Tarvik2Entry.h"
+#include "game/TarvikGame.h"
+#include "host/HostRunner.h"
+#include "host/HostScript.h"
+#include "platform/OspBase.h"
+#include "sound/AudioPlay.h"
+#include "tests/TestSupport.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "DbTestSupport.h"
-#include "HistoryDb.h"
-#include "Stats.h"
-#include "TestSupport.h"
+#include "app/records/Stats.h"
+#include "store/HistoryDb.h"
+#include "tests/DbTestSupport.h"
+#include "tests/TestSupport.h"
 
 namespace {
 

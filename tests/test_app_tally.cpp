@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "BallSteps.h"
-#include "GameEventsFanOut.h"
-#include "GameFixture.h"
-#include "GameTally.h"
-#include "GameView.h"
-#include "OspHost.h"
-#include "ShotSearch.h"
-#include "TraceWriter.h"
+#include "app/GameEventsFanOut.h"
+#include "app/records/TraceWriter.h"
+#include "bot/ShotSearch.h"
+#include "core/GameTally.h"
+#include "game/BallSteps.h"
+#include "game/GameView.h"
+#include "platform/OspHost.h"
+#include "tests/GameFixture.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 // digits, the sounds by role, and the game's events.
 #include <gtest/gtest.h>
 
-#include "AudioPlay.h"
-#include "OspHost.h"
-#include "OspSystem.h"
-#include "TraceWriter.h"
-#include "spritelib.h"
+#include "app/records/TraceWriter.h"
+#include "platform/OspHost.h"
+#include "platform/OspSystem.h"
+#include "sound/AudioPlay.h"
+#include "spritelib/spritelib.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <set>
 #include <sstream>
 
-#include "BoardDelivery.h"
-#include "BoardFiles.h"
-#include "BoardLink.h"
-#include "BoardProtocol.h"
-#include "TestSupport.h"
+#include "app/board/BoardDelivery.h"
+#include "app/board/BoardFiles.h"
+#include "app/board/BoardLink.h"
+#include "app/board/BoardProtocol.h"
+#include "tests/TestSupport.h"
 
 namespace {
 

@@ -19,18 +19,18 @@
 #include <thread>
 #include <vector>
 
-#include "BoardLink.h"
-#include "BoardPlay.h"
-#include "BoardScreen.h"
-#include "BoardService.h"
-#include "ChildProcess.h"
-#include "Form1.h"
-#include "GameFixture.h"
-#include "HistoryRecorder.h"
-#include "HostScript.h"
-#include "Tarvik2Entry.h"
-#include "HostPng.h"
-#include "TestSupport.h"
+#include "app/Form1.h"
+#include "app/Tarvik2Entry.h"
+#include "app/board/BoardLink.h"
+#include "app/board/BoardPlay.h"
+#include "app/board/BoardScreen.h"
+#include "app/board/BoardService.h"
+#include "app/records/HistoryRecorder.h"
+#include "host/HostPng.h"
+#include "host/HostScript.h"
+#include "tests/ChildProcess.h"
+#include "tests/GameFixture.h"
+#include "tests/TestSupport.h"
 
 namespace {
 

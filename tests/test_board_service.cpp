@@ -13,8 +13,8 @@
 #include <mutex>
 #include <thread>
 
-#include "BoardService.h"
-#include "TestSupport.h"
+#include "app/board/BoardService.h"
+#include "tests/TestSupport.h"
 
 namespace {
 

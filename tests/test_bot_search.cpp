@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "BallSteps.h"
-#include "BotPlayer.h"
-#include "GameFixture.h"
-#include "ShotSearch.h"
+#include "bot/BotPlayer.h"
+#include "bot/ShotSearch.h"
+#include "game/BallSteps.h"
+#include "tests/GameFixture.h"
 
 namespace {
 

@@ -14,14 +14,14 @@
 #include <random>
 #include <sstream>
 
-#include "GameEventsFanOut.h"
-#include "GameRun.h"
-#include "HostScript.h"
-#include "OspHost.h"
-#include "Replay.h"
-#include "TestSupport.h"
-#include "TraceWriter.h"
-#include "Verify.h"
+#include "app/GameEventsFanOut.h"
+#include "app/records/TraceWriter.h"
+#include "core/GameRun.h"
+#include "core/Replay.h"
+#include "core/Verify.h"
+#include "host/HostScript.h"
+#include "platform/OspHost.h"
+#include "tests/TestSupport.h"
 
 namespace {
 

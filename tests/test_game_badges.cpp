@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "GameFixture.h"
-#include "GameTestHelpers.h"
+#include "tests/GameFixture.h"
+#include "tests/GameTestHelpers.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "ClockText.h"
-#include "GameFixture.h"
-#include "GameTestHelpers.h"
-#include "OspHost.h"
-#include "ScoreDbManager.h"
+#include "game/ClockText.h"
+#include "platform/OspHost.h"
+#include "store/ScoreDbManager.h"
+#include "tests/GameFixture.h"
+#include "tests/GameTestHelpers.h"
 
 namespace {
 

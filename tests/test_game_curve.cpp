@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "GameFixture.h"
-#include "GameTestHelpers.h"
+#include "tests/GameFixture.h"
+#include "tests/GameTestHelpers.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "GameFixture.h"
-#include "GameTestHelpers.h"
-#include "OspHost.h"
-#include "OspMedia.h"
+#include "platform/OspHost.h"
+#include "platform/OspMedia.h"
+#include "tests/GameFixture.h"
+#include "tests/GameTestHelpers.h"
 
 namespace {
 bool g_countAllocations = false;

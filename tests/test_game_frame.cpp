@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "GameFixture.h"
-#include "Layout.h"
-#include "OspGraphics.h"
-#include "OspSystem.h"
-#include "ScoreDbManager.h"
+#include "game/Layout.h"
+#include "platform/OspGraphics.h"
+#include "platform/OspSystem.h"
+#include "store/ScoreDbManager.h"
+#include "tests/GameFixture.h"
 
 namespace {
 

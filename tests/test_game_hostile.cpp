@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "GameFixture.h"
-#include "test_game_hostile.h"
-#include "test_spritelib_support.h"
+#include "tests/GameFixture.h"
+#include "tests/test_game_hostile.h"
+#include "tests/test_spritelib_support.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "TarvikGame.h"
-#include "spritelib.h"
+#include "game/TarvikGame.h"
+#include "spritelib/spritelib.h"
 
 namespace hostile {
 

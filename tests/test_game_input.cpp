@@ -7,9 +7,9 @@
 #include <set>
 #include <utility>
 
-#include "GameFixture.h"
-#include "GameView.h"
-#include "OspHost.h"
+#include "game/GameView.h"
+#include "platform/OspHost.h"
+#include "tests/GameFixture.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // action only from a release inside the same button, all four edges inside.
 #include <gtest/gtest.h>
 
-#include "GameFixture.h"
-#include "ScoreDbManager.h"
+#include "store/ScoreDbManager.h"
+#include "tests/GameFixture.h"
 
 namespace {
 

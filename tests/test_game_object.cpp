@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "GameFixture.h"
-#include "OspHost.h"
-#include "ScoreDbManager.h"
-#include "TarvikGame.h"
-#include "TestSupport.h"
+#include "game/TarvikGame.h"
+#include "platform/OspHost.h"
+#include "store/ScoreDbManager.h"
+#include "tests/GameFixture.h"
+#include "tests/TestSupport.h"
 
 using Osp::Base::String;
 using Osp::Graphics::Bitmap;

@@ -6,9 +6,9 @@
 
 #include <cmath>
 
-#include "GameTestHelpers.h"
-#include "TarvikGame.h"
-#include "spritelib.h"
+#include "game/TarvikGame.h"
+#include "spritelib/spritelib.h"
+#include "tests/GameTestHelpers.h"
 
 namespace {
 

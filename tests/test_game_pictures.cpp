@@ -9,9 +9,9 @@
 #include <iostream>
 #include <vector>
 
-#include "GameFixture.h"
-#include "Layout.h"
-#include "ScoreDbManager.h"
+#include "game/Layout.h"
+#include "store/ScoreDbManager.h"
+#include "tests/GameFixture.h"
 
 namespace {
 

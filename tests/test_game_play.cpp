@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "GameFixture.h"
-#include "GameTestHelpers.h"
-#include "ScoreDbManager.h"
+#include "store/ScoreDbManager.h"
+#include "tests/GameFixture.h"
+#include "tests/GameTestHelpers.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // and the one touch the mouse and the fingers share.
 #include <gtest/gtest.h>
 
-#include "HostInput.h"
+#include "host/HostInput.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "HostInput.h"
-#include "HostOverlay.h"
-#include "HostPng.h"
-#include "HostRunner.h"
-#include "HostPicture.h"
+#include "host/HostInput.h"
+#include "host/HostOverlay.h"
+#include "host/HostPicture.h"
+#include "host/HostPng.h"
+#include "host/HostRunner.h"
 
 namespace {
 

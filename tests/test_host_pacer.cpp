@@ -6,12 +6,12 @@
 
 #include <set>
 
-#include "HostInputMap.h"
-#include "HostPacer.h"
-#include "HostRunner.h"
-#include "OspHost.h"
-#include "OspRuntime.h"
-#include "OspSystem.h"
+#include "host/HostInputMap.h"
+#include "host/HostPacer.h"
+#include "host/HostRunner.h"
+#include "platform/OspHost.h"
+#include "platform/OspRuntime.h"
+#include "platform/OspSystem.h"
 
 namespace {
 

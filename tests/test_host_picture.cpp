@@ -7,8 +7,8 @@
 #include <fstream>
 #include <vector>
 
-#include "HostPicture.h"
-#include "TestSupport.h"
+#include "host/HostPicture.h"
+#include "tests/TestSupport.h"
 
 namespace {
 

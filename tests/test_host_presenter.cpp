@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "HostPicture.h"
-#include "HostPresenter.h"
+#include "host/HostPicture.h"
+#include "host/HostPresenter.h"
 
 namespace {
 

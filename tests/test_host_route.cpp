@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "HostInputMap.h"
-#include "HostRunner.h"
-#include "OspHost.h"
-#include "TestSupport.h"
+#include "host/HostInputMap.h"
+#include "host/HostRunner.h"
+#include "platform/OspHost.h"
+#include "tests/TestSupport.h"
 
 namespace {
 

@@ -19,18 +19,18 @@
 #include <string>
 #include <vector>
 
-#include "HostRunner.h"
-#include "HostPicture.h"
-#include "HostXConnection.h"
-#include "OspApp.h"
-#include "OspHost.h"
-#include "OspRuntime.h"
-#include "OspSystem.h"
-#include "OspUi.h"
-#include "Tarvik2Entry.h"
-#include "TestSupport.h"
-#include "test_app_events.h"
-#include "XvfbDisplay.h"
+#include "app/Tarvik2Entry.h"
+#include "host/HostPicture.h"
+#include "host/HostRunner.h"
+#include "host/HostXConnection.h"
+#include "platform/OspApp.h"
+#include "platform/OspHost.h"
+#include "platform/OspRuntime.h"
+#include "platform/OspSystem.h"
+#include "platform/OspUi.h"
+#include "tests/TestSupport.h"
+#include "tests/XvfbDisplay.h"
+#include "tests/test_app_events.h"
 
 namespace {
 

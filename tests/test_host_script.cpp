@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "HostScript.h"
+#include "host/HostScript.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "DbTestSupport.h"
-#include "OspHost.h"
-#include "OspIo.h"
-#include "TestSupport.h"
+#include "platform/OspHost.h"
+#include "platform/OspIo.h"
+#include "tests/DbTestSupport.h"
+#include "tests/TestSupport.h"
 
 namespace {
 

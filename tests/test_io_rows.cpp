@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "DbTestSupport.h"
-#include "OspIo.h"
-#include "TestSupport.h"
+#include "platform/OspIo.h"
+#include "tests/DbTestSupport.h"
+#include "tests/TestSupport.h"
 
 namespace {
 

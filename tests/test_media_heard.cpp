@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "MediaTestSupport.h"
-#include "OspHost.h"
-#include "OspMedia.h"
-#include "OspSystem.h"
-#include "TestSupport.h"
+#include "platform/OspHost.h"
+#include "platform/OspMedia.h"
+#include "platform/OspSystem.h"
+#include "tests/MediaTestSupport.h"
+#include "tests/TestSupport.h"
 
 using Osp::Base::String;
 using Osp::Media::Player;

@@ -23,10 +23,10 @@
 #include <thread>
 #include <vector>
 
-#include "MediaTestSupport.h"
-#include "OspHost.h"
-#include "OspMedia.h"
-#include "TestSupport.h"
+#include "platform/OspHost.h"
+#include "platform/OspMedia.h"
+#include "tests/MediaTestSupport.h"
+#include "tests/TestSupport.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "MediaTestSupport.h"
-#include "OspMedia.h"
-#include "TestSupport.h"
+#include "platform/OspMedia.h"
+#include "tests/MediaTestSupport.h"
+#include "tests/TestSupport.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "OspBase.h"
+#include "platform/OspBase.h"
 
 using Osp::Base::E_OUT_OF_RANGE;
 using Osp::Base::E_SUCCESS;

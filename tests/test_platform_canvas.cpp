@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "OspGraphics.h"
+#include "platform/OspGraphics.h"
 
 using namespace Osp::Graphics;
 using Osp::Base::E_INVALID_ARG;

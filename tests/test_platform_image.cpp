@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "OspHost.h"
-#include "OspMedia.h"
-#include "TestSupport.h"
+#include "platform/OspHost.h"
+#include "platform/OspMedia.h"
+#include "tests/TestSupport.h"
 
 using namespace Osp::Graphics;
 using Osp::Base::String;

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "OspHost.h"
-#include "OspSystem.h"
-#include "TestSupport.h"
+#include "platform/OspHost.h"
+#include "platform/OspSystem.h"
+#include "tests/TestSupport.h"
 
 using Osp::Base::String;
 using Osp::Host::ResolvePath;

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "LibcRandom.h"
+#include "platform/LibcRandom.h"
 
 #ifdef __GLIBC__
 TEST(LibcRandom, DrawsWhatTheDesktopLibraryDraws) {

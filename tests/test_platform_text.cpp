@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "OspGraphics.h"
-#include "OspHost.h"
-#include "TestSupport.h"
+#include "platform/OspGraphics.h"
+#include "platform/OspHost.h"
+#include "tests/TestSupport.h"
 
 using namespace Osp::Graphics;
 using Osp::Base::E_INVALID_ARG;

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "OspHost.h"
-#include "OspRuntime.h"
-#include "OspSystem.h"
-#include "OspUi.h"
+#include "platform/OspHost.h"
+#include "platform/OspRuntime.h"
+#include "platform/OspSystem.h"
+#include "platform/OspUi.h"
 
 namespace {
 

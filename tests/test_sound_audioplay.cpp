@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "AudioPlay.h"
-#include "OspHost.h"
-#include "OspSystem.h"
-#include "TestSupport.h"
+#include "platform/OspHost.h"
+#include "platform/OspSystem.h"
+#include "sound/AudioPlay.h"
+#include "tests/TestSupport.h"
 
 namespace {
 

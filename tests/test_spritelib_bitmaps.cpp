@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "spritelib.h"
-#include "spritelib_internal.h"
-#include "test_spritelib_support.h"
+#include "spritelib/spritelib.h"
+#include "spritelib/spritelib_internal.h"
+#include "tests/test_spritelib_support.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <utility>
 
-#include "OspBase.h"
-#include "OspGraphics.h"
-#include "spritelib.h"
+#include "platform/OspBase.h"
+#include "platform/OspGraphics.h"
+#include "spritelib/spritelib.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "OspGraphics.h"
-#include "spritelib.h"
-#include "spritelib_internal.h"
-#include "test_spritelib_support.h"
+#include "platform/OspGraphics.h"
+#include "spritelib/spritelib.h"
+#include "spritelib/spritelib_internal.h"
+#include "tests/test_spritelib_support.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "test_spritelib_support.h"
+#include "tests/test_spritelib_support.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <tuple>
 #include <vector>
 
-#include "test_spritelib_hostile.h"
-#include "test_spritelib_support.h"
+#include "tests/test_spritelib_hostile.h"
+#include "tests/test_spritelib_support.h"
 
 namespace {
 

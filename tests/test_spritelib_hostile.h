@@ -24,7 +24,7 @@
 #include <sstream>
 #include <string>
 
-#include "spritelib.h"
+#include "spritelib/spritelib.h"
 
 namespace hostile {
 

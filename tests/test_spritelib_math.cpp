@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "spritelib.h"
+#include "spritelib/spritelib.h"
 
 namespace {
 

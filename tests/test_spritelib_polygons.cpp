@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "spritelib.h"
-#include "test_spritelib_support.h"
+#include "spritelib/spritelib.h"
+#include "tests/test_spritelib_support.h"
 
 namespace {
 

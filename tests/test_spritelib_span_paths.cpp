@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "span_fill.h"
-#include "test_spritelib_support.h"
+#include "spritelib/span_fill.h"
+#include "tests/test_spritelib_support.h"
 
 namespace {
 

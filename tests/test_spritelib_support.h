@@ -18,8 +18,8 @@
 
 #include <unistd.h>
 
-#include "span_fill.h"
-#include "spritelib.h"
+#include "spritelib/span_fill.h"
+#include "spritelib/spritelib.h"
 
 namespace spritelib_test {
 

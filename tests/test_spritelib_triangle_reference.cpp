@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "spritelib.h"
-#include "test_spritelib_support.h"
+#include "spritelib/spritelib.h"
+#include "tests/test_spritelib_support.h"
 
 namespace {
 

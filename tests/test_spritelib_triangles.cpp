@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <string>
 
-#include "spritelib.h"
-#include "test_spritelib_support.h"
+#include "spritelib/spritelib.h"
+#include "tests/test_spritelib_support.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "DbTestSupport.h"
-#include "OspHost.h"
-#include "ScoreDbManager.h"
-#include "StoreRetry.h"
-#include "TestSupport.h"
+#include "platform/OspHost.h"
+#include "store/ScoreDbManager.h"
+#include "store/StoreRetry.h"
+#include "tests/DbTestSupport.h"
+#include "tests/TestSupport.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <random>
 #include <thread>
 
-#include "DbTestSupport.h"
-#include "HistoryDb.h"
-#include "ScoreDbManager.h"
-#include "TestSupport.h"
+#include "store/HistoryDb.h"
+#include "store/ScoreDbManager.h"
+#include "tests/DbTestSupport.h"
+#include "tests/TestSupport.h"
 
 namespace {
 

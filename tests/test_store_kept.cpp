@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "DbTestSupport.h"
-#include "OspIo.h"
-#include "ScoreDbManager.h"
-#include "TestSupport.h"
+#include "platform/OspIo.h"
+#include "store/ScoreDbManager.h"
+#include "tests/DbTestSupport.h"
+#include "tests/TestSupport.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include <string>
 #include <thread>
 
-#include "ChildProcess.h"
-#include "DbTestSupport.h"
-#include "OspIo.h"
-#include "ScoreDbManager.h"
-#include "SettingsDb.h"
-#include "TestSupport.h"
+#include "platform/OspIo.h"
+#include "store/ScoreDbManager.h"
+#include "store/SettingsDb.h"
+#include "tests/ChildProcess.h"
+#include "tests/DbTestSupport.h"
+#include "tests/TestSupport.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "DbTestSupport.h"
-#include "HistoryDb.h"
-#include "ScoreDbManager.h"
-#include "StoreMerge.h"
-#include "TestSupport.h"
+#include "store/HistoryDb.h"
+#include "store/ScoreDbManager.h"
+#include "store/StoreMerge.h"
+#include "tests/DbTestSupport.h"
+#include "tests/TestSupport.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "ChildProcess.h"
-#include "DbTestSupport.h"
-#include "ScoreDbManager.h"
-#include "TestSupport.h"
+#include "store/ScoreDbManager.h"
+#include "tests/ChildProcess.h"
+#include "tests/DbTestSupport.h"
+#include "tests/TestSupport.h"
 
 namespace {
 

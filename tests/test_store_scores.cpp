@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "DbTestSupport.h"
-#include "ScoreDbManager.h"
-#include "ScoreSql.h"
-#include "TestSupport.h"
+#include "store/ScoreDbManager.h"
+#include "store/ScoreSql.h"
+#include "tests/DbTestSupport.h"
+#include "tests/TestSupport.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 
 #include <vector>
 
-#include "DbTestSupport.h"
-#include "OspIo.h"
-#include "ScoreDbManager.h"
-#include "SettingsDb.h"
-#include "StoreRetry.h"
-#include "TestSupport.h"
+#include "platform/OspIo.h"
+#include "store/ScoreDbManager.h"
+#include "store/SettingsDb.h"
+#include "store/StoreRetry.h"
+#include "tests/DbTestSupport.h"
+#include "tests/TestSupport.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Zlib
 // BoardDelivery.cpp: one game's delivery and the back-off between attempts.
-#include "BoardDelivery.h"
+#include "app/board/BoardDelivery.h"
 
 #include <algorithm>
 

@@ -9,8 +9,8 @@
 #include <chrono>
 #include <string>
 
-#include "BoardFiles.h"
-#include "BoardLink.h"
+#include "app/board/BoardFiles.h"
+#include "app/board/BoardLink.h"
 
 namespace Board {
 

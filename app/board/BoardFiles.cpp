@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Zlib
 // BoardFiles.cpp: the account and the queue on disk.
-#include "BoardFiles.h"
+#include "app/board/BoardFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: Zlib
 // BoardHeadless.cpp: the headless run's requests, one after the other.
-#include "BoardHeadless.h"
+#include "app/board/BoardHeadless.h"
 
 #include <cstdio>
 #include <memory>
 #include <optional>
 
-#include "BoardDelivery.h"
-#include "BoardFiles.h"
-#include "BoardLink.h"
-#include "BoardPlay.h"
-#include "HistoryRecorder.h"
-#include "OspLog.h"
+#include "app/board/BoardDelivery.h"
+#include "app/board/BoardFiles.h"
+#include "app/board/BoardLink.h"
+#include "app/board/BoardPlay.h"
+#include "app/records/HistoryRecorder.h"
+#include "platform/OspLog.h"
 
 namespace BoardHeadless {
 

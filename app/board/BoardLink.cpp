@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Zlib
 // BoardLink.cpp: the API's requests through cpp-httplib.
-#include "BoardLink.h"
+#include "app/board/BoardLink.h"
 
 #include <httplib.h>
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "BoardProtocol.h"
+#include "app/board/BoardProtocol.h"
 
 namespace Board {
 

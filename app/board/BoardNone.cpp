@@ -7,12 +7,12 @@
 
 #include <fstream>
 
-#include "BoardFiles.h"
-#include "BoardHeadless.h"
-#include "BoardPlay.h"
-#include "BoardScreen.h"
-#include "HistoryRecorder.h"
-#include "ReplayHistory.h"
+#include "app/board/BoardFiles.h"
+#include "app/board/BoardHeadless.h"
+#include "app/board/BoardPlay.h"
+#include "app/board/BoardScreen.h"
+#include "app/records/HistoryRecorder.h"
+#include "app/records/ReplayHistory.h"
 
 namespace {
 void GameKept(const HistoryGame& game, const std::vector<HistoryEvent>& events) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Zlib
 // BoardPlay.cpp: runs for fresh games, replays to the server, the words on
 // the screen.
-#include "BoardPlay.h"
+#include "app/board/BoardPlay.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,12 +14,12 @@
 #include <memory>
 #include <optional>
 
-#include "BoardService.h"
-#include "GameView.h"
-#include "HistoryRecorder.h"
-#include "OspLog.h"
-#include "Replay.h"
-#include "ReplayHistory.h"
+#include "app/board/BoardService.h"
+#include "app/records/HistoryRecorder.h"
+#include "app/records/ReplayHistory.h"
+#include "core/Replay.h"
+#include "game/GameView.h"
+#include "platform/OspLog.h"
 
 using Osp::Base::String;
 using Osp::Graphics::Canvas;

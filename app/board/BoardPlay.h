@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "BoardFiles.h"
-#include "BoardProtocol.h"
-#include "GameEvents.h"
-#include "HistoryDb.h"
-#include "OspGraphics.h"
-#include "TarvikGame.h"
+#include "app/board/BoardFiles.h"
+#include "app/board/BoardProtocol.h"
+#include "game/GameEvents.h"
+#include "game/TarvikGame.h"
+#include "platform/OspGraphics.h"
+#include "store/HistoryDb.h"
 
 namespace BoardPlay {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Zlib
 // BoardProtocol.cpp: the API's bodies, parsed with nlohmann-json, and the
 // player's words for its answers.
-#include "BoardProtocol.h"
+#include "app/board/BoardProtocol.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Zlib
 // BoardScreen.cpp: the board's two columns, the name keyboard, their clicks.
-#include "BoardScreen.h"
+#include "app/board/BoardScreen.h"
 
-#include "BoardPlay.h"
-#include "BoardProtocol.h"
-#include "GameView.h"
+#include "app/board/BoardPlay.h"
+#include "app/board/BoardProtocol.h"
+#include "game/GameView.h"
 
 using Osp::Base::String;
 using Osp::Graphics::Canvas;

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "OspGraphics.h"
-#include "OspUi.h"
-#include "TarvikGame.h"
+#include "game/TarvikGame.h"
+#include "platform/OspGraphics.h"
+#include "platform/OspUi.h"
 
 namespace BoardScreen {
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: Zlib
 // BoardService.cpp: the worker thread and its requests.
-#include "BoardService.h"
+#include "app/board/BoardService.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "OspLog.h"
+#include "platform/OspLog.h"
 
 namespace Board {
 

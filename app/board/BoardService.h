@@ -19,9 +19,9 @@
 #include <thread>
 #include <vector>
 
-#include "BoardDelivery.h"
-#include "BoardFiles.h"
-#include "BoardLink.h"
+#include "app/board/BoardDelivery.h"
+#include "app/board/BoardFiles.h"
+#include "app/board/BoardLink.h"
 
 namespace Board {
 

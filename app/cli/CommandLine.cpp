@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: Zlib
 // CommandLine.cpp: the option table, the parser and the help made from it.
-#include "CommandLine.h"
+#include "app/cli/CommandLine.h"
 
 #include <cstring>
 #include <iterator>
 
-#include "AudioPlay.h"
-#include "HostInputMap.h"
-#include "HostScript.h"
+#include "host/HostInputMap.h"
+#include "host/HostScript.h"
+#include "sound/AudioPlay.h"
 
 namespace {
 

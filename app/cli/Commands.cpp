@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Zlib
 // Commands.cpp: --stats, --export-replay, --verify (on the game's core) and
 // finding replays.
-#include "Commands.h"
+#include "app/cli/Commands.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,16 +9,16 @@
 #include <filesystem>
 #include <fstream>
 
-#include "HistoryRecorder.h"
-#include "HistoryDb.h"
-#include "HostOutputs.h"
-#include "OspHost.h"
-#include "OspIoFile.h"
-#include "OspLog.h"
-#include "ScoreDbManager.h"
-#include "ReplayHistory.h"
-#include "Stats.h"
-#include "Verify.h"
+#include "app/records/HistoryRecorder.h"
+#include "app/records/ReplayHistory.h"
+#include "app/records/Stats.h"
+#include "core/Verify.h"
+#include "host/HostOutputs.h"
+#include "platform/OspHost.h"
+#include "platform/OspIoFile.h"
+#include "platform/OspLog.h"
+#include "store/HistoryDb.h"
+#include "store/ScoreDbManager.h"
 
 namespace {
 

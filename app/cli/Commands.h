@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "Replay.h"
+#include "core/Replay.h"
 
 // --stats [--json]: the figures of the kept games.
 int PrintStats(bool json);

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: Zlib
 // RunFiles.cpp: the table of the run's files and the check of its outputs.
-#include "RunFiles.h"
+#include "app/cli/RunFiles.h"
 
 #include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
 
-#include "OspHost.h"
+#include "platform/OspHost.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
+#include "app/cli/CommandLine.h"
 
 struct RunFileOption {
     const char* option;                 // "--trace"

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: Zlib
 // DailyGame.cpp: the daily challenge's day and its start.
-#include "DailyGame.h"
+#include "app/records/DailyGame.h"
 
 #include <ctime>
 
-#include "DailySeed.h"
-#include "HistoryRecorder.h"
+#include "app/records/HistoryRecorder.h"
+#include "core/DailySeed.h"
 
 namespace DailyGame {
 

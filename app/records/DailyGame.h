@@ -13,8 +13,8 @@
 // (a run that crosses midnight UTC plays the day it began).
 #pragma once
 
-#include "GameEvents.h"
-#include "TarvikGame.h"
+#include "game/GameEvents.h"
+#include "game/TarvikGame.h"
 
 namespace DailyGame {
 

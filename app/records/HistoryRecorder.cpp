@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: Zlib
 // HistoryRecorder.cpp: watching the run and writing finished games.
-#include "HistoryRecorder.h"
+#include "app/records/HistoryRecorder.h"
 
 #include <cstdint>
 
-#include "OspLog.h"
-#include "Replay.h"
-#include "Stats.h"
+#include "app/records/Stats.h"
+#include "core/Replay.h"
+#include "platform/OspLog.h"
 
 #ifndef TARVIK_VERSION_NUMBER
 #define TARVIK_VERSION_NUMBER 0

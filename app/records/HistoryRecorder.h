@@ -18,10 +18,10 @@
 #include <ctime>
 #include <vector>
 
-#include "GameEventsFanOut.h"
-#include "GameTally.h"
-#include "HistoryDb.h"
-#include "HostRunner.h"
+#include "app/GameEventsFanOut.h"
+#include "core/GameTally.h"
+#include "host/HostRunner.h"
+#include "store/HistoryDb.h"
 
 class HistoryRecorder : public Osp::Host::IFrameObserver, public GameEvents {
 public:

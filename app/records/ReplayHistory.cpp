@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Zlib
 // ReplayHistory.cpp: a kept game of the history as a replay file.
-#include "ReplayHistory.h"
+#include "app/records/ReplayHistory.h"
 
-#include "DailySeed.h"
-#include "OspGraphics.h"
+#include "core/DailySeed.h"
+#include "platform/OspGraphics.h"
 
 using Osp::Host::InputEvent;
 using Osp::Host::InputKind;

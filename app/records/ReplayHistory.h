@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "HistoryDb.h"
-#include "Replay.h"
+#include "core/Replay.h"
+#include "store/HistoryDb.h"
 
 // A kept game and its events as a replay; false when an event is not one
 // the script format knows (a damaged row).

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: Zlib
 // Stats.cpp: the statistics of the kept games and their outputs.
-#include "Stats.h"
+#include "app/records/Stats.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "ScoreDbManager.h"
+#include "store/ScoreDbManager.h"
 
 namespace {
 

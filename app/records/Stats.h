@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "DailySeed.h"
-#include "GameTally.h"
-#include "HistoryDb.h"
+#include "core/DailySeed.h"
+#include "core/GameTally.h"
+#include "store/HistoryDb.h"
 
 // Sums are 64-bit: a damaged or absurd history (counts near the int limit in
 // many games) still adds up; the outputs clamp them (kShownLimit).

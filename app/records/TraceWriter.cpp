@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: Zlib
 // TraceWriter.cpp: one JSON line per frame.
-#include "OspHost.h"
-#include "TraceWriter.h"
+#include "app/records/TraceWriter.h"
+#include "platform/OspHost.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "AudioPlay.h"
-#include "GameEventsFanOut.h"
-#include "GameView.h"
-#include "OspLog.h"
-#include "OspMedia.h"
-#include "OspSystem.h"
+#include "app/GameEventsFanOut.h"
+#include "game/GameView.h"
+#include "platform/OspLog.h"
+#include "platform/OspMedia.h"
+#include "platform/OspSystem.h"
+#include "sound/AudioPlay.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "GameEvents.h"
-#include "HostRunner.h"
-#include "OspIoFile.h"
-#include "TarvikGame.h"
+#include "game/GameEvents.h"
+#include "game/TarvikGame.h"
+#include "host/HostRunner.h"
+#include "platform/OspIoFile.h"
 
 class TraceWriter : public Osp::Host::IFrameObserver, public GameEvents {
 public:

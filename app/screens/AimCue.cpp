@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: Zlib
 // AimCue.cpp: the no-launch cue. The words sit above the ball, or below it
 // when the ball is near the top, and are kept on the screen.
-#include "AimCue.h"
+#include "app/screens/AimCue.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "Aim.h"
-#include "GameView.h"
-#include "Layout.h"
+#include "game/Aim.h"
+#include "game/GameView.h"
+#include "game/Layout.h"
 
 using Osp::Graphics::Canvas;
 using Osp::Graphics::Color;

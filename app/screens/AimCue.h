@@ -6,8 +6,8 @@
 // ball, where the game itself draws no curve and the release does nothing.
 #pragma once
 
-#include "OspGraphics.h"
-#include "TarvikGame.h"
+#include "game/TarvikGame.h"
+#include "platform/OspGraphics.h"
 
 // Whether the game's current aim would launch nothing (read only).
 bool AimLaunchesNothing(const TarvikGame& game);

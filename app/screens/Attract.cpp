@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: Zlib
 // Attract.cpp: the idle count, the demo's start and end, and its marks.
-#include "Attract.h"
+#include "app/screens/Attract.h"
 
 #include <vector>
 
-#include "DailyGame.h"
-#include "GameView.h"
-#include "OspGraphics.h"
-#include "ScoreDbManager.h"
+#include "app/records/DailyGame.h"
+#include "game/GameView.h"
+#include "platform/OspGraphics.h"
+#include "store/ScoreDbManager.h"
 
 using Osp::Base::String;
 using Osp::Graphics::Canvas;

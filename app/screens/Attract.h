@@ -22,8 +22,8 @@
 
 #include <memory>
 
-#include "BotPlayer.h"
-#include "TarvikGame.h"
+#include "bot/BotPlayer.h"
+#include "game/TarvikGame.h"
 
 class Attract {
 public:

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Zlib
 // DailyLabel.cpp: the daily challenge's label.
-#include "DailyLabel.h"
+#include "app/screens/DailyLabel.h"
 
-#include "DailySeed.h"
-#include "GameView.h"
+#include "core/DailySeed.h"
+#include "game/GameView.h"
 
 using Osp::Base::String;
 using Osp::Graphics::Canvas;

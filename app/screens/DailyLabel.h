@@ -3,8 +3,8 @@
 // challenge is played (DailyGame.h says which game that is).
 #pragma once
 
-#include "OspGraphics.h"
-#include "TarvikGame.h"
+#include "game/TarvikGame.h"
+#include "platform/OspGraphics.h"
 
 namespace DailyLabel {
 

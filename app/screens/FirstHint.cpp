@@ -6,17 +6,17 @@
 // from this spot, found by flying lone balls with the game's own steps, so
 // that copying it works. The plate with the words sits at the foot of the
 // screen, below every start spot, where neither a curve nor the hoop goes.
-#include "FirstHint.h"
+#include "app/screens/FirstHint.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "Aim.h"
-#include "Attract.h"
-#include "GameView.h"
-#include "Layout.h"
-#include "SettingsDb.h"
+#include "app/screens/Attract.h"
+#include "game/Aim.h"
+#include "game/GameView.h"
+#include "game/Layout.h"
+#include "store/SettingsDb.h"
 
 using Osp::Graphics::Canvas;
 using Osp::Graphics::Color;

@@ -10,10 +10,10 @@
 
 #include <vector>
 
-#include "GameEvents.h"
-#include "OspGraphics.h"
-#include "TarvikGame.h"
-#include "ShotSearch.h"
+#include "bot/ShotSearch.h"
+#include "game/GameEvents.h"
+#include "game/TarvikGame.h"
+#include "platform/OspGraphics.h"
 
 class Attract;
 

@@ -3,13 +3,13 @@
 // rise from just above the hoop and fade; several at once stack upward. The
 // best-score cue sits under the time-up banner, clear of the labels and of
 // PLAY AGAIN.
-#include "RewardCues.h"
+#include "app/screens/RewardCues.h"
 
 #include <algorithm>
 
-#include "GameView.h"
-#include "Layout.h"
-#include "ScoreDbManager.h"
+#include "game/GameView.h"
+#include "game/Layout.h"
+#include "store/ScoreDbManager.h"
 
 using Osp::Graphics::Canvas;
 using Osp::Graphics::Color;

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "GameEvents.h"
-#include "OspGraphics.h"
-#include "TarvikGame.h"
+#include "game/GameEvents.h"
+#include "game/TarvikGame.h"
+#include "platform/OspGraphics.h"
 
 class RewardCues : public GameEvents {
 public:

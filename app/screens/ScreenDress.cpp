@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: Zlib
 // ScreenDress.cpp: the time-up screen without its waiting ball, and the OK
 // key as BACK on the settings screen.
-#include "ScreenDress.h"
+#include "app/screens/ScreenDress.h"
 
-#include "GameView.h"
-#include "Layout.h"
-#include "spritelib.h"
+#include "game/GameView.h"
+#include "game/Layout.h"
+#include "spritelib/spritelib.h"
 
 using Osp::Graphics::Rectangle;
 

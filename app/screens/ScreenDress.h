@@ -10,9 +10,9 @@
 // and which screen showed.
 #pragma once
 
-#include "OspGraphics.h"
-#include "OspUi.h"
-#include "TarvikGame.h"
+#include "game/TarvikGame.h"
+#include "platform/OspGraphics.h"
+#include "platform/OspUi.h"
 
 class ScreenDress {
 public:

@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: Zlib
 // StatsScreen.cpp: the statistics screen and the REPLAY mark, drawn on the
 // form's 400 x 240 canvas with the game's own font and court pictures.
-#include "StatsScreen.h"
+#include "app/screens/StatsScreen.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
-#include "BoardPlay.h"
-#include "DailyGame.h"
-#include "GameView.h"
-#include "HistoryDb.h"
-#include "HistoryRecorder.h"
-#include "Layout.h"
+#include "app/board/BoardPlay.h"
+#include "app/records/DailyGame.h"
+#include "app/records/HistoryRecorder.h"
+#include "game/GameView.h"
+#include "game/Layout.h"
+#include "store/HistoryDb.h"
 
 using Osp::Graphics::Canvas;
 using Osp::Graphics::Color;

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "HistoryDb.h"
-#include "OspGraphics.h"
-#include "OspUi.h"
-#include "Stats.h"
-#include "TarvikGame.h"
+#include "app/records/Stats.h"
+#include "game/TarvikGame.h"
+#include "platform/OspGraphics.h"
+#include "platform/OspUi.h"
+#include "store/HistoryDb.h"
 
 // One per form: whether it is open, the figures it shows and its picture,
 // drawn once when it opens.

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Zlib
 // StoreNotice.cpp: the busy store's notice over the frame.
-#include "StoreNotice.h"
+#include "app/screens/StoreNotice.h"
 
-#include "StoreRetry.h"
+#include "store/StoreRetry.h"
 
 namespace StoreNotice {
 

@@ -5,7 +5,7 @@
 // (the file busy, or refusing to be written).
 #pragma once
 
-#include "OspGraphics.h"
+#include "platform/OspGraphics.h"
 
 namespace StoreNotice {
 

@@ -7,7 +7,7 @@
 // written; 1, naming the file on stderr, when it cannot be.
 #include <cstdio>
 
-#include "spritelib.h"
+#include "../spritelib.h"
 
 int main(int argc, char** argv) {
     static unsigned char screen[240][400];                        // 8-bit pixels, pitch 400 bytes

@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "DbTestSupport.h"
-#include "GameFixture.h"
-#include "OspHost.h"
-#include "OspSystem.h"
-#include "ScoreDbManager.h"
-#include "StoreRetry.h"
+#include "platform/OspHost.h"
+#include "platform/OspSystem.h"
+#include "store/ScoreDbManager.h"
+#include "store/StoreRetry.h"
+#include "tests/DbTestSupport.h"
+#include "tests/GameFixture.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "OspHost.h"
-#include "ScoreDbManager.h"
-#include "SettingsDb.h"
+#include "platform/OspHost.h"
+#include "store/ScoreDbManager.h"
+#include "store/SettingsDb.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "OspHost.h"
-#include "ScoreDbManager.h"
-#include "StoreRetry.h"
+#include "platform/OspHost.h"
+#include "store/ScoreDbManager.h"
+#include "store/StoreRetry.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

@@ -4,9 +4,9 @@
 // writes them out under their file names.
 #pragma once
 
-#include "Image.h"
-#include "Shapes.h"
-#include "Text.h"
+#include "tools/art/Image.h"
+#include "tools/art/Shapes.h"
+#include "tools/art/Text.h"
 
 #include <cstdint>
 #include <functional>

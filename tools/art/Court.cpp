@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Zlib
 // Tarvik art generator: backboard, its support and the painted court lines.
-#include "Court.h"
+#include "tools/art/Court.h"
 
 #include <cmath>
 

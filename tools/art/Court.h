@@ -4,7 +4,7 @@
 // are drawn here once, at fixed pixels, for all four scenes.
 #pragma once
 
-#include "Art.h"
+#include "tools/art/Art.h"
 
 namespace art {
 

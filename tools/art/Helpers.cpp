@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Zlib
 // Tarvik art generator: noise, per-pixel shading and outlined lettering.
-#include "Art.h"
+#include "tools/art/Art.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 // so edges stay sharp instead of smearing across two pixels. Small sizes
 // drop what would only blur (the board's inner square, the net, the plate's
 // highlight) and give the ball and the rim a larger share.
-#include "Art.h"
+#include "tools/art/Art.h"
 
 #include <algorithm>
 #include <cmath>

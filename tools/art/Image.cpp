@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Zlib
 // Tarvik art generator: pixels, paints, compositing and PNG output.
-#include "Image.h"
+#include "tools/art/Image.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Zlib
 // Tarvik art generator: contact sheet and mock-ups of the three screens,
 // laid out at the positions the game draws each image.
-#include "Preview.h"
+#include "tools/art/Preview.h"
 
-#include "Shapes.h"
-#include "Text.h"
+#include "tools/art/Shapes.h"
+#include "tools/art/Text.h"
 
 #include <cmath>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // images together. Developer aid only; nothing here ships with the game.
 #pragma once
 
-#include "Image.h"
+#include "tools/art/Image.h"
 
 #include <string>
 #include <utility>

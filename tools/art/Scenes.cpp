@@ -4,7 +4,7 @@
 // mid-toned so the white numbers of the time-up screen and the white aim
 // curve stay readable, and puts the backboard, the floor line (y 202) and the
 // left wall (x 0) on the pixels the physics uses.
-#include "Court.h"
+#include "tools/art/Court.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Zlib
 // Tarvik art generator: distance functions and the sampling fill.
-#include "Shapes.h"
+#include "tools/art/Shapes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 // pixel of the shape's box, so edges come out anti-aliased whatever the shape.
 #pragma once
 
-#include "Image.h"
+#include "tools/art/Image.h"
 
 #include <functional>
 #include <vector>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Zlib
 // Tarvik art generator: the ball, the waiting ball, the hoop, the aim
 // marker, the check boxes, the gear button and the window icon.
-#include "Art.h"
+#include "tools/art/Art.h"
 
 #include <cmath>
 

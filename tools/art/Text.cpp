@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Zlib
 // Tarvik art generator: text masks through SDL2_ttf.
-#include "Text.h"
+#include "tools/art/Text.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>

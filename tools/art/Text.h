@@ -7,7 +7,7 @@
 // stays the same size and lines up.
 #pragma once
 
-#include "Image.h"
+#include "tools/art/Image.h"
 
 #include <string>
 #include <vector>

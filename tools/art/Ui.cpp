@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Zlib
 // Tarvik art generator: the score panels, badges, popups, buttons, the
 // time-up banner and its labels.
-#include "Art.h"
+#include "tools/art/Art.h"
 
 #include <cmath>
 

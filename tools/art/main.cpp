@@ -10,8 +10,8 @@
 // --preview also writes a contact sheet and screen mock-ups (not part of
 // the game) so the pieces can be checked together. The output is the same
 // on every run: all noise comes from fixed seeds.
-#include "Art.h"
-#include "Preview.h"
+#include "tools/art/Art.h"
+#include "tools/art/Preview.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
