@@ -3,14 +3,14 @@
 // panels of the play and time-up screens. The clock runs on the platform's
 // millisecond ticks, not on frames, from the first shot of a game; time
 // spent in the background is dropped.
-#include "ClockText.h"
+#include "game/ClockText.h"
 
 #include <cassert>
 #include <cstdio>
 
-#include "OspSystem.h"
-#include "ScoreDbManager.h"
-#include "TarvikGame.h"
+#include "game/TarvikGame.h"
+#include "platform/OspSystem.h"
+#include "store/ScoreDbManager.h"
 
 using Osp::Base::String;
 using Osp::Graphics::Color;
