@@ -42,6 +42,10 @@ constexpr int kObstaclePointCount = sizeof kObstaclePoints / sizeof kObstaclePoi
 inline void Off_Balance(Start& b) {
     if (b.x == kRimTipX && b.vx == 0.0f) b.x = std::nextafter(kRimTipX, 400.0f);
 }
+// The same balance reached in flight: a collision can leave a ball exactly
+// over the rim tip with no sideways speed (exact arithmetic on exact starts),
+// and it bounces there for ever as a ball started so would.
+inline bool On_Balance(float x, float vx) { return x == kRimTipX && vx == 0.0f; }
 
 // Draws scenarios from any source with Uniform(lo, hi) (a float in
 // lo .. hi) and Below(n) (an int in 0 .. n - 1).
@@ -191,6 +195,9 @@ inline std::string Run_Scenario(TarvikGame& game, const std::vector<Start>& ball
     for (long frame = 1; game.m_ballList.GetCount() > 0 && frame <= bound; ++frame)
         if (!Step(game, fault)) return "frame " + std::to_string(frame) + ": " + fault + " from" + Describe(balls);
     if (game.m_ballList.GetCount() == 0) return "";
+    bool balanced = true;
+    for (const Start& b : In_Play(game)) balanced = balanced && On_Balance(b.x, b.vx);
+    if (balanced) return "";
     return std::to_string(game.m_ballList.GetCount()) + " balls still in play after " + std::to_string(bound) +
            " frames, from" + Describe(balls) + "; now:" + Describe(In_Play(game));
 }
