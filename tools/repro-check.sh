@@ -57,7 +57,10 @@ if strings "$one/build/app/tarvik" | grep -F /usr/local > /dev/null; then
   exit 1
 fi
 debs=$(cd "$one/packages" && ls ./*.deb)
-[ "$(wc -w <<< "$debs")" -eq 3 ] || { echo "repro-check: FAILED, expected three packages: $debs" >&2; exit 1; }
+# Each package by name, so that one missing or one more is told.
+want="libspritelib-dev tarvik tarvik-dbgsym tarvik-server"
+got=$(for deb in $debs; do deb=${deb#./}; echo "${deb%%_*}"; done | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
+[ "$got" = "$want" ] || { echo "repro-check: FAILED, expected the packages $want, got: $got" >&2; exit 1; }
 for deb in $debs; do compare "${deb#./}" "$one/packages/$deb" "$two/packages/$deb"; done
 echo "repro-check: $commit built in $one and $two gives the same executable" \
      "($(sha256sum < "$one/build/app/tarvik" | cut -c1-16)) and the same packages:"
