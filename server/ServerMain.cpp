@@ -215,12 +215,19 @@ bool FileSecret(const std::string& path, std::string& secret, std::string& error
     return true;
 }
 
+// The installed game's resources, else res/ beside the executable (the build
+// tree links it to the source's there), so that no build folder's path is
+// compiled in and two builds in two folders give the same package.
 std::string DefaultRes() {
-    for (const char* dir : {TARVIK_SERVER_INSTALLED_RES, TARVIK_SERVER_SOURCE_RES}) {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string beside = n > 0 ? std::string(self, static_cast<std::size_t>(n)) : std::string();
+    beside = beside.substr(0, beside.rfind('/') + 1) + "res";
+    for (const std::string& dir : {std::string(TARVIK_SERVER_INSTALLED_RES), beside}) {
         struct stat st;
-        if (stat(dir, &st) == 0 && S_ISDIR(st.st_mode)) return dir;
+        if (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return dir;
     }
-    return TARVIK_SERVER_SOURCE_RES;
+    return beside;
 }
 
 std::string SelfPath(const char* argv0) {
