@@ -6,10 +6,12 @@
 // HostGamepad.h for gamepads) and what they read to the one input route
 // (HostInputMap.h), and shows the last frame through the presenter
 // (HostPresenter.h) with the overlay (HostOverlay.h) and the gamepad's
-// pointer drawn over a copy of it. On X it sleeps on the display's socket
-// (HostXConnection.h); fullscreen is HostFullscreen.h's.
-// A little over 400 lines: the loop, its waits and the window's own events
-// share the window's state, and read best as one piece.
+// pointer drawn over the rows they cover. On X it sleeps on the display's
+// socket (HostXConnection.h); fullscreen is HostFullscreen.h's.
+// One job in under 500 lines: the loop, its waits and the window's own
+// events (size, exposure, focus, text entry) share the window's state and
+// read best as one piece; what can stand apart already lives in the files
+// named above.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <poll.h>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Zlib
-// spritelib.h: the sprite and raster library. One header on purpose, a
-// little over 400 lines: a user includes the whole contract in one place.
+// spritelib.h: the sprite and raster library. One header on purpose, under
+// 500 lines: a user includes the whole contract in one place, and each call
+// sits beside its contract (the header is the library's documentation).
 //
 // Sprites (BOB), and software rasterisers, polygon math, offscreen bitmaps
 // and an error log that work on plain memory frame buffers. Relies on the
