@@ -8,11 +8,15 @@
 // page scales (tarvik-page.js), so SDL's window points are picture points.
 // A hidden page is the background, held there as the pause key holds it
 // until the player clicks or presses P; the browser starts the sound on the
-// first gesture. Headless runs take the headless host, as on the desktop.
+// first gesture. Headless runs take the headless host, as on the desktop;
+// with TARVIK_PRESENT_CHECK set (the page's ?presentcheck) they also put every
+// frame on the canvas the way the page's host does, and the page compares the
+// canvas with the whole frame after each one (web/test/exact.test.cjs).
 #include <SDL.h>
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "host/HostInput.h"
@@ -24,12 +28,15 @@
 #include "host/HostRunner.h"
 #include "platform/OspHost.h"
 #include "platform/OspLog.h"
+#include "platform/OspSystem.h"
 #include "platform/SdlHandles.h"
 
 // web/tarvik-lib.js: keeps the helpers SDL's audio needs in the build.
 extern "C" void tarvik_keep_sdl_helpers();
-// web/tarvik-lib.js: rows from..to-1 of an RGBA picture onto the page's canvas.
+// web/tarvik-lib.js: rows from..to-1 of a picture of 0xAARRGGBB words onto the
+// page's canvas; and, for the test, the canvas compared with a whole picture.
 extern "C" void tarvik_put_rows(const void* pixels, int width, int height, int from, int to);
+extern "C" void tarvik_check_canvas(const void* pixels, int width, int height);
 
 namespace Osp {
 namespace Host {
@@ -38,10 +45,30 @@ namespace {
 double RealMs() { return emscripten_get_now(); }
 long long Now() { return (long long)RealMs(); }
 
+// The canvas as the page shows it: only the rows that changed since the
+// picture put last go to it, each run of them with one putImageData (which
+// turns the words into the canvas's R, G, B, A bytes on the way); nothing at
+// all when the picture is the same.
+class CanvasRows {
+public:
+    // Puts `picture` (with its decoration, or none); gives the picture shown.
+    const std::uint32_t* Show(const std::uint32_t* picture, const ShownPicture::Decoration* decoration) {
+        const std::uint32_t* shown = m_shown.Take(picture, decoration, m_changed);
+        for (const RowSpan& rows : m_changed) tarvik_put_rows(shown, kPictureWidth, kPictureHeight, rows.from, rows.to);
+        return shown;
+    }
+    // The last picture put, without its decoration.
+    const std::uint32_t* Bare() const { return m_shown.Bare(); }
+
+private:
+    ShownPicture m_shown;
+    std::vector<RowSpan> m_changed;
+};
+
 class WebHost : public HostLoop, public IDisplay, public IRouteShell {
 public:
     explicit WebHost(const RunConfig& config)
-        : m_pacer(config.realMsPerTick, config.idleStepMs, config.script),
+        : m_realMsPerTick(config.realMsPerTick), m_pacer(config.realMsPerTick, config.idleStepMs, config.script),
           m_route(!config.script.empty(), m_overlay, *this, config.soundVolume),
           m_title(config.title) {
         m_frame.assign(std::size_t(kPictureWidth) * kPictureHeight, 0xFF000000u);
@@ -83,8 +110,21 @@ public:
     // state (the runner, main's locals) stays where it is on the stack.
     void Loop(Runner& runner) override {
         m_runner = &runner;
-        if (m_pacer.Replaying()) m_pacer.Start(RealMs());
+        if (m_pacer.Replaying()) {
+            m_pacer.Start(RealMs());
+        } else {
+            // The first frame as soon as the game is ready: the frame clock
+            // keeps its first timer's due time (the game sees the same
+            // clock), only the page does not wait for it in real time, since
+            // nothing but a black canvas would show meanwhile.
+            long long due = 0, now = 0;
+            Osp::System::SystemTime::GetTicks(now);
+            if (GetNextTimerDue(due) && due > now) m_pacer.Start(RealMs() - double(due - now) * m_realMsPerTick);
+        }
         Redraw();
+        // The first tick now, not at the next frame callback.
+        Tick();
+        if (m_ended) return;
         emscripten_set_main_loop_arg(&WebHost::TickOf, this, 0, 1);
     }
 
@@ -111,7 +151,6 @@ public:
     // the picture is the same.
     void Redraw() override {
         if (!m_window) return;
-        if (m_rgba.empty()) m_rgba.assign(m_frame.size(), 0);
         m_overlay.SetButtonsShown(!m_pacer.Replaying() && !m_route.InBackground() && ScreenButtonsWanted());
         const bool muted = GetSilentMode();
         // Nothing over the frame but the on-screen buttons (which show the
@@ -120,28 +159,19 @@ public:
         const bool over = m_route.InBackground() || m_overlay.Menu().IsOpen() || m_overlay.VolumeShown(Now());
         const bool plain = !over && (m_overlay.ButtonsShown() || !muted);
         const std::uint32_t* frame = LastFrame();
-        const std::uint32_t* picture = nullptr;
         if (plain) {
             const ShownPicture::Decoration buttons{
                 RowSpan{Overlay::ButtonsTop(), Overlay::ButtonsBottom()}, muted ? 2 : 1,
                 [this, muted](std::uint32_t* p) { m_overlay.DrawButtonsOver(p, muted); }};
-            picture = m_shown.Take(frame, m_overlay.ButtonsShown() ? &buttons : nullptr, m_changed);
+            m_canvas.Show(frame, m_overlay.ButtonsShown() ? &buttons : nullptr);
         } else {
             // Something goes over the frame or in its place: the frame is
             // kept apart from the picture shown.
             if (frame != m_frame.data()) std::copy(frame, frame + m_frame.size(), m_frame.begin());
             const std::uint32_t* shown = m_route.InBackground() ? m_paused.data() : m_frame.data();
-            picture = m_shown.Take(m_overlay.Compose(m_frame.data(), shown, muted, Now()), nullptr, m_changed);
+            m_canvas.Show(m_overlay.Compose(m_frame.data(), shown, muted, Now()), nullptr);
         }
         m_frameIsShown = plain;
-        for (const RowSpan& rows : m_changed) {
-            const std::size_t at = std::size_t(rows.from) * kPictureWidth;
-            // The canvas keeps its bytes in the page's order (R, G, B, A),
-            // not the picture's 0xAARRGGBB words.
-            SDL_ConvertPixels(kPictureWidth, rows.to - rows.from, SDL_PIXELFORMAT_ARGB8888, picture + at,
-                              kPictureWidth * 4, SDL_PIXELFORMAT_ABGR8888, m_rgba.data() + at, kPictureWidth * 4);
-            tarvik_put_rows(m_rgba.data(), kPictureWidth, kPictureHeight, rows.from, rows.to);
-        }
     }
 
     void BackgroundChanged(bool away, PauseCause cause) override {
@@ -157,7 +187,7 @@ private:
     // the canvas shows while that is the bare frame, else the frame kept apart.
     const std::uint32_t* LastFrame() const {
         if (m_incoming) return m_incoming;
-        return m_frameIsShown ? m_shown.Bare() : m_frame.data();
+        return m_frameIsShown ? m_canvas.Bare() : m_frame.data();
     }
 
     static void TickOf(void* self) { static_cast<WebHost*>(self)->Tick(); }
@@ -184,6 +214,7 @@ private:
 
     // A page cannot close itself: the loop stops and the page says so.
     void End() {
+        m_ended = true;
         emscripten_cancel_main_loop();
         EM_ASM({ if (Module.onGameEnded) Module.onGameEnded(); });
     }
@@ -209,6 +240,7 @@ private:
         runner.ServeFrame();
     }
 
+    double m_realMsPerTick;
     Pacer m_pacer;
     Overlay m_overlay;
     InputRoute m_route;
@@ -218,20 +250,46 @@ private:
     InputReader m_input;
     std::vector<std::uint32_t> m_frame;
     std::vector<std::uint32_t> m_paused;
-    // What the canvas shows, the same rows in the canvas's byte order, and
-    // the rows that changed in the last redraw.
-    ShownPicture m_shown;
-    std::vector<std::uint32_t> m_rgba;
-    std::vector<RowSpan> m_changed;
+    CanvasRows m_canvas;  // what the canvas shows
     const std::uint32_t* m_incoming = nullptr;  // the frame being presented, during Present
-    bool m_frameIsShown = false;  // m_shown is the last frame
+    bool m_frameIsShown = false;  // the canvas shows the last frame, bare
     bool m_volumeWasShown = false;
     bool m_firstShown = false;
+    bool m_ended = false;
 };
 
 }  // namespace
 
+// The headless run that also puts each frame on the canvas as the page's
+// host does, and has the page compare the canvas with that whole frame.
+class PresentCheckHost : public HostLoop, public IDisplay {
+public:
+    explicit PresentCheckHost(std::unique_ptr<HostLoop> headless) : m_headless(std::move(headless)) {}
+
+    bool Open() override {
+        if (!m_headless->Open()) return false;
+        SetDisplay(this);
+        return true;
+    }
+    void Loop(Runner& runner) override { m_headless->Loop(runner); }
+    void Close() override {
+        SetDisplay(nullptr);
+        m_headless->Close();
+    }
+    void Present(const std::uint32_t* pixels, int width, int height) override {
+        if (width != kPictureWidth || height != kPictureHeight) return;
+        m_canvas.Show(pixels, nullptr);
+        tarvik_check_canvas(pixels, width, height);
+    }
+
+private:
+    std::unique_ptr<HostLoop> m_headless;
+    CanvasRows m_canvas;
+};
+
 std::unique_ptr<HostLoop> MakeHost(const RunConfig& config) {
+    if (config.headless && std::getenv("TARVIK_PRESENT_CHECK"))
+        return std::make_unique<PresentCheckHost>(MakeHeadlessHost(config));
     if (config.headless) return MakeHeadlessHost(config);
     return std::make_unique<WebHost>(config);
 }

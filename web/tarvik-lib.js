@@ -6,19 +6,45 @@
 mergeInto(LibraryManager.library, {
   tarvik_keep_sdl_helpers__deps: ['$autoResumeAudioContext', '$dynCall'],
   tarvik_keep_sdl_helpers: function () {},
-  // Rows from..to-1 of the width x height RGBA picture at `pixels` onto the
-  // page's canvas, through one image kept for the canvas: only those rows
-  // are copied and put.
+  // Rows from..to-1 of the width x height picture of 0xAARRGGBB words at
+  // `pixels` onto the page's canvas, through one image kept for the canvas:
+  // only those rows are turned into its R, G, B, A bytes and put.
   tarvik_put_rows: function (pixels, width, height, from, to) {
     var canvas = Module['canvas'];
     if (!canvas) return;
     var p = Module.tarvikPicture;
     if (!p || p.canvas !== canvas) {
       var ctx = canvas.getContext('2d');
-      p = Module.tarvikPicture = { canvas: canvas, ctx: ctx, image: ctx.createImageData(width, height) };
+      var image = ctx.createImageData(width, height);
+      p = Module.tarvikPicture = { canvas: canvas, ctx: ctx, image: image, words: new Uint32Array(image.data.buffer) };
     }
-    var start = from * width * 4, end = to * width * 4;
-    p.image.data.set(HEAPU8.subarray(pixels + start, pixels + end), start);
+    var words = p.words, at = pixels >> 2;
+    for (var i = from * width, end = to * width; i < end; i++) {
+      var w = HEAPU32[at + i];
+      words[i] = (w & 0xff00ff00) | ((w >>> 16) & 0xff) | ((w & 0xff) << 16);
+    }
     p.ctx.putImageData(p.image, 0, 0, 0, from, width, to - from);
+  },
+  // The test's check after a frame put (TARVIK_PRESENT_CHECK): the canvas,
+  // read back, against the whole picture turned into bytes here on its own;
+  // Module.presentCheck counts the frames and the pixels that differ.
+  tarvik_check_canvas: function (pixels, width, height) {
+    var c = Module.presentCheck || (Module.presentCheck = { frames: 0, badFrames: 0, badPixels: 0, first: null });
+    c.frames++;
+    var shown = Module['canvas'].getContext('2d').getImageData(0, 0, width, height).data;
+    var at = pixels >> 2, bad = 0;
+    for (var i = 0; i < width * height; i++) {
+      var w = HEAPU32[at + i], j = 4 * i;
+      if (shown[j] !== ((w >>> 16) & 0xff) || shown[j + 1] !== ((w >>> 8) & 0xff) || shown[j + 2] !== (w & 0xff) ||
+          shown[j + 3] !== w >>> 24) {
+        if (!c.first) c.first = { frame: c.frames, x: i % width, y: Math.floor(i / width), want: w.toString(16),
+          shown: [shown[j], shown[j + 1], shown[j + 2], shown[j + 3]] };
+        bad++;
+      }
+    }
+    if (bad) {
+      c.badFrames++;
+      c.badPixels += bad;
+    }
   },
 });

@@ -119,6 +119,8 @@
     },
     preRun: [function () {
       ENV.TARVIK_FONT = '/font/tarvik.ttf';
+      // The test's check of the canvas after every frame of a headless run.
+      if (headless && params.has('presentcheck')) ENV.TARVIK_PRESENT_CHECK = '1';
       // With the board on, the first game plays a run of the board's; the
       // game waits for it only as long as the board takes to answer.
       if (window.tarvikBoard && window.tarvikBoard.takeRun) {

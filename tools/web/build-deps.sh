@@ -54,7 +54,7 @@ stamp+="emcc=$(emcc --version 2>/dev/null | head -1)"$'\n'
 stamp+="script=$(sha256sum < "$0" | cut -c1-16)"$'\n'
 key="$(printf '%s' "$stamp" | sha256sum | cut -c1-12)"
 prefix="$cache/deps-$key"
-if [ -f "$prefix/.done" ]; then echo "$prefix"; exit 0; fi
+if [ -f "$prefix/.done" ]; then touch "$prefix"; echo "$prefix"; exit 0; fi
 
 say "building the web libraries into $prefix (once per set of versions)"
 start=$(date +%s)
@@ -115,12 +115,14 @@ compile_lib "$work/o/img" libSDL2_image.a "${common[@]}" -I"$prefix/include/SDL2
   "$img"/IMG*.c
 cp "$img/SDL_image.h" "$prefix/include/SDL2/"
 
-# --- SDL2_mixer: WAV and MP3 through its bundled decoders -------------------
+# --- SDL2_mixer: WAV, FLAC and MP3 through its bundled decoders ------------
+# FLAC because the site carries the clips in it (tools/web/pack-res.sh): the
+# same samples as the WAV files, in two thirds of the bytes.
 mix="$(src_of 'SDL2_mixer-*')"
 compile_lib "$work/o/mix" libSDL2_mixer.a "${common[@]}" -I"$prefix/include/SDL2" -I"$mix/include" -I"$mix/src" \
-  -I"$mix/src/codecs" -DMUSIC_WAV -DMUSIC_MP3_DRMP3 -- \
+  -I"$mix/src/codecs" -DMUSIC_WAV -DMUSIC_MP3_DRMP3 -DMUSIC_FLAC_DRFLAC -- \
   "$mix"/src/*.c "$mix/src/codecs/load_aiff.c" "$mix/src/codecs/load_voc.c" "$mix/src/codecs/mp3utils.c" \
-  "$mix/src/codecs/music_wav.c" "$mix/src/codecs/music_drmp3.c"
+  "$mix/src/codecs/music_wav.c" "$mix/src/codecs/music_drmp3.c" "$mix/src/codecs/music_drflac.c"
 cp "$mix/include/SDL_mixer.h" "$prefix/include/SDL2/"
 
 # --- freetype: TrueType outlines and the smooth rasteriser, no compression --
@@ -177,7 +179,8 @@ printf '%s' "$stamp" > "$prefix/versions.txt"
 touch "$prefix/.done"
 cd "$cache"
 rm -rf "$work"
-# Older sets of versions are of no more use.
-find "$cache" -maxdepth 1 -name 'deps-*' ! -name "deps-$key" -exec rm -rf {} +
+# Sets no build has used for a week are of no more use (branches built side
+# by side may each want their own, so a newer one is not reason enough).
+find "$cache" -maxdepth 1 -name 'deps-*' ! -name "deps-$key" -mtime +7 -exec rm -rf {} +
 say "done in $(( $(date +%s) - start )) s"
 echo "$prefix"

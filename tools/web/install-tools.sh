@@ -10,6 +10,7 @@ packages=(
   tcl                   # SQLite's own tools make its one-file source
   fonttools             # cuts the text face down to the game's glyphs
   optipng               # the PNGs in fewer bytes, the same pixels
+  flac                  # the clips in fewer bytes, the same samples
   brotli gzip           # the site's files precompressed, X.br and X.gz beside X
   fonts-dejavu-core fontconfig  # the face, and fc-match to find it
   dpkg-dev xz-utils     # apt-get source unpacks Debian's source packages

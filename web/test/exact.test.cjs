@@ -179,6 +179,37 @@ for (const frames of [30, 47, 83]) cases.push([`the canvas shows the native pict
   }
 }]);
 
+// The canvas the page builds of changed rows, after every frame of each of
+// the docs' scripts: the headless run in the page also puts each frame on the
+// canvas as the page's host does (only the rows that changed), and the page
+// reads the canvas back and compares it with the whole frame. Each runs to
+// the last frame the docs show of it, or 60, with the reward cues a player's
+// page draws; every traced frame must have been checked (and the first
+// picture, shown before frame 1, is checked too).
+const docsScripts = fs.readdirSync(path.join(top, 'docs', 'screens')).filter((f) => f.endsWith('.txt')).sort();
+const docsFrames = { 'popups.txt': 2800 };
+for (const script of docsScripts) {
+  const args = `--seed 20 --cues --frames ${docsFrames[script] || 60}`;
+  if (!fs.existsSync(path.join(scratch, script))) fs.copyFileSync(path.join(top, 'docs', 'screens', script), path.join(scratch, script));
+  cases.push([`after every frame of docs/screens/${script} ${args} the canvas of changed rows is the whole frame`, async () => {
+    const server = await h.serve({ '/': site, '/scripts/': scratch });
+    const { browser } = await h.launch();
+    try {
+      const page = await browser.newPage();
+      const web = await webTrace(server, page, `script=scripts/${script}&headless=${encodeURIComponent(args)}&presentcheck`);
+      const check = await page.evaluate(() => window.Module.presentCheck);
+      if (!check || check.frames < web.lines.length || web.lines.length < 10)
+        throw new Error(`${check ? check.frames : 0} frames checked, ${web.lines.length} traced`);
+      if (check.badFrames)
+        throw new Error(`${check.badFrames} of ${check.frames} frames differ (${check.badPixels} pixels); first ${JSON.stringify(check.first)}`);
+      console.log(`     ${check.frames} frames, each the whole frame on the canvas`);
+    } finally {
+      await browser.close();
+      server.close();
+    }
+  }]);
+}
+
 h.run(cases).then(() => {
   console.log(`exactness: ${totalFrames} frames compared, all equal`);
   fs.rmSync(scratch, { recursive: true, force: true });

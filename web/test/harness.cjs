@@ -176,7 +176,9 @@ async function drag(page, from, to, { touch = false } = {}) {
 
 // A tiny test runner: each case prints ok / FAIL, the process exits non-zero
 // on any failure.
+// TARVIK_TEST_ONLY=TEXT runs only the cases whose names contain TEXT.
 async function run(cases) {
+  if (process.env.TARVIK_TEST_ONLY) cases = cases.filter(([name]) => name.includes(process.env.TARVIK_TEST_ONLY));
   let failed = 0;
   for (const [name, fn] of cases) {
     const t0 = Date.now();
