@@ -22,7 +22,8 @@ set(TARVIK_WEB_RES "${CMAKE_BINARY_DIR}/res-web")
 add_custom_command(OUTPUT "${TARVIK_WEB_RES}/.packed"
   COMMAND bash "${CMAKE_SOURCE_DIR}/tools/web/pack-res.sh" "${TARVIK_SOURCE_RES_DIR}" "${TARVIK_WEB_RES}"
   COMMAND ${CMAKE_COMMAND} -E touch "${TARVIK_WEB_RES}/.packed"
-  DEPENDS ${TARVIK_RES_FILES} "${CMAKE_SOURCE_DIR}/tools/web/pack-res.sh" VERBATIM)
+  DEPENDS ${TARVIK_RES_FILES} "${CMAKE_SOURCE_DIR}/tools/web/pack-res.sh" "${CMAKE_SOURCE_DIR}/tools/web/zopfli-png.sh"
+  VERBATIM)
 add_custom_target(tarvik_web_res DEPENDS "${TARVIK_WEB_RES}/.packed")
 add_dependencies(tarvik tarvik_web_res)
 set_property(TARGET tarvik APPEND PROPERTY LINK_DEPENDS ${TARVIK_RES_FILES} "${TARVIK_WEB_FONT}" "${TARVIK_WEB_RES}/.packed")
@@ -60,6 +61,9 @@ add_custom_target(tarvik_site ALL
   COMMAND ${CMAKE_COMMAND} -E rm -rf "${TARVIK_SITE_DIR}/icons"
   COMMAND ${CMAKE_COMMAND} -E make_directory "${TARVIK_SITE_DIR}/icons"
   ${site_commands}
+  # The icons a browser fetches with the page, in fewer bytes (the same pixels).
+  COMMAND bash "${CMAKE_SOURCE_DIR}/tools/web/zopfli-png.sh" "${TARVIK_SITE_DIR}/icons/16.png"
+          "${TARVIK_SITE_DIR}/icons/128.png" "${TARVIK_SITE_DIR}/icons/256.png"
   # The desktop build links res/ beside the executable; the site has it in tarvik.data.
   COMMAND ${CMAKE_COMMAND} -E rm -f "${TARVIK_SITE_DIR}/res"
   COMMAND ${CMAKE_COMMAND} -DSITE=${TARVIK_SITE_DIR} -DSOURCE=${CMAKE_SOURCE_DIR}/web/sw.js

@@ -9,7 +9,7 @@ packages=(
   emscripten            # the compiler (offline: its ports are not used)
   tcl                   # SQLite's own tools make its one-file source
   fonttools             # cuts the text face down to the game's glyphs
-  optipng               # the PNGs in fewer bytes, the same pixels
+  optipng zopfli        # the PNGs in fewer bytes, the same pixels
   flac                  # the clips in fewer bytes, the same samples
   brotli gzip           # the site's files precompressed, X.br and X.gz beside X
   fonts-dejavu-core fontconfig  # the face, and fc-match to find it
