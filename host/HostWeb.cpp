@@ -16,6 +16,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -125,6 +126,7 @@ public:
         // The first tick now, not at the next frame callback.
         Tick();
         if (m_ended) return;
+        m_loopSet = true;
         emscripten_set_main_loop_arg(&WebHost::TickOf, this, 0, 1);
     }
 
@@ -192,15 +194,23 @@ private:
 
     static void TickOf(void* self) { static_cast<WebHost*>(self)->Tick(); }
 
-    // One call of the page's frame callback (about 16.7 ms at 60 Hz, less
-    // than the game's 34 ms period): what came first goes first, then the
-    // frame, if one is due.
+    // One call of the page's loop: what came first goes first, then the
+    // frame, if one is due; then the next call is timed for the next frame's
+    // deadline. The browser's frame callback would come at 60 Hz, twice a
+    // game frame, each time with a page update of its own; a timer wakes the
+    // page once a frame, and the canvas put shows at the screen's next
+    // refresh all the same. Input waits for the call before its frame, where
+    // the game would have read it anyway.
     void Tick() {
+        const double tickStart = RealMs();
         Runner& runner = *m_runner;
         SDL_Event event;
         while (!runner.QuitRequested() && SDL_PollEvent(&event)) Handle(runner, event);
+        // A frame within a millisecond of its deadline runs now: the
+        // browser's timers count whole milliseconds, rounded down, and waking
+        // again for the rest would cost a second call.
         double wait = 0;
-        if (!runner.QuitRequested() && m_pacer.UntilDue(RealMs(), wait) && wait <= 0) {
+        if (!runner.QuitRequested() && m_pacer.UntilDue(RealMs(), wait) && wait <= kEarlyMs) {
             const double start = RealMs();
             m_pacer.RunDue(runner, start);
             // What a frame costs, for the page's benchmark (make bench-web).
@@ -209,8 +219,19 @@ private:
         const bool volumeShown = m_overlay.VolumeShown(Now());
         if (volumeShown != m_volumeWasShown) Redraw();
         m_volumeWasShown = volumeShown;
-        if (runner.QuitRequested() || runner.PastLastFrame()) End();
+        if (runner.QuitRequested() || runner.PastLastFrame()) {
+            End();
+            return;
+        }
+        // Nothing due until an event comes (the background, a held replay):
+        // a look at the queue at the browser's usual pace.
+        double next = kIdlePollMs;
+        if (m_pacer.UntilDue(RealMs(), wait)) next = std::min(std::max(wait, 0.0), kIdlePollMs * 4);
+        // The delay counts from the start of this call.
+        if (m_loopSet) emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, int(std::ceil(RealMs() - tickStart + next)));
     }
+    static constexpr double kIdlePollMs = 16.0;
+    static constexpr double kEarlyMs = 1.0;
 
     // A page cannot close itself: the loop stops and the page says so.
     void End() {
@@ -256,6 +277,7 @@ private:
     bool m_volumeWasShown = false;
     bool m_firstShown = false;
     bool m_ended = false;
+    bool m_loopSet = false;  // the page's loop runs (its timing may be set)
 };
 
 }  // namespace
