@@ -348,5 +348,14 @@ void Api::Install(httplib::Server& s) {
         }
         return httplib::Server::HandlerResponse::Handled;
     }));
+    // The library bounds a body by its Content-Length alone: one sent in
+    // chunks would be read whole, however large, before any route saw it.
+    // No client of the board needs chunks, so such a body is refused unread.
+    s.set_pre_routing_handler([this](Req q, Res r) {
+        if (!q.has_header("Transfer-Encoding")) return httplib::Server::HandlerResponse::Unhandled;
+        Refuse(r, 411, "too-large", "send the body with its Content-Length (at most 256 KiB), not in chunks");
+        r.set_header("Connection", "close");
+        return httplib::Server::HandlerResponse::Handled;
+    });
     s.set_logger([this](Req q, const httplib::Response& r) { m_metrics.Request(RouteOf(q), r.status); });
 }

@@ -5,10 +5,12 @@
 stopped after; every load is bounded in count and time."""
 import concurrent.futures
 import datetime
+import http.client
 import itertools
 import os
 import secrets
 import shutil
+import socket
 import subprocess
 import tempfile
 import threading
@@ -257,6 +259,18 @@ class Submissions(BoardCase):
         for size in [256 * 1024 + 1, 10 * 1024 * 1024]:
             with self.subTest(size=size):
                 self.refused(submit(self.port, secret, run["run"], "#" * size), 413, "too-large")
+        # A body in chunks has no length to check first: it is refused before
+        # its end comes, never read whole, on every route that takes one.
+        for path in ["/api/v1/players", "/api/v1/runs/%d/replay" % run["run"]]:
+            with self.subTest(chunked=path):
+                with socket.create_connection(("127.0.0.1", self.port), timeout=10) as c:
+                    c.sendall(("POST %s HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer %s\r\n"
+                               "Transfer-Encoding: chunked\r\n\r\n10000\r\n" % (path, secret)).encode()
+                              + b"#" * 0x10000 + b"\r\n")
+                    reply = http.client.HTTPResponse(c)
+                    reply.begin()
+                    body = reply.read(reply.length).decode()
+                self.refused(b.Reply(reply.status, {}, body), 411, "too-large")
         # The server is still there and the run still open.
         self.assertEqual(submit(self.port, secret, run["run"], b.make_replay(run["seed"])).status, 200)
 
