@@ -52,6 +52,10 @@ StoreStatus Transact(Db& db, bool write, const std::function<Outcome(DbSession&)
         if (o.status == StoreStatus::Ok && write) {
             const DbResult c = session->Run("commit");
             if (c.Ok()) return StoreStatus::Ok;
+            // A commit can fail and leave its transaction open (SQLite does
+            // on a busy or full file): the connection would go on inside it,
+            // seeing the refused writes and holding the write lock for good.
+            session->Run("rollback");
             o = FromDb(c);
         } else if (write) {
             session->Run("rollback");
