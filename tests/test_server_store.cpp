@@ -90,4 +90,22 @@ TEST(ServerStore, ARefusedCommitLeavesTheDatabaseWritable) {
     EXPECT_EQ(found.name, "Ann");
 }
 
+TEST(ServerStore, ADailyRunWhoseCommitLostItsAnswerIsFoundAgainStillRanked) {
+    Board b;
+    Player ann;
+    ASSERT_EQ(b.store->CreatePlayer("Ann", "hash-ann", 1, ann), StoreStatus::Ok);
+    b.db->next = CommitFault::AnswerLost;
+    ::Run run;
+    ASSERT_EQ(b.store->CreateRun(ann.id, "daily", 77, "2027-01-02", 5000, run), StoreStatus::Ok);
+    EXPECT_TRUE(run.ranked) << "the player's first daily run of the day is the ranked one";
+    ::Run kept;
+    ASSERT_EQ(b.store->FindRun(run.id, kept), StoreStatus::Ok);
+    EXPECT_TRUE(kept.ranked);
+    EXPECT_EQ(kept.seed, 77u);
+    // Only one run was issued: the next one is the second.
+    ::Run next;
+    ASSERT_EQ(b.store->CreateRun(ann.id, "open", 78, "2027-01-02", 6000, next), StoreStatus::Ok);
+    EXPECT_EQ(next.id, run.id + 1);
+}
+
 }  // namespace
