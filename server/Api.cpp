@@ -4,6 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
+#include <regex>
+#include <utility>
+#include <vector>
+
 #include "server/Crypto.h"
 #include "server/Site.h"
 #include "server/TimeText.h"
@@ -290,6 +295,12 @@ void Api::OpenBoard(const httplib::Request& req, httplib::Response& res) {
     SendBoard(Store::OpenWeekKey(IsoWeek(DayOf(NowMs()))), req, res);
 }
 
+void Api::Health(const httplib::Request&, httplib::Response& res) { Answer(res, 200, {{"ok", true}}); }
+
+void Api::MetricsText(const httplib::Request&, httplib::Response& res) {
+    res.set_content(m_metrics.Text(), "text/plain; version=0.0.4");
+}
+
 void Api::GetReplay(const httplib::Request& req, httplib::Response& res) {
     if (!Admit(req, res)) return;
     long long id = 0;
@@ -324,24 +335,58 @@ std::string RouteOf(const httplib::Request& req) {
 void Api::Install(httplib::Server& s) {
     using Req = const httplib::Request&;
     using Res = httplib::Response&;
-    s.Post("/api/v1/players", [this](Req q, Res r) { CreatePlayer(q, r); });
-    s.Patch("/api/v1/players/me", [this](Req q, Res r) { RenamePlayer(q, r); });
-    s.Post("/api/v1/runs", [this](Req q, Res r) { CreateRun(q, r); });
-    s.Post(R"(/api/v1/runs/([^/]+)/replay)", [this](Req q, Res r) { SubmitReplay(q, r); });
-    s.Get(R"(/api/v1/boards/daily/([^/]+))", [this](Req q, Res r) { DailyBoard(q, r); });
-    s.Get("/api/v1/boards/open", [this](Req q, Res r) { OpenBoard(q, r); });
-    s.Get(R"(/api/v1/replays/([^/]+))", [this](Req q, Res r) { GetReplay(q, r); });
-    s.Get("/healthz", [](Req, Res r) { Answer(r, 200, {{"ok", true}}); });
-    s.Get("/metrics", [this](Req, Res r) { r.set_content(m_metrics.Text(), "text/plain; version=0.0.4"); });
+    using Handler = void (Api::*)(Req, Res);
+    struct Route {
+        const char* method;
+        const char* path;
+        Handler handler;
+    };
+    const Route routes[] = {
+        {"POST", "/api/v1/players", &Api::CreatePlayer},
+        {"PATCH", "/api/v1/players/me", &Api::RenamePlayer},
+        {"POST", "/api/v1/runs", &Api::CreateRun},
+        {"POST", R"(/api/v1/runs/([^/]+)/replay)", &Api::SubmitReplay},
+        {"GET", R"(/api/v1/boards/daily/([^/]+))", &Api::DailyBoard},
+        {"GET", "/api/v1/boards/open", &Api::OpenBoard},
+        {"GET", R"(/api/v1/replays/([^/]+))", &Api::GetReplay},
+        {"GET", "/healthz", &Api::Health},
+        {"GET", "/metrics", &Api::MetricsText},
+    };
+    // Each route's path with the methods it takes: the library answers a
+    // known path asked with another method as if the path were unknown.
+    auto methods = std::make_shared<std::vector<std::pair<std::regex, std::string>>>();
+    for (const Route& route : routes) {
+        const Handler handler = route.handler;
+        const auto call = [this, handler](Req q, Res r) { (this->*handler)(q, r); };
+        const std::string method = route.method;
+        if (method == "POST")
+            s.Post(route.path, call);
+        else if (method == "PATCH")
+            s.Patch(route.path, call);
+        else
+            s.Get(route.path, call);
+        methods->emplace_back(std::regex(route.path), method == "GET" ? "GET, HEAD" : method);
+    }
     const std::string site = m_settings.siteFolder;
     if (!site.empty()) s.Get(R"(/(?!api/).*)", [site](Req q, Res r) { ServeSiteFile(site, q, r); });
     // Refusals made by the library itself (no route, a body too large, a
     // header too long) get the same shape as the API's own.
-    s.set_error_handler(httplib::Server::HandlerWithResponse([this](Req q, Res r) {
+    s.set_error_handler(httplib::Server::HandlerWithResponse([this, methods](Req q, Res r) {
         if (!r.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
         switch (r.status) {
             case 413: Refuse(r, 413, "too-large", "a request body is at most 256 KiB"); break;
-            case 404: Refuse(r, 404, "not-found", "no such resource: " + q.path); break;
+            case 404: {
+                std::string allow;
+                for (const auto& m : *methods)
+                    if (std::regex_match(q.path, m.first)) allow += (allow.empty() ? "" : ", ") + m.second;
+                if (allow.empty()) {
+                    Refuse(r, 404, "not-found", "no such resource: " + q.path);
+                } else {
+                    Refuse(r, 405, "method", q.path + " takes " + allow + ", not " + q.method);
+                    r.set_header("Allow", allow);
+                }
+                break;
+            }
             case 405: Refuse(r, 405, "method", "this resource takes another method"); break;
             case 414: Refuse(r, 414, "too-large", "the request line is too long"); break;
             default: Refuse(r, r.status, "format", "the request could not be read"); break;

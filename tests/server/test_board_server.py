@@ -158,6 +158,18 @@ class Players(BoardCase):
         self.assertEqual(r.status, 201, r)
         self.assertNotIn("access-control-allow-origin", r.headers)
 
+    def test_a_path_asked_with_another_method(self):
+        cases = [("GET", "/api/v1/players", "POST"), ("PUT", "/api/v1/players/me", "PATCH"),
+                 ("DELETE", "/api/v1/runs", "POST"), ("GET", "/api/v1/runs/1/replay", "POST"),
+                 ("POST", "/api/v1/boards/open", "GET, HEAD"), ("PATCH", "/api/v1/boards/daily/2027-01-02", "GET, HEAD"),
+                 ("POST", "/api/v1/replays/1", "GET, HEAD"), ("POST", "/healthz", "GET, HEAD")]
+        for method, path, allow in cases:
+            with self.subTest(method=method, path=path):
+                r = b.call(self.port, method, path, "{}" if method != "GET" else None)
+                self.refused(r, 405, "method")
+                self.assertEqual(r.headers.get("allow"), allow)
+        self.refused(b.call(self.port, "POST", "/api/v1/nothing", "{}"), 404, "not-found")
+
     def test_health_and_metrics(self):
         r = b.call(self.port, "GET", "/healthz")
         self.assertEqual((r.status, r.json()), (200, {"ok": True}))
