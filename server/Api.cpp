@@ -47,6 +47,41 @@ bool HeaderSeed(const std::string& text, unsigned& seed) {
     return true;
 }
 
+// The line (from 1) of the first byte that keeps text from being UTF-8
+// without zero bytes, or 0 when there is none. A replay is text, served as
+// UTF-8, and a database's text column takes neither.
+int FirstBadLine(const std::string& text, std::string& why) {
+    int line = 1;
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == 0) {
+            why = "holds a zero byte";
+            return line;
+        }
+        if (c == '\n') ++line;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        // The length of the sequence, and the least code point of that length.
+        const int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+        unsigned long cp = extra == 3 ? c & 0x07u : extra == 2 ? c & 0x0Fu : c & 0x1Fu;
+        bool ok = extra > 0 && c <= 0xF4 && i + static_cast<std::size_t>(extra) < text.size();
+        for (int k = 1; ok && k <= extra; ++k) {
+            const unsigned char n = static_cast<unsigned char>(text[i + k]);
+            ok = (n & 0xC0) == 0x80;
+            cp = (cp << 6) | (n & 0x3Fu);
+        }
+        const unsigned long least = extra == 3 ? 0x10000 : extra == 2 ? 0x800 : 0x80;
+        if (!ok || cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            why = "holds a byte that is not UTF-8";
+            return line;
+        }
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return 0;
+}
+
 bool ParseId(const std::string& text, long long& id) {
     if (text.empty() || text.size() > 18) return false;
     for (char c : text)
@@ -218,6 +253,10 @@ void Api::SubmitReplay(const httplib::Request& req, httplib::Response& res) {
         return Refuse(res, 422, "seed",
                       "the replay plays seed " + std::to_string(claimed) + ", the run's is " +
                           std::to_string(run.seed));
+
+    std::string why;
+    if (const int line = FirstBadLine(req.body, why))
+        return Refuse(res, 400, "format", "line " + std::to_string(line) + ": " + why + "; a replay is UTF-8 text");
 
     Verification v;
     if (!m_pool.Verify(req.body, v)) return Refuse(res, 503, "busy", "every verifier is busy; try again shortly");

@@ -202,6 +202,14 @@ class Runs(BoardCase):
         self.assertEqual(len(seeds), 5)
 
 
+def commented(text, raw):
+    """text as bytes, with raw in a comment at the end of its first event's line."""
+    lines = text.encode().split(b"\n")
+    at = next(i for i, line in enumerate(lines) if line and not line.startswith(b"#"))
+    lines[at] += b" # " + raw
+    return b"\n".join(lines)
+
+
 class Submissions(BoardCase):
     def test_accepted_and_served(self):
         pid, secret = new_player(self.port)
@@ -243,6 +251,10 @@ class Submissions(BoardCase):
             ("a daily claim", b.forge(good, daily=int(run["day"].replace("-", ""))), 400, "format"),
             ("not a replay", "hello\n", 400, "format"),
             ("a broken line", good.replace("press", "prezz", 1), 400, "format"),
+            # Text a database's column refuses or cuts short, hidden in a comment the game ignores.
+            ("a zero byte", commented(good, b"\x00"), 400, "format"),
+            ("a byte that is no UTF-8", commented(good, b"\xff"), 400, "format"),
+            ("a UTF-16 surrogate", commented(good, b"\xed\xa0\x80"), 400, "format"),
         ]
         for what, text, status, check in cases:
             with self.subTest(what):
