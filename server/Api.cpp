@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
-#include <regex>
 #include <utility>
 #include <vector>
 
@@ -80,6 +79,19 @@ int FirstBadLine(const std::string& text, std::string& why) {
         i += static_cast<std::size_t>(extra) + 1;
     }
     return 0;
+}
+
+// Whether path fits a route's pattern: a plain path, or one with a single
+// "([^/]+)" standing for one segment.
+bool PathFits(const std::string& pattern, const std::string& path) {
+    const std::string segment = "([^/]+)";
+    const std::size_t at = pattern.find(segment);
+    if (at == std::string::npos) return pattern == path;
+    const std::string before = pattern.substr(0, at), after = pattern.substr(at + segment.size());
+    if (path.size() <= before.size() + after.size() || path.compare(0, before.size(), before) != 0 ||
+        path.compare(path.size() - after.size(), after.size(), after) != 0)
+        return false;
+    return path.find('/', before.size()) >= path.size() - after.size();
 }
 
 bool ParseId(const std::string& text, long long& id) {
@@ -393,7 +405,7 @@ void Api::Install(httplib::Server& s) {
     };
     // Each route's path with the methods it takes: the library answers a
     // known path asked with another method as if the path were unknown.
-    auto methods = std::make_shared<std::vector<std::pair<std::regex, std::string>>>();
+    auto methods = std::make_shared<std::vector<std::pair<std::string, std::string>>>();
     for (const Route& route : routes) {
         const Handler handler = route.handler;
         const auto call = [this, handler](Req q, Res r) { (this->*handler)(q, r); };
@@ -404,7 +416,7 @@ void Api::Install(httplib::Server& s) {
             s.Patch(route.path, call);
         else
             s.Get(route.path, call);
-        methods->emplace_back(std::regex(route.path), method == "GET" ? "GET, HEAD" : method);
+        methods->emplace_back(route.path, method == "GET" ? "GET, HEAD" : method);
     }
     const std::string site = m_settings.siteFolder;
     if (!site.empty()) s.Get(R"(/(?!api/).*)", [site](Req q, Res r) { ServeSiteFile(site, q, r); });
@@ -417,7 +429,7 @@ void Api::Install(httplib::Server& s) {
             case 404: {
                 std::string allow;
                 for (const auto& m : *methods)
-                    if (std::regex_match(q.path, m.first)) allow += (allow.empty() ? "" : ", ") + m.second;
+                    if (PathFits(m.first, q.path)) allow += (allow.empty() ? "" : ", ") + m.second;
                 if (allow.empty()) {
                     Refuse(r, 404, "not-found", "no such resource: " + q.path);
                 } else {
