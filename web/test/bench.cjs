@@ -9,7 +9,8 @@
 //    surface), built and loaded from the same server the same way;
 //  - CPU a frame: the page's main-thread busy time over 60 s of play (the
 //    first-time hint, then the demo bot), per game frame, against the native
-//    window's process CPU time per frame over the same 60 s under Xvfb;
+//    window's process CPU time per frame over 60 s under Xvfb, the two
+//    taking turns of 20 s (each from a fresh start);
 //  - long frames: the slowest game frame's own time in those 60 s.
 // Prints one table and the number of goals not met; exits non-zero only
 // when something could not be measured.
@@ -25,6 +26,7 @@ const floor = path.resolve(process.env.TARVIK_FLOOR || path.join(site, '..', 'fl
 const floorSdl = path.resolve(process.env.TARVIK_FLOOR_SDL || path.join(site, '..', 'floor-sdl'));
 const ROUNDS = Number(process.env.BENCH_ROUNDS || 5);
 const PLAY_MS = Number(process.env.BENCH_PLAY_MS || 60000);
+const TURNS = Number(process.env.BENCH_TURNS || 3);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const median = (a) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)];
 
@@ -47,7 +49,7 @@ async function coldLoad(server, url) {
   }
 }
 
-async function webPlay(server) {
+async function webPlay(server, playMs) {
   const { browser } = await h.launch();
   try {
     const page = await browser.newPage();
@@ -55,7 +57,7 @@ async function webPlay(server) {
     await h.waitFor(page, () => window.Module && window.Module.firstFrameMs, 60000, 'the game');
     await page.evaluate(() => { window.Module.frameTimes = []; });
     const m0 = await page.metrics();
-    await sleep(PLAY_MS);
+    await sleep(playMs);
     const m1 = await page.metrics();
     const times = await page.evaluate(() => window.Module.frameTimes);
     const busyMs = (m1.TaskDuration - m0.TaskDuration) * 1000;
@@ -67,7 +69,7 @@ async function webPlay(server) {
 }
 
 // The native window under a private Xvfb: process CPU time per frame drawn.
-async function nativePlay() {
+async function nativePlay(playMs) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tarvik-bench-'));
   const display = ':' + (90 + Math.floor(Math.random() * 100));
   const xvfb = spawn('Xvfb', [display, '-screen', '0', '1280x800x24', '-nolisten', 'tcp'], { stdio: 'ignore' });
@@ -82,8 +84,7 @@ async function nativePlay() {
   };
   await sleep(3000);
   const t0 = ticks();
-  const frames0 = fs.existsSync(log) ? 0 : 0;
-  await sleep(PLAY_MS);
+  await sleep(playMs);
   const t1 = ticks();
   game.kill('SIGTERM');
   await new Promise((r) => game.on('exit', r));
@@ -91,10 +92,10 @@ async function nativePlay() {
   // The log is written whole at the end; count the frames of the measured span.
   const lines = fs.readFileSync(log, 'utf8').split('\n').filter(Boolean).map((l) => Number(l.split(' ')[1]));
   const first = lines[0];
-  const span = lines.filter((t) => t >= first + 3000 && t < first + 3000 + PLAY_MS).length;
+  const span = lines.filter((t) => t >= first + 3000 && t < first + 3000 + playMs).length;
   fs.rmSync(dir, { recursive: true, force: true });
   const hz = 100;  // USER_HZ on Linux
-  return { frames: span || lines.length - frames0, cpuMs: ((t1 - t0) * 1000) / hz };
+  return { frames: span || lines.length, cpuMs: ((t1 - t0) * 1000) / hz };
 }
 
 (async () => {
@@ -107,9 +108,22 @@ async function nativePlay() {
     floSdl.push(await coldLoad(server, `${server.url}/floor-sdl/`));
     game.push(await coldLoad(server, `${server.url}/?sw=0`));
   }
-  const play = await webPlay(server);
+  // The page and the native window take turns, so that both meet the
+  // machine's load of the same minutes; the figures sum the turns.
+  const play = { frames: 0, busyMs: 0, maxMs: 0, sumMs: 0, over34: 0 }, native = { frames: 0, cpuMs: 0 };
+  for (let turn = 0; turn < TURNS; turn++) {
+    const w = await webPlay(server, PLAY_MS / TURNS);
+    play.frames += w.frames;
+    play.busyMs += w.busyMs;
+    play.maxMs = Math.max(play.maxMs, w.maxMs);
+    play.sumMs += w.meanMs * w.frames;
+    play.over34 += w.over34;
+    const n = await nativePlay(PLAY_MS / TURNS);
+    native.frames += n.frames;
+    native.cpuMs += n.cpuMs;
+  }
+  play.meanMs = play.sumMs / play.frames;
   server.close();
-  const native = await nativePlay();
 
   const gameFirst = median(game.map((r) => r.firstFrameMs)), floorFirst = median(flo.map((r) => r.firstFrameMs));
   const sdlFirst = median(floSdl.map((r) => r.firstFrameMs));
@@ -117,17 +131,22 @@ async function nativePlay() {
   const sdlBytes = median(floSdl.map((r) => r.bytes));
   const webCpu = play.busyMs / play.frames, nativeCpu = native.cpuMs / native.frames;
   let notMet = 0;
-  const row = (name, value, limit, ok) => {
+  // Every figure as a ratio to its yardstick (or its limit), with the goal
+  // that ratio must meet; a goal not met counts below.
+  const row = (name, value, ratio, goal, ok) => {
     if (ok === false) ++notMet;
-    console.log(`${name.padEnd(34)} ${value.padEnd(60)} ${limit.padEnd(22)} ${ok === undefined ? 'reported' : ok ? 'met' : 'NOT MET'}`);
+    console.log(`${name.padEnd(34)} ${value.padEnd(62)} ${ratio.padEnd(8)} ${goal.padEnd(10)} ${ok === undefined ? 'reported' : ok ? 'met' : 'NOT MET'}`);
   };
+  const LIMIT_BYTES = 1.0e6, PERIOD_MS = 34;
   console.log(`web bench: ${ROUNDS} cold loads each, ${PLAY_MS / 1000} s of play, Chromium on 127.0.0.1`);
-  row('figure', 'measured', 'limit', true);
-  row('transfer (as make web-run sends it)', `${(bytes / 1e6).toFixed(3)} MB (C floor ${(floorBytes / 1e6).toFixed(3)} MB, SDL2 floor ${(sdlBytes / 1e6).toFixed(3)} MB)`, '<= 1.0 MB', bytes <= 1.0e6);
-  row('first frame, cache off', `${gameFirst.toFixed(0)} ms = ${(gameFirst / sdlFirst).toFixed(2)} x SDL2 floor (${sdlFirst.toFixed(0)} ms)`, '<= 2 x SDL2 floor', gameFirst <= 2 * sdlFirst);
-  row('first frame, cache off', `${gameFirst.toFixed(0)} ms = ${(gameFirst / floorFirst).toFixed(2)} x C floor (${floorFirst.toFixed(0)} ms)`, '-', undefined);
-  row('CPU a frame', `${webCpu.toFixed(2)} ms = ${(webCpu / nativeCpu).toFixed(2)} x native window (${nativeCpu.toFixed(2)} ms)`, '<= 2 x native', webCpu <= 2 * nativeCpu);
-  row('slowest frame in the play', `${play.maxMs.toFixed(2)} ms (mean ${play.meanMs.toFixed(2)}, ${play.frames} frames)`, '<= 34 ms', play.over34 === 0);
+  row('figure', 'measured', 'ratio', 'goal', true);
+  row('transfer (as make web-run sends it)', `${(bytes / 1e6).toFixed(3)} MB / the 1.0 MB limit (C floor ${(floorBytes / 1e6).toFixed(3)} MB, SDL2 floor ${(sdlBytes / 1e6).toFixed(3)} MB)`,
+    (bytes / LIMIT_BYTES).toFixed(3), '<= 1', bytes <= LIMIT_BYTES);
+  row('first frame, cache off', `${gameFirst.toFixed(0)} ms / SDL2 floor ${sdlFirst.toFixed(0)} ms`, (gameFirst / sdlFirst).toFixed(2), '<= 2', gameFirst <= 2 * sdlFirst);
+  row('first frame, cache off', `${gameFirst.toFixed(0)} ms / C floor ${floorFirst.toFixed(0)} ms`, (gameFirst / floorFirst).toFixed(2), '-', undefined);
+  row('CPU a frame (main thread busy)', `${webCpu.toFixed(2)} ms / native window ${nativeCpu.toFixed(2)} ms`, (webCpu / nativeCpu).toFixed(2), '<= 2', webCpu <= 2 * nativeCpu);
+  row('the game\'s own frame in the page', `${play.meanMs.toFixed(2)} ms / native window ${nativeCpu.toFixed(2)} ms`, (play.meanMs / nativeCpu).toFixed(2), '-', undefined);
+  row('slowest frame in the play', `${play.maxMs.toFixed(2)} ms / the ${PERIOD_MS} ms frame period (${play.frames} frames)`, (play.maxMs / PERIOD_MS).toFixed(3), '<= 1', play.over34 === 0);
   console.log('files (bytes sent):', JSON.stringify(server.stats.files));
   console.log('codings:', JSON.stringify(server.stats.codings));
   console.log(`\nGoals not met: ${notMet}`);
