@@ -38,6 +38,9 @@ extern "C" void tarvik_keep_sdl_helpers();
 // page's canvas; and, for the test, the canvas compared with a whole picture.
 extern "C" void tarvik_put_rows(const void* pixels, int width, int height, int from, int to);
 extern "C" void tarvik_check_canvas(const void* pixels, int width, int height);
+// web/tarvik-lib.js: the page's audio told, after each call of the loop,
+// whether SDL's device has anything to play.
+extern "C" void tarvik_audio_idle(int idle);
 
 namespace Osp {
 namespace Host {
@@ -194,6 +197,18 @@ private:
 
     static void TickOf(void* self) { static_cast<WebHost*>(self)->Tick(); }
 
+    // An audio device is open and none plays: the mixer pauses its device
+    // while no clip plays (and the mixer's is the only one this opens).
+    static bool AudioIdle() {
+        bool open = false;
+        for (SDL_AudioDeviceID id = 1; id <= 16; ++id) {
+            const SDL_AudioStatus status = SDL_GetAudioDeviceStatus(id);
+            if (status == SDL_AUDIO_PLAYING) return false;
+            if (status == SDL_AUDIO_PAUSED) open = true;
+        }
+        return open;
+    }
+
     // One call of the page's loop: what came first goes first, then the
     // frame, if one is due; then the next call is timed for the next frame's
     // deadline. The browser's frame callback would come at 60 Hz, twice a
@@ -219,6 +234,7 @@ private:
         const bool volumeShown = m_overlay.VolumeShown(Now());
         if (volumeShown != m_volumeWasShown) Redraw();
         m_volumeWasShown = volumeShown;
+        tarvik_audio_idle(AudioIdle() ? 1 : 0);
         if (runner.QuitRequested() || runner.PastLastFrame()) {
             End();
             return;

@@ -25,6 +25,32 @@ mergeInto(LibraryManager.library, {
     }
     p.ctx.putImageData(p.image, 0, 0, 0, from, width, to - from);
   },
+  // The page's audio while nothing plays. The browser calls SDL's audio
+  // callback on the page's thread 43 times a second, paused device or not
+  // (a sixth of the page's time a frame, measured): after half a second of
+  // silence the audio context is suspended, and the next clip resumes it.
+  // A resume that ever takes longer than 10 ms (under half of the device's
+  // 23 ms buffer, which a clip waits for anyway) ends the suspending, so no
+  // clip is heard late.
+  tarvik_audio_idle: function (idle) {
+    var ctx = Module['SDL2'] && Module['SDL2'].audioContext;
+    if (!ctx) return;
+    var a = Module.tarvikAudio || (Module.tarvikAudio = { idleSince: null, suspended: false, slowResume: false });
+    var now = performance.now();
+    if (!idle) {
+      a.idleSince = null;
+      if (a.suspended) {
+        a.suspended = false;
+        ctx.resume().then(function () { if (performance.now() - now > 10) a.slowResume = true; });
+      }
+      return;
+    }
+    if (a.idleSince === null) a.idleSince = now;
+    if (!a.suspended && !a.slowResume && ctx.state === 'running' && now - a.idleSince >= 500) {
+      a.suspended = true;
+      ctx.suspend();
+    }
+  },
   // The test's check after a frame put (TARVIK_PRESENT_CHECK): the canvas,
   // read back, against the whole picture turned into bytes here on its own;
   // Module.presentCheck counts the frames and the pixels that differ.

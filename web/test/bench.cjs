@@ -49,6 +49,37 @@ async function coldLoad(server, url) {
   }
 }
 
+// The CPU time (ns, from the kernel's schedstat) of the renderers under the
+// browser's process: of each one's main thread, and of all its threads.
+function rendererCpu(browserPid) {
+  const parentOf = (pid) => Number(fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ')[1]);
+  const descends = (pid) => {
+    for (let p = pid, hops = 0; p > 1 && hops < 10; hops++) {
+      p = parentOf(p);
+      if (p === browserPid) return true;
+    }
+    return false;
+  };
+  const ns = (file) => Number(fs.readFileSync(file, 'utf8').split(' ')[0]);
+  const out = new Map();
+  for (const d of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(d)) continue;
+    try {
+      if (!fs.readFileSync(`/proc/${d}/cmdline`, 'utf8').includes('--type=renderer') || !descends(Number(d))) continue;
+      let main = 0, all = 0;
+      for (const t of fs.readdirSync(`/proc/${d}/task`)) {
+        const cpu = ns(`/proc/${d}/task/${t}/schedstat`);
+        all += cpu;
+        if (t === d) main += cpu;  // the main thread's id is the process's
+      }
+      out.set(d, { main, all });
+    } catch (e) {
+      // a process that ended meanwhile
+    }
+  }
+  return out;
+}
+
 async function webPlay(server, playMs) {
   const { browser } = await h.launch();
   try {
@@ -57,12 +88,23 @@ async function webPlay(server, playMs) {
     await h.waitFor(page, () => window.Module && window.Module.firstFrameMs, 60000, 'the game');
     await page.evaluate(() => { window.Module.frameTimes = []; });
     const m0 = await page.metrics();
+    const c0 = rendererCpu(browser.process().pid);
     await sleep(playMs);
     const m1 = await page.metrics();
+    const c1 = rendererCpu(browser.process().pid);
     const times = await page.evaluate(() => window.Module.frameTimes);
     const busyMs = (m1.TaskDuration - m0.TaskDuration) * 1000;
-    return { frames: times.length, busyMs, maxMs: Math.max(...times), meanMs: times.reduce((a, b) => a + b, 0) / times.length,
-      over34: times.filter((t) => t > 34).length };
+    // The game's renderer: the one whose main thread worked most meanwhile.
+    let mainMs = 0, allMs = 0;
+    for (const [pid, after] of c1) {
+      const before = c0.get(pid) || { main: 0, all: 0 };
+      if ((after.main - before.main) / 1e6 > mainMs) {
+        mainMs = (after.main - before.main) / 1e6;
+        allMs = (after.all - before.all) / 1e6;
+      }
+    }
+    return { frames: times.length, busyMs, mainMs, allMs, maxMs: Math.max(...times),
+      meanMs: times.reduce((a, b) => a + b, 0) / times.length, over34: times.filter((t) => t > 34).length };
   } finally {
     await browser.close();
   }
@@ -110,11 +152,13 @@ async function nativePlay(playMs) {
   }
   // The page and the native window take turns, so that both meet the
   // machine's load of the same minutes; the figures sum the turns.
-  const play = { frames: 0, busyMs: 0, maxMs: 0, sumMs: 0, over34: 0 }, native = { frames: 0, cpuMs: 0 };
+  const play = { frames: 0, busyMs: 0, mainMs: 0, allMs: 0, maxMs: 0, sumMs: 0, over34: 0 }, native = { frames: 0, cpuMs: 0 };
   for (let turn = 0; turn < TURNS; turn++) {
     const w = await webPlay(server, PLAY_MS / TURNS);
     play.frames += w.frames;
     play.busyMs += w.busyMs;
+    play.mainMs += w.mainMs;
+    play.allMs += w.allMs;
     play.maxMs = Math.max(play.maxMs, w.maxMs);
     play.sumMs += w.meanMs * w.frames;
     play.over34 += w.over34;
@@ -145,6 +189,13 @@ async function nativePlay(playMs) {
   row('first frame, cache off', `${gameFirst.toFixed(0)} ms / SDL2 floor ${sdlFirst.toFixed(0)} ms`, (gameFirst / sdlFirst).toFixed(2), '<= 2', gameFirst <= 2 * sdlFirst);
   row('first frame, cache off', `${gameFirst.toFixed(0)} ms / C floor ${floorFirst.toFixed(0)} ms`, (gameFirst / floorFirst).toFixed(2), '-', undefined);
   row('CPU a frame (main thread busy)', `${webCpu.toFixed(2)} ms / native window ${nativeCpu.toFixed(2)} ms`, (webCpu / nativeCpu).toFixed(2), '<= 2', webCpu <= 2 * nativeCpu);
+  // The kernel's CPU time beside the busy time: the busy time is the wall
+  // time of the main thread's tasks, which also counts a task waiting (for
+  // the compositor's commit) or preempted on a loaded machine.
+  row('CPU a frame (main thread CPU time)', `${(play.mainMs / play.frames).toFixed(2)} ms / native window ${nativeCpu.toFixed(2)} ms`,
+    (play.mainMs / play.frames / nativeCpu).toFixed(2), '-', undefined);
+  row('CPU a frame (renderer, all threads)', `${(play.allMs / play.frames).toFixed(2)} ms / native window ${nativeCpu.toFixed(2)} ms`,
+    (play.allMs / play.frames / nativeCpu).toFixed(2), '-', undefined);
   row('the game\'s own frame in the page', `${play.meanMs.toFixed(2)} ms / native window ${nativeCpu.toFixed(2)} ms`, (play.meanMs / nativeCpu).toFixed(2), '-', undefined);
   row('slowest frame in the play', `${play.maxMs.toFixed(2)} ms / the ${PERIOD_MS} ms frame period (${play.frames} frames)`, (play.maxMs / PERIOD_MS).toFixed(3), '<= 1', play.over34 === 0);
   console.log('files (bytes sent):', JSON.stringify(server.stats.files));
