@@ -7,9 +7,11 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <SDL_image.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -466,6 +468,59 @@ TEST_F(BoardScreenOnServer, ANameTypedOnItsKeysThenBothBoardsWithThePlayersRows)
     BoardScreen::Draw(*m_canvas);
     EXPECT_GT(Count(Osp::Graphics::Color(70, 60, 20)), 500) << "Bob2's daily row is marked";
     Save("board-screen.png");
+
+    // A click on an entry plays its replay in a window of its own: the
+    // program is started with the fetched file and the player's name. In
+    // this process /proc/self/exe is the test, so the program named is a
+    // script that keeps what it was given and then runs the real game on
+    // it, on the dummy video driver, for a few frames and a screenshot.
+    tarvik_test::TempDir watch;
+    const std::string program = watch.File("watch.sh");
+    std::ofstream(program) << "#!/bin/sh\n"
+                           << "printf '%s\\n' \"$@\" > '" << watch.File("args.txt") << "'\n"
+                           << "cp \"$2\" '" << watch.File("given.replay") << "'\n"
+                           << "exec '" << kTarvik << "' \"$@\" --home '" << watch.File("home") << "' --frames 40 --screenshot '"
+                           << watch.File("shot.png") << "'\n";
+    ASSERT_EQ(chmod(program.c_str(), 0700), 0);
+    BoardPlay::SetReplayProgram(program);
+    struct Reset {
+        ~Reset() { BoardPlay::SetReplayProgram(""); }
+    } reset;
+    const Board::Entry entry = BoardPlay::LastBoards().daily.entries.at(0);
+    ASSERT_EQ(entry.name, "Bob2");
+    Click(60, 42 + 5);  // the daily column's first row
+    ASSERT_TRUE(Until([] { return BoardPlay::ReplayWords().rfind("playing ", 0) == 0; })) << BoardPlay::ReplayWords();
+    EXPECT_EQ(BoardPlay::ReplayWords(), "playing Bob2's game in its own window");
+    ASSERT_TRUE(Until([&] { return std::ifstream(watch.File("given.replay")).good(); }));
+    std::istringstream args(Read(watch.File("args.txt")));
+    std::vector<std::string> given;
+    for (std::string line; std::getline(args, line);) given.push_back(line);
+    ASSERT_EQ(given.size(), 4u) << Read(watch.File("args.txt"));
+    EXPECT_EQ(given[0], "--replay");
+    EXPECT_EQ(given[2], "--replay-name");
+    EXPECT_EQ(given[3], "Bob2");
+    Board::Address address;
+    ASSERT_TRUE(Board::ParseAddress(server.Url(), address, error));
+    const Board::Answer served = Board::Link(address).FetchReplay(entry.replay);
+    ASSERT_EQ(served.outcome, Board::Outcome::Ok);
+    EXPECT_EQ(Read(watch.File("given.replay")), served.body) << "the file is the board's replay, byte for byte";
+    // The window played it, marked REPLAY in red with the name; once it has
+    // closed, its file is taken away.
+    ASSERT_TRUE(Until([&] { return !std::ifstream(given[1]).good(); })) << given[1] << " is still there";
+    SDL_Surface* shot = IMG_Load(watch.File("shot.png").c_str());
+    ASSERT_NE(shot, nullptr) << "the replay's window left no screenshot";
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(shot);
+    ASSERT_NE(argb, nullptr);
+    int red = 0;
+    for (int y = 30; y < 50; ++y)
+        for (int x = 100; x < 300; ++x) {
+            const std::uint32_t c = static_cast<const std::uint32_t*>(argb->pixels)[y * (argb->pitch / 4) + x];
+            red += ((c >> 16) & 0xFF) > 220 && ((c >> 8) & 0xFF) < 100 && (c & 0xFF) < 100;
+        }
+    SDL_FreeSurface(argb);
+    EXPECT_GT(red, 40) << "no REPLAY mark on the replay's picture";
+
     // A click beside the entries goes back to the game.
     Click(300, 150);
     EXPECT_FALSE(BoardScreen::IsOpen());
