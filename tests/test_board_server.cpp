@@ -33,6 +33,7 @@
 #include "tests/ChildProcess.h"
 #include "tests/GameFixture.h"
 #include "tests/TestSupport.h"
+#include "tests/XvfbDisplay.h"
 
 namespace {
 
@@ -541,3 +542,117 @@ TEST_F(BoardScreenOnServer, ANameTypedOnItsKeysThenBothBoardsWithThePlayersRows)
 }
 
 }  // namespace
+
+// Xlib's macros (None, Below, ...) clash with the game's names, so its
+// headers come last, for the window test alone.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+
+// A window of the display by its title, searched from the root down; 0: none.
+Window FindWindow(Display* display, Window under, const char* title) {
+    char* name = nullptr;
+    if (XFetchName(display, under, &name) && name) {
+        const bool found = std::string(name) == title;
+        XFree(name);
+        if (found) return under;
+    }
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, under, &root, &parent, &children, &count)) return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i) found = FindWindow(display, children[i], title);
+    if (children) XFree(children);
+    return found;
+}
+
+// The game's window may come and go while it is looked for: an error about a
+// window that is gone is no failure of the test.
+int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
+
+// One key pressed and let go on the X server's own keyboard, as a player's.
+void Type(Display* display, KeySym key, bool shift = false) {
+    const KeyCode shiftCode = XKeysymToKeycode(display, XK_Shift_L);
+    if (shift) XTestFakeKeyEvent(display, shiftCode, True, 0);
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), True, 0);
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), False, 0);
+    if (shift) XTestFakeKeyEvent(display, shiftCode, False, 0);
+    XSync(display, False);
+    std::this_thread::sleep_for(60ms);
+}
+
+}  // namespace
+
+// The name typed on the keyboard of a real window: the game on Xvfb, its
+// keys sent through the X server (XTest), so that SDL makes its own key and
+// text events of them. B opens the name screen without typing a "b" into it;
+// the letters reach the field, Backspace takes one back, Enter sends the
+// name to the board, which keeps it.
+TEST(BoardNameInAWindow, TheKeyboardTypesTheNameBackspaceAndEnterWork) {
+    tarvik_test::ScopedXvfb xvfb;
+    std::string why;
+    const std::string displayName = xvfb.Start(why);
+    if (displayName.empty()) GTEST_SKIP() << why;
+    tarvik_test::TempDir data, home, scratch;
+    BoardServer server(data.Path(), 0, false);
+    ASSERT_FALSE(server.Url().empty()) << "the server did not start";
+    // The X libraries keep allocations to the end; our own leaks show in the
+    // runs on the dummy driver.
+    const pid_t game = tarvik_test::SpawnChild(
+        {"/usr/bin/env", "-u", "SDL_VIDEODRIVER", "-u", "WAYLAND_DISPLAY", "DISPLAY=" + displayName,
+         "ASAN_OPTIONS=halt_on_error=1:detect_leaks=0", kTarvik, "--server", server.Url(), "--home", home.Path()},
+        -1, -1, -1);
+    ASSERT_GT(game, 0);
+    struct Stop {
+        pid_t pid;
+        ~Stop() {
+            kill(pid, SIGTERM);
+            int status = 0;
+            tarvik_test::WaitForChild(pid, std::chrono::milliseconds(10000), status);
+        }
+    } stop{game};
+
+    Display* display = XOpenDisplay(displayName.c_str());
+    ASSERT_NE(display, nullptr);
+    struct Close {
+        Display* d;
+        ~Close() { XCloseDisplay(d); }
+    } close{display};
+    XSetErrorHandler(&IgnoreXErrors);
+    int event = 0, error = 0, major = 0, minor = 0;
+    ASSERT_TRUE(XTestQueryExtension(display, &event, &error, &major, &minor)) << "Xvfb has no XTest";
+    Window window = 0;
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < end) {
+        window = FindWindow(display, DefaultRootWindow(display), "Tarvik");
+        XWindowAttributes a{};
+        if (window && XGetWindowAttributes(display, window, &a) && a.map_state == IsViewable) break;
+        window = 0;
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_NE(window, 0u) << "the game's window did not show";
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(500ms);  // the first frames, and the focus, reach the game
+
+    Type(display, XK_b);  // the board's key: the name screen, the board having no name yet
+    std::this_thread::sleep_for(300ms);
+    Type(display, XK_z, true);
+    Type(display, XK_e);
+    Type(display, XK_x);
+    Type(display, XK_BackSpace);
+    Type(display, XK_d);
+    Type(display, XK_Return);
+
+    Board::Account account;
+    std::string failure;
+    const auto sent = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < sent) {
+        if (Board::LoadAccount(home.Path(), account, failure) && account.HasPlayer()) break;
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(account.HasPlayer()) << "no name was taken: " << failure;
+    EXPECT_EQ(account.name, "Zed");
+}
