@@ -30,6 +30,7 @@
 #include "app/records/HistoryRecorder.h"
 #include "host/HostPng.h"
 #include "host/HostScript.h"
+#include "store/HistoryDb.h"
 #include "tests/ChildProcess.h"
 #include "tests/GameFixture.h"
 #include "tests/TestSupport.h"
@@ -176,6 +177,23 @@ TEST_F(BoardAgainstServer, AScriptedGameIsPlayedOnTheRunsSeedSentAndRanked) {
         EXPECT_EQ(answer["of"], c.rankOf) << ran.out;
         EXPECT_TRUE(answer["score"].is_number_integer()) << ran.out;
     }
+    // Ann's history keeps both as the board's games and neither as the local
+    // daily challenge (their seeds are the board's), so the statistics' daily
+    // figures, which are the local challenge's, do not count them.
+    Osp::Host::SetHomeFolder(ann.Path());
+    std::vector<HistoryGame> games;
+    ASSERT_TRUE(HistoryDb::GetGames(games));
+    Osp::Host::SetHomeFolder("");
+    ASSERT_EQ(games.size(), 2u);
+    EXPECT_EQ(games[0].board, kHistoryBoardOpen);
+    EXPECT_EQ(games[1].board, kHistoryBoardDaily);
+    for (const HistoryGame& g : games) EXPECT_EQ(g.daily, 0) << "game " << g.id;
+    const Ran stats = RunProgram({kTarvik, "--stats", "--json", "--home", ann.Path()}, m_scratch);
+    ASSERT_EQ(stats.status, 0) << stats.err;
+    const json figures = json::parse(stats.out, nullptr, false);
+    EXPECT_EQ(figures["games"], 2) << stats.out;
+    EXPECT_TRUE(figures["today_daily_best"].is_null()) << stats.out;
+    EXPECT_EQ(figures["daily_days_in_a_row"], 0) << stats.out;
     // The secret stays in its file; the second game of the same home used it.
     EXPECT_EQ(Read(ann.File("board.json")).find(Read(ann.File("board-secret")).substr(0, 8)), std::string::npos);
     const Board::Page page = OpenBoard(server.Url());
@@ -349,7 +367,12 @@ TEST_F(BoardAgainstServer, TheWindowsGameTakesItsRunAndShowsItsRank) {
     }
     EXPECT_EQ(BoardPlay::TimeUpText(), "BOARD RANK 1 OF 1");
     BoardPlay::End();
+    std::vector<HistoryGame> games;
+    ASSERT_TRUE(HistoryDb::GetGames(games));
     Osp::Host::SetHomeFolder("");
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_EQ(games[0].board, kHistoryBoardOpen) << "kept as the board's game";
+    EXPECT_EQ(games[0].daily, 0);
 
     // The board replays the file it was sent: the run's seed, not the local one.
     const Board::Page page = OpenBoard(server.Url());

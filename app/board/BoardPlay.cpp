@@ -299,7 +299,10 @@ void BeforeFrame(TarvikGame& game, bool botPlaying, bool screenOver) {
     g.reseeding = true;
     game.Reseed(run.seed);
     g.reseeding = false;
-    if (HistoryRecorder* recorder = HistoryRecorder::Active()) recorder->Reseeded(run.seed, 0);
+    // The history keeps it as the board's game, and as no local daily
+    // challenge: its seed is the board's.
+    if (HistoryRecorder* recorder = HistoryRecorder::Active())
+        recorder->Reseeded(run.seed, 0, run.board == "daily" ? kHistoryBoardDaily : kHistoryBoardOpen);
     g.inPlay = run;
     g.wantDaily = false;
     Ask(board);
