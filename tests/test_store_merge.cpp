@@ -40,14 +40,18 @@ void Keep(int score, int timeUtc, int spot, int board = kHistoryOffBoard) {
 }
 
 // The copy another tab wrote: the shared game, then one of its own; its best
-// as given (none when otherBest is 0).
-std::string OtherCopy(const TempDir& keep, int otherBest) {
+// as given (none when otherBest is 0); then `change` made to its file, if given.
+std::string OtherCopy(const TempDir& keep, int otherBest, const char* change = nullptr) {
     ScopedHome other;
     Keep(50, 100000, 1);
     Keep(otherBest ? otherBest : 30, 110000, 5, kHistoryBoardOpen);
     if (otherBest) { EXPECT_TRUE(ScoreDbManager::UpdateHighestScore(otherBest)); }
     const std::string copy = keep.File("other.Db");
     std::filesystem::copy_file(other.Dir().File("Tarvik.Db"), copy);
+    if (change) {
+        RawDb raw(copy);
+        EXPECT_TRUE(raw.Exec(change)) << change;
+    }
     return copy;
 }
 
@@ -121,11 +125,7 @@ TEST(StoreMerge, TheHigherBestAndEveryGameOfBothCopiesStay) {
 
 TEST(StoreMerge, ADamagedBestOfTheOtherCopyIsNotTaken) {
     TempDir keep;
-    const std::string other = OtherCopy(keep, 75);
-    {
-        RawDb raw(other);
-        ASSERT_TRUE(raw.Exec("UPDATE Score SET value = 'x' WHERE type = 1"));
-    }
+    const std::string other = OtherCopy(keep, 75, "UPDATE Score SET value = 'x' WHERE type = 1");
     ScopedHome mine;
     ASSERT_TRUE(ScoreDbManager::UpdateHighestScore(40));
     std::string message;
@@ -140,11 +140,7 @@ TEST(StoreMerge, ADamagedBestOfTheOtherCopyIsNotTaken) {
 // off the board.
 TEST(StoreMerge, GamesOfACopyWithoutTheBoardColumnComeOffTheBoard) {
     TempDir keep;
-    const std::string other = OtherCopy(keep, 75);
-    {
-        RawDb raw(other);
-        ASSERT_TRUE(raw.Exec("ALTER TABLE History DROP COLUMN board"));
-    }
+    const std::string other = OtherCopy(keep, 75, "ALTER TABLE History DROP COLUMN board");
     ScopedHome mine;
     std::string message;
     ASSERT_TRUE(MergeStoreFrom(other, message)) << message;
