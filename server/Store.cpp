@@ -185,6 +185,14 @@ StoreStatus Store::CreateRun(long long player, const std::string& board, unsigne
                 return Outcome();
             }
         }
+        if (board == "daily") {
+            // Asked again before its game came, the day's ranked run is handed
+            // out again: a practice run plays the same seed, so one issued
+            // meanwhile would let the best of many games go in as the ranked one.
+            const DbResult open = s.Run("daily_unplayed", {std::to_string(player), day});
+            if (!open.Ok()) return FromDb(open);
+            if (!open.rows.empty()) return FindRunIn(s, Number(open.rows[0][0]), out);
+        }
         const DbResult r = s.Run("run_insert", {std::to_string(player), board, std::to_string(seed), day,
                                                 std::to_string(nowMs)});
         if (!r.Ok() || r.rows.empty()) return FromDb(r);
