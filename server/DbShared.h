@@ -70,10 +70,12 @@ inline bool DbApplyMigrations(const std::vector<DbMigrationStep>& steps, int ver
 }
 
 // Every statement by name, its parameters ?1, ?2 ...; begin: how the
-// backend opens a writing transaction.
-inline std::map<std::string, std::string> DbStatements(const char* begin) {
+// backend opens a writing transaction; beginRead: a reading one that sees
+// one state of the database throughout.
+inline std::map<std::string, std::string> DbStatements(const char* begin, const char* beginRead) {
     return {
         {"begin", begin},
+        {"begin_read", beginRead},
         {"commit", "COMMIT"},
         {"rollback", "ROLLBACK"},
         {"player_insert",
