@@ -29,7 +29,6 @@
 #include "host/HostRunner.h"
 #include "platform/OspHost.h"
 #include "platform/OspLog.h"
-#include "platform/OspSystem.h"
 #include "platform/SdlHandles.h"
 
 // web/tarvik-lib.js: keeps the helpers SDL's audio needs in the build.
@@ -72,7 +71,7 @@ private:
 class WebHost : public HostLoop, public IDisplay, public IRouteShell {
 public:
     explicit WebHost(const RunConfig& config)
-        : m_realMsPerTick(config.realMsPerTick), m_pacer(config.realMsPerTick, config.idleStepMs, config.script),
+        : m_pacer(config.realMsPerTick, config.idleStepMs, config.script),
           m_route(!config.script.empty(), m_overlay, *this, config.soundVolume),
           m_title(config.title) {
         m_frame.assign(std::size_t(kPictureWidth) * kPictureHeight, 0xFF000000u);
@@ -114,22 +113,8 @@ public:
     // state (the runner, main's locals) stays where it is on the stack.
     void Loop(Runner& runner) override {
         m_runner = &runner;
-        if (m_pacer.Replaying()) {
-            m_pacer.Start(RealMs());
-        } else {
-            // The first frame as soon as the game is ready: the frame clock
-            // keeps its first timer's due time (the game sees the same
-            // clock), only the page does not wait for it in real time, since
-            // nothing but a black canvas would show meanwhile.
-            long long due = 0, now = 0;
-            Osp::System::SystemTime::GetTicks(now);
-            if (GetNextTimerDue(due) && due > now) m_pacer.Start(RealMs() - double(due - now) * m_realMsPerTick);
-        }
+        if (m_pacer.Replaying()) m_pacer.Start(RealMs());
         Redraw();
-        // The first tick now, not at the next frame callback.
-        Tick();
-        if (m_ended) return;
-        m_loopSet = true;
         emscripten_set_main_loop_arg(&WebHost::TickOf, this, 0, 1);
     }
 
@@ -244,14 +229,13 @@ private:
         double next = kIdlePollMs;
         if (m_pacer.UntilDue(RealMs(), wait)) next = std::min(std::max(wait, 0.0), kIdlePollMs * 4);
         // The delay counts from the start of this call.
-        if (m_loopSet) emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, int(std::ceil(RealMs() - tickStart + next)));
+        emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, int(std::ceil(RealMs() - tickStart + next)));
     }
     static constexpr double kIdlePollMs = 16.0;
     static constexpr double kEarlyMs = 1.0;
 
     // A page cannot close itself: the loop stops and the page says so.
     void End() {
-        m_ended = true;
         emscripten_cancel_main_loop();
         EM_ASM({ if (Module.onGameEnded) Module.onGameEnded(); });
     }
@@ -277,7 +261,6 @@ private:
         runner.ServeFrame();
     }
 
-    double m_realMsPerTick;
     Pacer m_pacer;
     Overlay m_overlay;
     InputRoute m_route;
@@ -292,8 +275,6 @@ private:
     bool m_frameIsShown = false;  // the canvas shows the last frame, bare
     bool m_volumeWasShown = false;
     bool m_firstShown = false;
-    bool m_ended = false;
-    bool m_loopSet = false;  // the page's loop runs (its timing may be set)
 };
 
 }  // namespace
