@@ -32,6 +32,7 @@
   var game = document.getElementById('board-game');
   var KEY = 'tarvik.board';
   var QUEUE = 'tarvik.board.queue.';
+  var DAILY = 'tarvik.board.daily';
   var TIMEOUT_MS = 10000;
 
   function account() {
@@ -111,6 +112,7 @@
       var watch = document.createElement('button');
       watch.type = 'button';
       watch.className = 'watch';
+      watch.dataset.replay = e.replay;
       watch.title = 'Watch ' + e.name + '\'s game';
       watch.setAttribute('aria-label', 'Rank ' + e.rank + ', ' + e.name + ', ' + grouped(e.score) + ': watch the game');
       var who = document.createElement('span');
@@ -273,6 +275,11 @@
       }
     },
     queueRemove: function (run) { localStorage.removeItem(QUEUE + run); },
+    // The day's ranked daily run, kept until its game is sent.
+    keepDaily: function (text) {
+      try { if (text) localStorage.setItem(DAILY, text); else localStorage.removeItem(DAILY); } catch (e) { }
+    },
+    keptDaily: function (path) { FS.writeFile(path, localStorage.getItem(DAILY) || ''); },
     queueLoad: function (path) {
       FS.writeFile(path, JSON.stringify(queued().map(function (q) { return q.game; })));
     },

@@ -298,6 +298,9 @@ void BeforeFrame(TarvikGame& game, bool botPlaying, bool screenOver) {
     if (HistoryRecorder* recorder = HistoryRecorder::Active()) recorder->Reseeded(run.seed, 0);
     g.inPlay = run;
     g.wantDaily = false;
+    // Taken: until the game starts again (or DAILY GAME asks for another
+    // run), the next frame must not trade this run for the other board's.
+    g.fresh = false;
     Ask(board);
 }
 
