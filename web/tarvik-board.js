@@ -176,8 +176,9 @@
     window.tarvikBoard.watching = { replay: replay, name: name };
   }
   window.addEventListener('message', function (event) {
-    if (event.origin !== location.origin || !event.data || event.data.tarvik !== 'replay-ended') return;
-    if (window.tarvikBoard.watching) window.tarvikBoard.watching.ended = true;
+    if (event.origin !== location.origin || !event.data) return;
+    if (event.data.tarvik === 'replay-close') closeReplay();
+    if (event.data.tarvik === 'replay-ended' && window.tarvikBoard.watching) window.tarvikBoard.watching.ended = true;
   });
   window.addEventListener('keydown', function (event) {
     if (overlay && event.key === 'Escape') { event.stopPropagation(); closeReplay(); }
@@ -289,7 +290,8 @@
       var t = window.tarvikBoard;
       t.line = line;
       t.timeUp = timeUp;
-      game.textContent = timeUp || line;
+      // Without a name the form says all there is to say.
+      game.textContent = account().secret ? timeUp || line : '';
       if (timeUp && !/\.\.\.$/.test(timeUp)) t.placed = timeUp;
     },
     delivered: function (run, settled, words) {

@@ -209,6 +209,17 @@
 
   TarvikStore.setUp(HOME, Module);
 
+  // In the board panel's frame, Esc closes the replay (before the game's own
+  // keys see it) and goes back to the game under it.
+  if (replayId !== null && parent !== window) {
+    window.addEventListener('keydown', function (event) {
+      if (event.key !== 'Escape') return;
+      event.stopImmediatePropagation();
+      event.preventDefault();
+      parent.postMessage({ tarvik: 'replay-close' }, location.origin);
+    }, true);
+  }
+
   if ('serviceWorker' in navigator && !headless && !params.has('export') && replayId === null && params.get('sw') !== '0')
     navigator.serviceWorker.register('sw.js').catch(function (e) { console.error('offline: ' + e); });
 })();

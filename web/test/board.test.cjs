@@ -250,8 +250,10 @@ function startLong(url) {
       // It plays to its end in real time; the player's own game was left as it was.
       await h.waitFor(page, () => window.tarvikBoard.watching && window.tarvikBoard.watching.ended, 200000, `the replay's end\n${lines.join('\n')}`);
       if (await page.evaluate(() => window.Module.gameEnded)) throw new Error('the player\'s game ended with the replay');
-      await page.click('#replay-close');
-      if (await page.$('#replay')) throw new Error('the replay stays after Close');
+      // Esc in the replay's frame goes back to the game.
+      await frame.focus('canvas');
+      await page.keyboard.press('Escape');
+      await h.waitFor(page, () => !document.getElementById('replay'), 5000, 'the replay closed by Esc');
     } finally {
       await browser.close();
     }
