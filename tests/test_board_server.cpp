@@ -485,4 +485,23 @@ TEST_F(BoardScreenOnServer, ANameTypedOnItsKeysThenBothBoardsWithThePlayersRows)
     EXPECT_TRUE(account.on);
 }
 
+// A daily game stays on its daily run: the frames after the one that took it
+// must not trade it for the open run also in hand.
+TEST_F(BoardScreenOnServer, TheDailyGameKeepsItsDailyRunWithAnOpenRunInHand) {
+    BoardServer server(m_data.Path(), 0, false);
+    ASSERT_FALSE(server.Url().empty()) << "the server did not start";
+    tarvik_test::TempDir home;
+    Board::Account account;
+    account.server = server.Url();
+    account.on = true;
+    BoardPlay::Begin(home.Path(), account, "Dan", true);
+    ASSERT_TRUE(Until([] { return BoardPlay::HasName() && BoardPlay::HasRun("daily") && BoardPlay::HasRun("open"); }))
+        << BoardPlay::StatusText();
+    ASSERT_TRUE(Until([] { return BoardPlay::StatusText() == "DAILY BOARD: Dan"; })) << BoardPlay::StatusText();
+    // The open run is still in hand; a few more frames before the first shot.
+    ASSERT_TRUE(Until([] { return BoardPlay::HasRun("open"); }));
+    for (int frame = 0; frame < 5; ++frame) BoardPlay::BeforeFrame(*m_game, false, false);
+    EXPECT_EQ(BoardPlay::StatusText(), "DAILY BOARD: Dan");
+}
+
 }  // namespace

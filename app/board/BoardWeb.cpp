@@ -243,7 +243,7 @@ int Service::Waiting() const { return int(m_retries.size()); }
 bool Service::WaitIdle(std::chrono::milliseconds) { return g_waiting.empty() && m_retries.empty(); }
 
 void Service::Send(Retry retry) {
-    const std::string path = "/api/v1/runs/" + retry.pending.run + "/replay";
+    const std::string path = "/api/v1/runs/" + Encoded(retry.pending.run) + "/replay";
     Service* self = this;
     Request("POST", path, retry.pending.replay, [self, retry](const Answer& answer) mutable {
         if (g_live != self) return;
