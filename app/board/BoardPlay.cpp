@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "app/board/BoardService.h"
+#include "app/records/DailyGame.h"
 #include "app/records/HistoryRecorder.h"
 #include "app/records/ReplayHistory.h"
 #include "core/Replay.h"
@@ -275,6 +276,12 @@ void BeforeFrame(TarvikGame& game, bool botPlaying, bool screenOver) {
     Collect();
     const GameView view(game);
     if (!g.fresh || botPlaying) return;
+    // The local daily challenge (DAILY GAME with no daily run in hand) is
+    // off the board; an open run must not take its place.
+    if (!g.wantDaily && DailyGame::DayInPlay() != 0) {
+        g.fresh = false;
+        return;
+    }
     // Past the first shot the game is what it is: on a run or off the board.
     if (!view.InPlay() || view.ShotCount() != 0) {
         if (view.ShotCount() != 0) g.fresh = false;
