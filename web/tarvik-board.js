@@ -34,6 +34,7 @@
   var QUEUE = 'tarvik.board.queue.';
   var DAILY = 'tarvik.board.daily';
   var TIMEOUT_MS = 10000;
+  var HEALTH_MS = 3000;
 
   function account() {
     try { return JSON.parse(localStorage.getItem(KEY)) || {}; } catch (e) { return {}; }
@@ -53,13 +54,13 @@
   // A request to the board, with the player's secret, given up after
   // TIMEOUT_MS; resolves to {status, text, retryAfter}, status 0 when no
   // answer came.
-  function ask(method, path, body, type) {
+  function ask(method, path, body, type, limitMs) {
     var headers = {};
     if (body !== undefined && body !== null) headers['Content-Type'] = type || 'application/json';
     var secret = account().secret;
     if (secret) headers.Authorization = 'Bearer ' + secret;
     var ctl = window.AbortController ? new AbortController() : null;
-    var timer = ctl && setTimeout(function () { ctl.abort(); }, TIMEOUT_MS);
+    var timer = ctl && setTimeout(function () { ctl.abort(); }, limitMs || TIMEOUT_MS);
     return fetch(path, { method: method, headers: headers, body: body === null ? undefined : body, cache: 'no-store',
       signal: ctl ? ctl.signal : undefined })
       .then(function (r) {
@@ -216,9 +217,9 @@
     });
   });
 
-  // Whether a board serves this page; settled before the game starts (it
-  // waits no longer than a request may take).
-  var served = ask('GET', '/healthz', null).then(function (a) {
+  // Whether a board serves this page; settled before the game starts, which
+  // waits for it at most HEALTH_MS.
+  var served = ask('GET', '/healthz', null, null, HEALTH_MS).then(function (a) {
     try { return a.status === 200 && JSON.parse(a.text).ok === true; } catch (e) { return false; }
   });
   var boardOn = false;
