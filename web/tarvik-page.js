@@ -120,6 +120,7 @@
     onGameEnded: function () {
       Module.gameEnded = true;
       if (replayId !== null) {
+        Module.setStatus('The replay has ended.');
         if (parent !== window) parent.postMessage({ tarvik: 'replay-ended' }, location.origin);
         return;
       }
