@@ -32,7 +32,6 @@
   var game = document.getElementById('board-game');
   var KEY = 'tarvik.board';
   var QUEUE = 'tarvik.board.queue.';
-  var DAILY = 'tarvik.board.daily';
   var TIMEOUT_MS = 10000;
   var HEALTH_MS = 3000;
 
@@ -277,11 +276,6 @@
       }
     },
     queueRemove: function (run) { localStorage.removeItem(QUEUE + run); },
-    // The day's ranked daily run, kept until its game is sent.
-    keepDaily: function (text) {
-      try { if (text) localStorage.setItem(DAILY, text); else localStorage.removeItem(DAILY); } catch (e) { }
-    },
-    keptDaily: function (path) { FS.writeFile(path, localStorage.getItem(DAILY) || ''); },
     queueLoad: function (path) {
       FS.writeFile(path, JSON.stringify(queued().map(function (q) { return q.game; })));
     },

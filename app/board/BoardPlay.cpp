@@ -199,6 +199,15 @@ void GameKept(const HistoryGame& game, const std::vector<HistoryEvent>& events) 
     g.timeUpRun = run.id;
     g.timeUpText = "sending to the board...";
     g.service->Submit({run.id, run.board, text});
+    // The board hands out the day's ranked daily run again until it has its
+    // game, so the run in hand for the next daily game may be this one: asked
+    // again after the game it had (the requests go in order), it is a run of
+    // its own.
+    Kind& k = KindOf(run.board);
+    if (k.ticket && k.ticket->run.id == run.id) {
+        k.ticket.reset();
+        Ask(run.board);
+    }
 }
 
 void Shadowed(Canvas& canvas, int x, int y, const std::string& text, const Color& color) {

@@ -20,7 +20,6 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
-#include <ctime>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -172,33 +171,12 @@ std::vector<Pending> Queue::Load() const {
 
 namespace {
 
-const char* const kDailyFile = "/tmp/board-daily.json";
-
-// The board ranks a player's first daily run of a day, counted when it is
-// handed out; the game asks for one ahead at every start, so a page loaded
-// again would get only practice runs. The ranked one is kept in the page's
-// store until its game is sent.
-std::string Today() {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char day[16];
-    std::strftime(day, sizeof day, "%Y-%m-%d", &utc);
-    return day;
-}
-
-void KeepDaily(const std::string& player, const std::string& body) {
-    const std::string text = body.empty() ? "" : json{{"player", player}, {"run", body}}.dump();
-    EM_ASM({ if (Module.board && Module.board.keepDaily) Module.board.keepDaily(UTF8ToString($0)); }, text.c_str());
-}
-
-bool KeptDaily(const std::string& player, Run& run) {
-    EM_ASM({ if (Module.board && Module.board.keptDaily) Module.board.keptDaily(UTF8ToString($0)); }, kDailyFile);
-    const json o = PageObject(kDailyFile);
-    std::string error;
-    if (!o.is_object() || TextIn(o, "player") != player || !ParseRun(TextIn(o, "run"), run, error)) return false;
-    return run.board == "daily" && run.day == Today();
-}
+// Daily games on their way to the board: a daily run asked for meanwhile
+// waits for their answers, so that it is asked after them, as the desktop's
+// worker asks in order (the board hands out the day's ranked daily run again
+// until it has its game).
+int g_dailySending = 0;
+bool g_dailyAfter = false;
 
 std::string Unreachable(const Answer& answer) {
     return answer.outcome == Outcome::Busy ? "the board is busy; try again soon" : "offline: not on the board";
@@ -216,6 +194,8 @@ Service::Service(const std::string& folder, const Account& account, std::chrono:
 Service::~Service() {
     if (g_live == this) g_live = nullptr;
     g_waiting.clear();
+    g_dailySending = 0;
+    g_dailyAfter = false;
 }
 
 void Service::Emit(Event event) { m_events.push_back(std::move(event)); }
@@ -245,8 +225,15 @@ bool Service::WaitIdle(std::chrono::milliseconds) { return g_waiting.empty() && 
 void Service::Send(Retry retry) {
     const std::string path = "/api/v1/runs/" + Encoded(retry.pending.run) + "/replay";
     Service* self = this;
-    Request("POST", path, retry.pending.replay, [self, retry](const Answer& answer) mutable {
+    const bool daily = retry.pending.board == "daily";
+    g_dailySending += daily;
+    Request("POST", path, retry.pending.replay, [self, retry, daily](const Answer& answer) mutable {
         if (g_live != self) return;
+        g_dailySending -= daily;
+        if (g_dailySending == 0 && g_dailyAfter) {
+            g_dailyAfter = false;
+            self->TakeRun("daily");
+        }
         const Delivery d = Settle(answer, self->m_queue, retry.pending);
         Event event;
         event.kind = Event::Kind::Delivered;
@@ -283,13 +270,9 @@ void Service::ChooseName(const std::string& name) {
 }
 
 void Service::TakeRun(const std::string& board) {
-    if (board == "daily") {
-        Event kept;
-        if (KeptDaily(m_account.player, kept.run)) {
-            kept.kind = Event::Kind::Run;
-            Emit(std::move(kept));
-            return;
-        }
+    if (board == "daily" && g_dailySending > 0) {
+        g_dailyAfter = true;
+        return;
     }
     Service* self = this;
     Request("POST", "/api/v1/runs", RunBody(board), [self, board](const Answer& answer) {
@@ -298,7 +281,6 @@ void Service::TakeRun(const std::string& board) {
         std::string error;
         if (answer.outcome == Outcome::Ok && ParseRun(answer.body, event.run, error)) {
             event.kind = Event::Kind::Run;
-            if (event.run.board == "daily" && event.run.ranked) KeepDaily(self->m_account.player, answer.body);
         } else {
             event.kind = Event::Kind::NoRun;
             event.run.board = board;
@@ -309,13 +291,6 @@ void Service::TakeRun(const std::string& board) {
 }
 
 void Service::Submit(const Pending& pending) {
-    Run kept;
-    if (pending.board == "daily" && KeptDaily(m_account.player, kept) && kept.id == pending.run) {
-        // Played: the next daily game takes a run of the board's again, in
-        // place of the one the game may already hold for it.
-        KeepDaily("", "");
-        TakeRun("daily");
-    }
     std::string error;
     // Kept before it is sent: a reload or a closed tab from here on loses nothing.
     if (!m_queue.Add(pending, error)) std::fprintf(stderr, "board: %s; sending it once without keeping it\n", error.c_str());

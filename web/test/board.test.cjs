@@ -190,7 +190,13 @@ function startLong(url) {
   const mouse = (async () => {
     const { browser } = await h.launch();
     try {
-      const { page, lines } = await joinedPage(browser, url, 'Eve');
+      const dailyRuns = [];
+      const { page, lines } = await joinedPage(browser, url, 'Eve', {
+        before: async (p) => p.on('response', async (r) => {
+          if (r.request().method() === 'POST' && /\/api\/v1\/runs$/.test(r.url()) && /daily/.test(r.request().postData()))
+            dailyRuns.push(await r.json());
+        }),
+      });
       const first = await playToTimeUp(page, lines, 'OPEN BOARD: Eve');
       if (!/^BOARD RANK \d+ OF \d+$/.test(first)) throw new Error('the open game: ' + first);
       if (await wordsDrawn(page) < 30) throw new Error('the rank is not drawn on the time-up screen');
@@ -207,6 +213,12 @@ function startLong(url) {
       await page.mouse.click(px, py);
       const second = await playToTimeUp(page, lines, 'DAILY BOARD: Eve');
       if (!/^DAILY RANK \d+ OF \d+$/.test(second)) throw new Error('the daily game: ' + second);
+      // The next daily game's run is asked for after this one's game went in: a practice run of its own.
+      const ranked = dailyRuns[0];
+      const deadline = Date.now() + 10000;
+      while (!dailyRuns.some((d) => d.run !== ranked.run) && Date.now() < deadline) await new Promise((r) => setTimeout(r, 100));
+      const next = dailyRuns.find((d) => d.run !== ranked.run);
+      if (!ranked.ranked || !next || next.ranked) throw new Error('daily runs handed out: ' + JSON.stringify(dailyRuns));
       const open = (await entries(url, 'open')).filter((e) => e.name === 'Eve');
       const daily = (await entries(url, 'daily')).filter((e) => e.name === 'Eve');
       if (open.length !== 1 || daily.length !== 1) throw new Error(`Eve's entries: ${JSON.stringify({ open, daily })}`);
@@ -320,7 +332,7 @@ function startLong(url) {
       ['a game the board cannot take waits in the page\'s store, survives a reload and goes once; offline the game starts at once', async () => {
         await queueCase(server.url, work);
       }],
-      ['a reload keeps the day\'s ranked daily run for the DAILY GAME; no other is asked for until it is played', async () => {
+      ['a reload keeps the day\'s ranked daily run for the DAILY GAME until it is played', async () => {
         const { browser } = await h.launch();
         try {
           const daily = [];
@@ -335,7 +347,9 @@ function startLong(url) {
             await h.waitFor(page, () => window.tarvikBoard.line === 'OPEN BOARD: Hal', 30000, 'the open run');
           }
           await new Promise((r) => setTimeout(r, 500));
-          if (daily.length !== 1 || !daily[0].ranked) throw new Error('daily runs asked for: ' + JSON.stringify(daily));
+          // Each load asks for the day's run ahead; the board hands out its ranked one each time.
+          if (daily.length !== 2 || daily.some((d) => !d.ranked || d.run !== daily[0].run))
+            throw new Error('daily runs handed out: ' + JSON.stringify(daily));
           // DAILY GAME (from the statistics, Tab) plays it; the next one asked for is practice.
           await page.keyboard.press('Tab');
           await new Promise((r) => setTimeout(r, 300));
