@@ -91,7 +91,11 @@ common=(-Os -w -DNDEBUG)
 # --- SDL2: its emscripten configuration header, its own source tree ---------
 sdl="$(src_of 'SDL2-*')"
 # The game presents through the window surface: no GL and no renderer, so
-# neither SDL's GL code nor emscripten's WebGL library comes along.
+# neither SDL's GL code nor emscripten's WebGL library comes along. Lean and
+# mean: none of SDL's specialised blitters, RLE or YUV; the one blit the game
+# asks for, a picture of 3 or 4 bytes a pixel turned into ARGB8888 (images
+# and text as loaded), goes through SDL's general blitter (the same pixels;
+# web/test/exact.test.cjs compares the canvas with native screenshots).
 # No joystick either (the browser host reads no gamepad), and SDL's own
 # character conversion in place of the C library's iconv and its tables.
 sed -i -e '/#define SDL_VIDEO_RENDER_OGL_ES2/d' -e '/#define SDL_VIDEO_OPENGL_ES2/d' -e '/#define SDL_VIDEO_OPENGL_EGL/d' \
@@ -104,7 +108,7 @@ sed -i -e '/#define SDL_VIDEO_RENDER_OGL_ES2/d' -e '/#define SDL_VIDEO_OPENGL_ES
         stdlib thread thread/generic timer timer/unix video video/emscripten video/yuv2rgb"
   files=()
   for d in $dirs; do for f in "$d"/*.c; do files+=("$sdl/src/${f#./}"); done; done
-  compile_lib "$work/o/sdl2" libSDL2.a "${common[@]}" -DSDL_RENDER_DISABLED=1 -I"$sdl/include" -I"$sdl/src/video/khronos" -- "${files[@]}" )
+  compile_lib "$work/o/sdl2" libSDL2.a "${common[@]}" -DSDL_RENDER_DISABLED=1 -DSDL_LEAN_AND_MEAN=1 -I"$sdl/include" -I"$sdl/src/video/khronos" -- "${files[@]}" )
 cp "$sdl"/include/*.h "$prefix/include/SDL2/"
 
 # --- SDL2_image: PNG through stb_image only ---------------------------------
