@@ -67,6 +67,10 @@ int PlayingCount();
 // 0 .. kMaxVolume; the channel keeps it across clips.
 void SetVolume(int channel, int volume);
 int GetVolume(int channel);
+// When the device's thread first mixed the clip last started on the channel
+// (SDL's performance counter), 0 before: how long a start waits to be heard
+// (the benchmark's). 0 in the page.
+Uint64 FirstMixedAt(int channel);
 
 namespace detail {
 // The decoder behind Load: the whole file (WAV by SDL, MP3 by libmpg123) as

@@ -32,6 +32,7 @@ struct Channel {
     bool paused = false;
     bool loop = false;
     int volume = kMaxVolume;
+    Uint64 heardAt = 0;  // when its clip's first bytes were mixed (performance counter), 0 before
 };
 
 struct Device {
@@ -53,6 +54,7 @@ void Fill(void*, Uint8* stream, int length) {
     SDL_memset(stream, d.spec.silence, std::size_t(length));
     for (Channel& c : d.channels) {
         if (!c.playing || c.paused) continue;
+        if (!c.heardAt) c.heardAt = SDL_GetPerformanceCounter();
         int index = 0;
         while (index < length && c.playing) {
             const std::size_t left = c.clip->samples.size() - c.at;
@@ -204,7 +206,7 @@ void Free(Clip* clip) {
         // No channel may go on reading it.
         Locked lock;
         for (Channel& c : D().channels)
-            if (c.clip == clip) c = Channel{nullptr, 0, false, false, false, c.volume};
+            if (c.clip == clip) c = Channel{nullptr, 0, false, false, false, c.volume, 0};
     }
     delete clip;
 }
@@ -222,6 +224,7 @@ bool Start(int channel, Clip* clip, bool loop, std::string& why) {
     c->playing = !clip->samples.empty();
     c->paused = false;
     c->loop = loop;
+    c->heardAt = 0;
     return true;
 }
 
@@ -264,6 +267,12 @@ int PlayingCount() {
 void SetVolume(int channel, int volume) {
     Locked lock;
     if (Channel* c = At(channel)) c->volume = std::clamp(volume, 0, kMaxVolume);
+}
+
+Uint64 FirstMixedAt(int channel) {
+    Locked lock;
+    const Channel* c = At(channel);
+    return c ? c->heardAt : 0;
 }
 
 int GetVolume(int channel) {

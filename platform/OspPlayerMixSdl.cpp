@@ -80,6 +80,7 @@ bool IsPaused(int channel) { return Mix_Playing(channel) != 0 && Mix_Paused(chan
 int PlayingCount() { return Mix_Playing(-1); }
 void SetVolume(int channel, int volume) { Mix_Volume(channel, volume); }
 int GetVolume(int channel) { return Mix_Volume(channel, -1); }
+Uint64 FirstMixedAt(int) { return 0; }
 
 }  // namespace Mix
 }  // namespace Media

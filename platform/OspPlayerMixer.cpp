@@ -126,6 +126,8 @@ Attempt OpenDevice(bool tryReal) {
         a.realTried = true;
         a.open = TryOpen(a.realWhy, kBufferSamples);
         a.realFailed = !a.open;
+        // SDL's audio is shut again (TryOpen), ALSA with it.
+        if (a.realFailed) ReleaseAlsaConfiguration();
     }
     if (!a.open) {
         UseDummyDriver();
