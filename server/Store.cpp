@@ -52,6 +52,10 @@ StoreStatus Transact(Db& db, bool write, const std::function<Outcome(DbSession&)
         if (o.status == StoreStatus::Ok && write) {
             const DbResult c = session->Run("commit");
             if (c.Ok()) return StoreStatus::Ok;
+            // A commit can fail and leave its transaction open (SQLite does
+            // on a busy or full file): the connection would go on inside it,
+            // seeing the refused writes and holding the write lock for good.
+            session->Run("rollback");
             o = FromDb(c);
         } else if (write) {
             session->Run("rollback");
@@ -92,6 +96,23 @@ bool RankOf(DbSession& s, const std::string& key, const std::string& score, cons
     rank = 1 + (above.rows.empty() ? 0 : Number(above.rows[0][0])) +
            (inBand.rows.empty() ? 0 : Number(inBand.rows[0][0])) + (ties.rows.empty() ? 0 : Number(ties.rows[0][0]));
     return true;
+}
+
+Outcome FindRunIn(DbSession& s, long long id, Run& out) {
+    const DbResult r = s.Run("run_by_id", {std::to_string(id)});
+    if (!r.Ok()) return FromDb(r);
+    if (r.rows.empty()) return Outcome{StoreStatus::NotFound, DbStatus::Ok, ""};
+    const auto& row = r.rows[0];
+    out.id = id;
+    out.player = Number(row[0]);
+    out.board = row[1];
+    out.seed = static_cast<unsigned>(Number(row[2]));
+    out.day = row[3];
+    // Open runs are stored unranked and are always on their board; only a
+    // daily run's flag says which of a player's runs that day counts.
+    out.ranked = out.board == "open" || Number(row[4]) != 0;
+    out.issuedMs = Number(row[5]);
+    return Outcome();
 }
 
 }  // namespace
@@ -150,11 +171,25 @@ StoreStatus Store::Rename(long long player, const std::string& name) {
 
 StoreStatus Store::CreateRun(long long player, const std::string& board, unsigned seed, const std::string& day,
                              long long nowMs, Run& out) {
+    // The run an attempt made, looked for again when its commit lost its
+    // answer: issued a second time, a daily run would be practice and the
+    // ranked one lost to the player.
+    long long made = 0;
     return Transact(m_db, true, [&](DbSession& s) {
+        if (made > 0) {
+            Run kept;
+            const Outcome o = FindRunIn(s, made, kept);
+            if (o.db != DbStatus::Ok) return o;
+            if (o.status == StoreStatus::Ok && kept.player == player && kept.issuedMs == nowMs && kept.board == board) {
+                out = kept;
+                return Outcome();
+            }
+        }
         const DbResult r = s.Run("run_insert", {std::to_string(player), board, std::to_string(seed), day,
                                                 std::to_string(nowMs)});
         if (!r.Ok() || r.rows.empty()) return FromDb(r);
         out.id = Number(r.rows[0][0]);
+        made = out.id;
         out.player = player;
         out.board = board;
         out.seed = seed;
@@ -176,22 +211,7 @@ StoreStatus Store::CreateRun(long long player, const std::string& board, unsigne
 }
 
 StoreStatus Store::FindRun(long long id, Run& out) {
-    return Transact(m_db, false, [&](DbSession& s) {
-        const DbResult r = s.Run("run_by_id", {std::to_string(id)});
-        if (!r.Ok()) return FromDb(r);
-        if (r.rows.empty()) return Outcome{StoreStatus::NotFound, DbStatus::Ok, ""};
-        const auto& row = r.rows[0];
-        out.id = id;
-        out.player = Number(row[0]);
-        out.board = row[1];
-        out.seed = static_cast<unsigned>(Number(row[2]));
-        out.day = row[3];
-        // Open runs are stored unranked and are always on their board; only a
-        // daily run's flag says which of a player's runs that day counts.
-        out.ranked = out.board == "open" || Number(row[4]) != 0;
-        out.issuedMs = Number(row[5]);
-        return Outcome();
-    });
+    return Transact(m_db, false, [&](DbSession& s) { return FindRunIn(s, id, out); });
 }
 
 StoreStatus Store::Submit(const Run& run, const std::string& text, int score, long long nowMs, Submitted& out) {
