@@ -110,6 +110,7 @@ public:
         // While the window opens and the game starts: the device can take
         // longer than the first frame may.
         OpenAudioDeviceInBackground();
+        FindFontsInBackground();
         // The window surface, not a renderer behind it: no GL.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         // The frame clock starts here: the first period runs from the

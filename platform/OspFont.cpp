@@ -265,6 +265,7 @@ std::shared_ptr<const FontFace::Coverage> FontFace::Render(const Osp::Base::Stri
 
 namespace Host {
 void SetFontVariable(const std::string& name) { Osp::Graphics::g_fontVariable = name; }
+void FindFontsInBackground() { Osp::Graphics::detail::StartFontLookup(); }
 }  // namespace Host
 
 namespace Graphics {

@@ -11,6 +11,7 @@
 #include "platform/OspFontFind.h"
 
 #include <algorithm>
+#include <future>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -129,17 +130,14 @@ std::string MatchFontFile(const Fontconfig& fc, const char* family, bool bold, b
 
 struct Lists {
     std::vector<std::string> bold, regular;
+    std::string unloadable;  // why fontconfig could not be loaded
 };
 
+// Touches nothing but fontconfig, so that it can run on a thread of its own.
 Lists Resolve() {
     Lists lists;
     Fontconfig fc;
-    std::string why;
-    if (!fc.Open(why)) {
-        Osp::Log::Say("font", "cannot load fontconfig (%s); only a face the font variable names can be used",
-                      why.c_str());
-        return lists;
-    }
+    if (!fc.Open(lists.unloadable)) return lists;
     if (fc.FcInit() != FcTrue) return lists;
     for (const bool wanted : {true, false}) {
         std::vector<std::string>& files = wanted ? lists.bold : lists.regular;
@@ -156,16 +154,41 @@ Lists Resolve() {
     return lists;
 }
 
+// A look-up started ahead (FindFontsInBackground); invalid when none was.
+std::future<Lists>& Ahead() {
+    static std::future<Lists> ahead;
+    return ahead;
+}
+
+Lists Settle() {
+    Lists lists = Ahead().valid() ? Ahead().get() : Resolve();
+    if (!lists.unloadable.empty())
+        Osp::Log::Say("font", "cannot load fontconfig (%s); only a face the font variable names can be used",
+                      lists.unloadable.c_str());
+    return lists;
+}
+
 }  // namespace
 
 std::vector<std::string> SystemFontFiles(bool bold) {
-    static const Lists lists = Resolve();
+    static const Lists lists = Settle();
     return bold ? lists.bold : lists.regular;
+}
+
+void StartFontLookup() {
+    // fontconfig reads its configuration and its caches of every font on
+    // the system (5 to 20 ms here): while the window opens, not in the
+    // first frame.
+    static bool started = false;
+    if (started) return;
+    started = true;
+    Ahead() = std::async(std::launch::async, Resolve);
 }
 #else
 // The browser has no fontconfig: its build carries one face and names it in
 // the font variable.
 std::vector<std::string> SystemFontFiles(bool) { return {}; }
+void StartFontLookup() {}
 #endif
 
 }  // namespace detail

@@ -15,6 +15,9 @@ namespace detail {
 // the other weight (a plain face is emboldened by the engine). Empty when
 // fontconfig knows no usable face, or is missing. Asked once per process.
 std::vector<std::string> SystemFontFiles(bool bold);
+// Starts that look-up on a thread of its own; SystemFontFiles then waits
+// for it. Once, before the first font is asked for (later calls do nothing).
+void StartFontLookup();
 
 }  // namespace detail
 }  // namespace Graphics
