@@ -44,9 +44,12 @@ struct Device {
     SDL_Thread* closer = nullptr;   // closing a suspended device, off the UI thread
 };
 
+// Never destroyed: a run that ends by exit() with players alive (a start-up
+// failure) leaves the device's thread mixing until the process is gone, and
+// it must not meet channels a static destructor has freed.
 Device& D() {
-    static Device device;
-    return device;
+    static Device* const device = new Device;
+    return *device;
 }
 
 void Fill(void*, Uint8* stream, int length) {
