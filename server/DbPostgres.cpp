@@ -40,7 +40,7 @@ const std::vector<DbMigrationStep> kMigrations = DbMigrations({
     "CREATE TABLE server_secret (id INTEGER PRIMARY KEY CHECK (id = 1), secret TEXT NOT NULL)",
 });
 
-const std::map<std::string, std::string> kStatements = DbDollarParameters(DbStatements("BEGIN"));
+const std::map<std::string, std::string> kStatements = DbDollarParameters(DbStatements("BEGIN", "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
 
 // Held while migrating, so that servers started together migrate one by one.
 constexpr long long kMigrationLock = 0x7461727669;  // "tarvi"

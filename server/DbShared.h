@@ -70,10 +70,12 @@ inline bool DbApplyMigrations(const std::vector<DbMigrationStep>& steps, int ver
 }
 
 // Every statement by name, its parameters ?1, ?2 ...; begin: how the
-// backend opens a writing transaction.
-inline std::map<std::string, std::string> DbStatements(const char* begin) {
+// backend opens a writing transaction; beginRead: a reading one that sees
+// one state of the database throughout.
+inline std::map<std::string, std::string> DbStatements(const char* begin, const char* beginRead) {
     return {
         {"begin", begin},
+        {"begin_read", beginRead},
         {"commit", "COMMIT"},
         {"rollback", "ROLLBACK"},
         {"player_insert",
@@ -83,6 +85,9 @@ inline std::map<std::string, std::string> DbStatements(const char* begin) {
         {"run_insert",
          "INSERT INTO runs (player_id, board, seed, day, ranked, issued_ms) VALUES (?1, ?2, ?3, ?4, 0, ?5) RETURNING id"},
         {"daily_claim", "INSERT INTO daily_ranked (player_id, day, run_id) VALUES (?1, ?2, ?3) ON CONFLICT DO NOTHING"},
+        // The player's ranked run of a day while it has no replay yet.
+        {"daily_unplayed", "SELECT d.run_id FROM daily_ranked d WHERE d.player_id = ?1 AND d.day = ?2"
+                           " AND NOT EXISTS (SELECT 1 FROM replays r WHERE r.run_id = d.run_id)"},
         {"run_rank", "UPDATE runs SET ranked = 1 WHERE id = ?1"},
         {"run_by_id", "SELECT player_id, board, seed, day, ranked, issued_ms FROM runs WHERE id = ?1"},
         {"replay_insert",

@@ -39,7 +39,7 @@ const std::vector<DbMigrationStep> kMigrations = DbMigrations({
     "CREATE TABLE server_secret (id INTEGER PRIMARY KEY CHECK (id = 1), secret TEXT NOT NULL)",
 });
 
-const std::map<std::string, std::string> kStatements = DbStatements("BEGIN IMMEDIATE");
+const std::map<std::string, std::string> kStatements = DbStatements("BEGIN IMMEDIATE", "BEGIN DEFERRED");
 
 // A parameter that is a plain decimal integer binds as one, so that LIMIT and
 // integer comparisons see numbers; anything else (leading zeros included)

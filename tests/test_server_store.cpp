@@ -4,6 +4,7 @@
 // open, or done with its answer lost on the way back.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,10 @@ class FaultyDb : public Db {
 public:
     explicit FaultyDb(std::unique_ptr<Db> inner) : m_inner(std::move(inner)) {}
     CommitFault next = CommitFault::None;
+    // Runs once, right after the next statement of this name: another
+    // request's work landing between two statements of one.
+    std::string between;
+    std::function<void()> meanwhile;
 
     bool Migrate(std::string& error) override { return m_inner->Migrate(error); }
     const char* Name() const override { return "faulty"; }
@@ -37,6 +42,13 @@ private:
     public:
         Session(FaultyDb& db, std::unique_ptr<DbSession> inner) : m_db(db), m_inner(std::move(inner)) {}
         DbResult Run(const std::string& name, const std::vector<std::string>& params) override {
+            if (name == m_db.between && m_db.meanwhile) {
+                const DbResult r = m_inner->Run(name, params);
+                auto meanwhile = std::move(m_db.meanwhile);
+                m_db.meanwhile = nullptr;
+                meanwhile();
+                return r;
+            }
             if (name != "commit" || m_db.next == CommitFault::None) return m_inner->Run(name, params);
             const CommitFault fault = m_db.next;
             m_db.next = CommitFault::None;
@@ -65,10 +77,10 @@ struct Board {
     std::unique_ptr<FaultyDb> db;
     std::unique_ptr<Store> store;
 
-    Board() {
+    // connections 1: whatever a failure leaves on it, the next call meets.
+    explicit Board(int connections = 1) {
         std::string error;
-        // One connection: whatever a failure leaves on it, the next call meets.
-        auto sqlite = OpenSqliteDb(dir.File("board.db"), 1, error);
+        auto sqlite = OpenSqliteDb(dir.File("board.db"), connections, error);
         EXPECT_TRUE(sqlite) << error;
         db = std::make_unique<FaultyDb>(std::move(sqlite));
         EXPECT_TRUE(db->Migrate(error)) << error;
@@ -106,6 +118,34 @@ TEST(ServerStore, ADailyRunWhoseCommitLostItsAnswerIsFoundAgainStillRanked) {
     ::Run next;
     ASSERT_EQ(b.store->CreateRun(ann.id, "open", 78, "2027-01-02", 6000, next), StoreStatus::Ok);
     EXPECT_EQ(next.id, run.id + 1);
+}
+
+TEST(ServerStore, ABoardPageIsReadAsOneStateWhileGamesArrive) {
+    Board b(2);
+    const std::string day = "2027-01-02";
+    auto play = [&](const std::string& name, int score, long long at) {
+        Player p;
+        ASSERT_EQ(b.store->CreatePlayer(name, "hash-" + name, at, p), StoreStatus::Ok);
+        ::Run run;
+        ASSERT_EQ(b.store->CreateRun(p.id, "daily", 77, day, at, run), StoreStatus::Ok);
+        Submitted placed;
+        ASSERT_EQ(b.store->Submit(run, "replay of " + name, score, at + 1, placed), StoreStatus::Ok);
+    };
+    play("Ann", 300, 10);
+    play("Bo", 200, 20);
+    // A better game lands on the other connection after the page's first read.
+    b.db->between = "count_of";
+    b.db->meanwhile = [&] { play("Cy", 900, 30); };
+    BoardPage page;
+    ASSERT_EQ(b.store->Board(Store::DailyKey(day), 10, 0, page), StoreStatus::Ok);
+    EXPECT_FALSE(b.db->meanwhile) << "the other game did land during the read";
+    ASSERT_EQ(page.entries.size(), size_t(page.of)) << "the count and the rows are of one state";
+    for (size_t i = 0; i < page.entries.size(); ++i) EXPECT_EQ(page.entries[i].rank, static_cast<long long>(i + 1));
+    // The next read sees it.
+    ASSERT_EQ(b.store->Board(Store::DailyKey(day), 10, 0, page), StoreStatus::Ok);
+    EXPECT_EQ(page.of, 3);
+    ASSERT_EQ(page.entries.size(), 3u);
+    EXPECT_EQ(page.entries[0].name, "Cy");
 }
 
 }  // namespace

@@ -190,6 +190,7 @@ class Runs(BoardCase):
         self.assertEqual(first["seed"], b.daily_seed(SECRET, today))
         self.assertTrue(first["ranked"])
         self.assertTrue(first["issued"].endswith("Z"))
+        self.assertEqual(submit(self.port, secret, first["run"], b.make_replay(first["seed"])).status, 200)
         second = new_run(self.port, secret, "daily")
         self.assertEqual((second["seed"], second["ranked"]), (first["seed"], False))
         # Another player's first daily run is ranked too.
@@ -298,16 +299,27 @@ class Submissions(BoardCase):
         # The server is still there and the run still open.
         self.assertEqual(submit(self.port, secret, run["run"], b.make_replay(run["seed"])).status, 200)
 
-    def test_practice_daily_run_has_no_rank(self):
+    def test_practice_daily_runs_come_after_the_ranked_game(self):
         _, secret = new_player(self.port)
         ranked = new_run(self.port, secret, "daily")
-        practice = new_run(self.port, secret, "daily")
-        text = b.make_replay(ranked["seed"])
-        r = submit(self.port, secret, practice["run"], text).json()
-        self.assertIsNone(r["rank"], r)
-        r = submit(self.port, secret, ranked["run"], text).json()
+        # Asked again before its game: the same ranked run, so no practice
+        # game on the same seed can be sent in its place.
+        again = new_run(self.port, secret, "daily")
+        self.assertEqual((again["run"], again["issued"], again["seed"], again["ranked"]),
+                         (ranked["run"], ranked["issued"], ranked["seed"], True))
+        texts = b.make_replays([ranked["seed"]] * 2, [0, 1])
+        r = submit(self.port, secret, ranked["run"], texts[0]).json()
         self.assertGreaterEqual(r["rank"], 1, r)
         self.assertTrue(r["ranked"], r)
+        practice = new_run(self.port, secret, "daily")
+        self.assertNotEqual(practice["run"], ranked["run"])
+        self.assertEqual((practice["ranked"], practice["seed"]), (False, ranked["seed"]))
+        r = submit(self.port, secret, practice["run"], texts[1]).json()
+        self.assertIsNone(r["rank"], r)
+        self.refused(submit(self.port, secret, ranked["run"], texts[1]), 409, "twice")
+        # Another player's ranked run is their own.
+        _, other = new_player(self.port)
+        self.assertNotEqual(new_run(self.port, other, "daily")["run"], ranked["run"])
 
     def test_open_runs_answer_ranked(self):
         _, secret = new_player(self.port)
