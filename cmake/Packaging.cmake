@@ -99,9 +99,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://tarvik.org/)
 # The libraries from what the executable links (dpkg-shlibdeps); the font
-# the texts are laid out for is data, which no linker sees.
+# the texts are laid out for is data, which no linker sees, and fontconfig,
+# which finds it, is opened only for that look-up (dlopen), which no linker
+# sees either. (SDL2_image, opened the same way, only ever decodes a JPEG or
+# GIF, which the game does not ship: not a dependency.)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-dejavu-core)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libfontconfig1 (>= 2.11)")
 
 # Each package's description: its summary line, then the long text.
 set(CPACK_COMPONENT_UNSPECIFIED_DESCRIPTION "hoop-shooting arcade game\n${CPACK_PACKAGE_DESCRIPTION}")

@@ -10,8 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/OspImageHeader.h"
+#include "platform/OspImagePng.h"
 
 using Osp::Media::detail::kMaxImageSide;
 
@@ -33,5 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SDL_Surface* surface = IMG_Load_RW(SDL_RWFromConstMem(data, static_cast<int>(size)), 1);
     if (surface && (surface->w > kMaxImageSide || surface->h > kMaxImageSide)) std::abort();
     SDL_FreeSurface(surface);
+    // The desktop decodes PNGs with libpng itself: the same limits, and a
+    // picture exactly as large as it says.
+    if (std::FILE* png = fmemopen(const_cast<std::uint8_t*>(data), size, "rb")) {
+        std::vector<std::uint32_t> pixels;
+        int width = 0, height = 0;
+        if (Osp::Media::detail::DecodePng(png, pixels, width, height, reason) &&
+            (width > kMaxImageSide || height > kMaxImageSide || pixels.size() != std::size_t(width) * height))
+            std::abort();
+        std::fclose(png);
+    }
     return 0;
 }

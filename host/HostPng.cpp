@@ -3,16 +3,22 @@
 // that a full disk or a failed rename leaves no half file.
 #include "host/HostPng.h"
 
+#include "platform/OspIoFile.h"
+
+#ifdef __EMSCRIPTEN__
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include "platform/OspIoFile.h"
 #include "platform/SdlHandles.h"
+#else
+#include "platform/OspImagePng.h"
+#endif
 
 namespace Osp {
 namespace Host {
 namespace {
 
+#ifdef __EMSCRIPTEN__
 // An SDL stream that only writes, into an OutputFile, so that the encoder's
 // every byte goes through its checks. It tells its position (what was
 // written), and cannot seek or read.
@@ -35,6 +41,7 @@ int StreamClose(SDL_RWops* rw) {
 
 }  // namespace
 
+// The page has no libpng of its own: its SDL2_image writes the file.
 bool SavePng(const std::string& path, const std::uint32_t* pixels, int width, int height, std::string& reason) {
     // SDL only reads the pixels here; the surface does not own them.
     Osp::Sdl::Surface surface(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), width, height,
@@ -66,6 +73,23 @@ bool SavePng(const std::string& path, const std::uint32_t* pixels, int width, in
     }
     return out.Commit(reason);
 }
+#else
+bool WriteOut(void* out, const void* data, std::size_t size) {
+    return static_cast<Osp::Io::OutputFile*>(out)->Write(data, size);
+}
+
+}  // namespace
+
+// libpng itself, as the desktop decodes: the same bytes SDL2_image wrote,
+// without SDL2_image in the process.
+bool SavePng(const std::string& path, const std::uint32_t* pixels, int width, int height, std::string& reason) {
+    Osp::Io::OutputFile out;
+    if (!out.Open(path, Osp::Io::Links::Follow, reason)) return false;
+    if (!Osp::Media::detail::EncodePng(pixels, width, height, WriteOut, &out, reason) && !out.Failed())
+        return false;
+    return out.Commit(reason);
+}
+#endif
 
 }  // namespace Host
 }  // namespace Osp

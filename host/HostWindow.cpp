@@ -13,15 +13,16 @@
 // read best as one piece; what can stand apart already lives in the files
 // named above.
 #include <SDL.h>
-#include <SDL_image.h>
 #include <poll.h>
 #include <time.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "host/HostFullscreen.h"
 #include "host/HostGamepad.h"
@@ -35,6 +36,7 @@
 #include "host/HostRunner.h"
 #include "host/HostXConnection.h"
 #include "platform/OspHost.h"
+#include "platform/OspImagePng.h"
 #include "platform/OspIoFile.h"
 #include "platform/OspLog.h"
 #include "platform/SdlHandles.h"
@@ -108,6 +110,7 @@ public:
         // While the window opens and the game starts: the device can take
         // longer than the first frame may.
         OpenAudioDeviceInBackground();
+        FindFontsInBackground();
         // The window surface, not a renderer behind it: no GL.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         // The frame clock starts here: the first period runs from the
@@ -307,14 +310,19 @@ private:
     void SetIcon() {
         std::string path;
         if (m_config.iconPath.empty() || !ResolvePath(Osp::Base::String(m_config.iconPath.c_str()), path)) return;
-        // The icon is a nicety: without the file the window keeps the default one.
+        // The icon is a nicety: without the file (a PNG) the window keeps the default one.
         // Opened only as a regular file, so that a pipe in its place cannot hold the start.
         std::string reason;
         std::FILE* file = Osp::Io::OpenRegularFileN(path, reason);
-        SDL_RWops* stream = file ? SDL_RWFromFP(file, SDL_TRUE) : nullptr;
-        if (file && !stream) std::fclose(file);
-        if (!stream) return;
-        if (Osp::Sdl::Surface icon{IMG_Load_RW(stream, 1)}) SDL_SetWindowIcon(m_window.get(), icon.get());
+        if (!file) return;
+        std::vector<std::uint32_t> pixels;
+        int w = 0, h = 0;
+        const bool decoded = Osp::Media::detail::DecodePng(file, pixels, w, h, reason);
+        std::fclose(file);
+        if (!decoded) return;
+        if (Osp::Sdl::Surface icon{SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4,
+                                                                      SDL_PIXELFORMAT_ARGB8888)})
+            SDL_SetWindowIcon(m_window.get(), icon.get());
     }
 
     void HandleWindow(Runner& runner, const SDL_WindowEvent& w) {

@@ -14,6 +14,11 @@ namespace {
 
 void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 
+void* AlsaLibrary() {
+    static void* const alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    return alsa;
+}
+
 }  // namespace
 #endif
 
@@ -23,11 +28,19 @@ void QuietAlsaMessages() {
     static std::once_flag once;
     std::call_once(once, [] {
         using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-        void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+        void* alsa = AlsaLibrary();
         if (!alsa) return;
         auto setHandler = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
         if (setHandler) setHandler(&IgnoreAlsaMessage);
     });
+#endif
+}
+
+void ReleaseAlsaConfiguration() {
+#ifndef __EMSCRIPTEN__
+    void* alsa = AlsaLibrary();
+    if (!alsa) return;
+    if (auto release = reinterpret_cast<int (*)()>(dlsym(alsa, "snd_config_update_free_global"))) release();
 #endif
 }
 

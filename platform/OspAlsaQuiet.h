@@ -14,5 +14,11 @@ namespace Media {
 // more than once.
 void QuietAlsaMessages();
 
+// alsa-lib keeps the configuration it parsed for an open (about 100 KB and
+// more of heap) for the process's life. Once no real device could be
+// opened and SDL has let ALSA go, this hands it back; a later ALSA open
+// reads it again. Call it only while nothing in the process uses ALSA.
+void ReleaseAlsaConfiguration();
+
 }  // namespace Media
 }  // namespace Osp

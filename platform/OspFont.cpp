@@ -3,12 +3,11 @@
 //
 // Relies on: a bold, legible scalable face on the system: the file the font
 // variable names (OspHost.h) when set, else what fontconfig matches for DejaVu Sans Bold (package
-// fonts-dejavu-core), then for any bold sans. Asking fontconfig rather than
-// fixed paths finds the face wherever a distribution or a sandbox puts its
-// fonts. Promises: a face is
+// fonts-dejavu-core), then for any bold sans (OspFontFind.cpp). Promises: a face is
 // opened once per (file, size) and kept for the process, so the game's
 // Font-per-frame habit costs a map look-up; each text a face measured or drew
 // lately is kept, shaped and rendered once while it is in use.
+#include "platform/OspFontFind.h"
 #include "platform/OspGraphics.h"
 #include "platform/OspHost.h"
 #include "platform/OspIoFile.h"
@@ -16,9 +15,6 @@
 #include "platform/SdlHandles.h"
 
 #include <SDL_ttf.h>
-#ifndef __EMSCRIPTEN__
-#include <fontconfig/fontconfig.h>
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -49,80 +45,6 @@ constexpr int kMaxFontSize = 512;
 // bring a few new ones a second, and the fixed ones (hints, labels) must
 // not be pushed out by them.
 constexpr std::size_t kTextCacheSize = 256;
-
-#ifndef __EMSCRIPTEN__
-// The face the game's layout was made with.
-const char* const kPreferredFamily = "DejaVu Sans";
-#endif
-
-#ifndef __EMSCRIPTEN__
-bool HasFamily(FcPattern* font, const char* family) {
-    FcChar8* name = nullptr;
-    for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &name) == FcResultMatch; ++i)
-        if (FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family)) == 0) return true;
-    return false;
-}
-
-// The file fontconfig matches for a family (or generic name) and weight, or
-// "" when nothing fits. fontconfig always answers with its nearest face, so
-// the answer is checked: of the family when `exactFamily`, at least bold when
-// `bold`, and scalable (the text is rasterised at the game's sizes).
-std::string MatchFontFile(const char* family, bool bold, bool exactFamily) {
-    FcPattern* pattern = FcPatternCreate();
-    if (!pattern) return "";
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    std::string file;
-    if (FcConfigSubstitute(nullptr, pattern, FcMatchPattern)) {
-        FcDefaultSubstitute(pattern);
-        FcResult result = FcResultNoMatch;
-        if (FcPattern* font = FcFontMatch(nullptr, pattern, &result)) {
-            FcChar8* path = nullptr;
-            int weight = 0;
-            FcBool scalable = FcFalse;
-            const bool fits = FcPatternGetString(font, FC_FILE, 0, &path) == FcResultMatch &&
-                              FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) == FcResultMatch && scalable &&
-                              (!bold || (FcPatternGetInteger(font, FC_WEIGHT, 0, &weight) == FcResultMatch &&
-                                         weight >= FC_WEIGHT_BOLD)) &&
-                              (!exactFamily || HasFamily(font, family));
-            if (fits) file = reinterpret_cast<const char*>(path);
-            FcPatternDestroy(font);
-        }
-    }
-    FcPatternDestroy(pattern);
-    return file;
-}
-
-// The files to try for a style, best first: the preferred family in the
-// style, any sans in the style, then the other weight (a plain face is
-// emboldened by the engine). Empty when fontconfig knows no usable face.
-std::vector<std::string> SystemFontFiles(bool bold) {
-    // fontconfig's own state is handed back at exit (FcFini), so that it
-    // does not show up as a leak; only file names are kept from it.
-    struct Session {
-        bool started = FcInit() == FcTrue;
-        ~Session() {
-            if (started) FcFini();
-        }
-    };
-    static const Session session;
-    std::vector<std::string> files;
-    if (!session.started) return files;
-    for (const bool weight : {bold, !bold}) {
-        for (const bool exact : {true, false}) {
-            const std::string file = MatchFontFile(exact ? kPreferredFamily : "sans-serif", weight, exact);
-            if (!file.empty() && std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
-        }
-    }
-    return files;
-}
-#else
-// The browser has no fontconfig: its build carries one face and names it in
-// the font variable.
-std::vector<std::string> SystemFontFiles(bool) { return {}; }
-#endif
 
 bool StartTtf() {
     static bool started = false;
@@ -343,6 +265,7 @@ std::shared_ptr<const FontFace::Coverage> FontFace::Render(const Osp::Base::Stri
 
 namespace Host {
 void SetFontVariable(const std::string& name) { Osp::Graphics::g_fontVariable = name; }
+void FindFontsInBackground() { Osp::Graphics::detail::StartFontLookup(); }
 }  // namespace Host
 
 namespace Graphics {
@@ -365,7 +288,7 @@ std::shared_ptr<FontFace> FontFace::Acquire(int style, int size) {
     // figures are drawn whatever the variable holds.
     std::vector<std::string> files;
     if (!chosen.empty()) files.push_back(chosen);
-    for (const std::string& file : SystemFontFiles(bold))
+    for (const std::string& file : detail::SystemFontFiles(bold))
         if (file != chosen) files.push_back(file);
 
     std::shared_ptr<FontFace> face;

@@ -96,6 +96,10 @@ std::string GetPlayerHomeFolder();
 // The environment variable through which a user names the TrueType file to
 // draw text with, in place of fontconfig's match; empty (the default): none.
 void SetFontVariable(const std::string& name);
+// Starts finding the system's font files (fontconfig) on a thread of its
+// own, so that a window's first frame does not wait for it; the first font
+// asked for waits for the answer. Before the first font.
+void FindFontsInBackground();
 
 // ---- Time and timers --------------------------------------------------------
 

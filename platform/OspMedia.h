@@ -2,8 +2,8 @@
 // OspMedia.h: our stand-in for the phone framework's media area
 // (Osp::Media): the image decoder and the sound-effect player.
 //
-// Image decodes files through SDL2_image. Player plays one decoded clip on a
-// mixer channel of its own (SDL2_mixer), so different effects sound together.
+// Image decodes files (PNG through libpng). Player plays one decoded clip on a
+// mixer channel of its own (OspPlayerMix.h), so different effects sound together.
 // With no audio device (a server, CI, the headless host) players still open
 // their files, report states and keep volumes; they just make no sound.
 #pragma once
@@ -100,7 +100,7 @@ public:
     PlayerState GetState() const;
     // 0 (silent) .. 100, kept by the player across files; 50 until set, so a
     // newly opened player reports 50. Maps linearly onto the mixer's
-    // 0 .. MIX_MAX_VOLUME, rounded, so every volume above 0 is audible.
+    // 0 .. 128 (SDL_MIX_MAXVOLUME), rounded, so every volume above 0 is audible.
     int GetVolume() const;
     result SetVolume(int volume);  // E_OUT_OF_RANGE outside 0 .. 100
     bool IsLooping() const;

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: Zlib
 // OspPlayer.cpp: Osp::Media::Player on a channel of its own.
 //
-// The clip is decoded whole at OpenFile into a Mix_Chunk in the mixer's
-// output format, so a play request costs nothing but starting the channel.
-// While a clip has been started, the state is read from the channel itself
-// (Mix_Playing, Mix_Paused): a clip that ran out reports end of clip, not
+// The clip is decoded whole at OpenFile into the mixer's output format, so
+// a play request costs nothing but starting the channel. While a clip has
+// been started, the state is read from the channel itself (playing, paused): a clip that ran out reports end of clip, not
 // playing, without any event having to arrive. While the device is still
 // being opened in the background, an opened file waits undecoded, and a clip
 // started then is over at once (end of clip): it was never heard. Once the
@@ -13,7 +12,6 @@
 // time; the clip is in the mixer before the call returns, so it is heard with
 // the device's next buffer, as a clip decoded earlier would be.
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <cassert>
 #include <cstdio>
@@ -26,6 +24,7 @@
 
 #include <algorithm>
 #include <array>
+#include "platform/OspPlayerMix.h"
 #include "platform/OspPlayerMixer.h"
 #include "platform/OspSystem.h"
 
@@ -38,7 +37,7 @@ class PlayerImpl {
 public:
     int channel = -1;
     const IPlayerEventListener* listener = nullptr;
-    Mix_Chunk* chunk = nullptr;   // owned; null while no file is open
+    Mix::Clip* chunk = nullptr;   // owned; null while no file is open
     std::string framePath;        // as the caller named it, for the play observer
     std::string waitingPath;      // host path of a file opened before the device was
     PlayerState rest = PLAYER_STATE_INITIALIZED;  // state while the channel is not in use
@@ -106,16 +105,16 @@ SDL_RWops* OpenSound(const std::string& name, const std::string& hostPath) {
     return file;
 }
 
-Mix_Chunk* Decode(const std::string& name, const std::string& hostPath, result& failure) {
+Mix::Clip* Decode(const std::string& name, const std::string& hostPath, result& failure) {
     SDL_RWops* file = OpenSound(name, hostPath);
     if (!file) {
         failure = E_FILE_NOT_FOUND;
         return nullptr;
     }
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(file, 1);
+    std::string why;
+    Mix::Clip* chunk = Mix::Load(file, why);
     if (!chunk) {
-        Osp::Log::Say("audio", "cannot decode %s (%s): %s", name.c_str(), hostPath.c_str(),
-                     Mix_GetError());
+        Osp::Log::Say("audio", "cannot decode %s (%s): %s", name.c_str(), hostPath.c_str(), why.c_str());
         failure = E_FAILURE;
     }
     return chunk;
@@ -127,7 +126,7 @@ void DecodeWaiting(PlayerImpl& p) {
     const std::string hostPath = p.waitingPath;
     p.waitingPath.clear();
     result failure = E_SUCCESS;
-    Mix_Chunk* chunk = Mixer::IsOpen() ? Decode(p.framePath, hostPath, failure) : nullptr;
+    Mix::Clip* chunk = Mixer::IsOpen() ? Decode(p.framePath, hostPath, failure) : nullptr;
     if (!Mixer::IsOpen()) Osp::Log::Say("audio", "cannot open %s: no mixer", p.framePath.c_str());
     if (!chunk) {
         p.started = false;
@@ -135,7 +134,7 @@ void DecodeWaiting(PlayerImpl& p) {
         return;
     }
     p.chunk = chunk;
-    Mix_Volume(p.channel, Mixer::ToMixVolume(p.volume));
+    Mix::SetVolume(p.channel, Mixer::ToMixVolume(p.volume));
 }
 
 }  // namespace
@@ -173,13 +172,13 @@ result Player::OpenFile(const String& path, bool isAsync) {
         return E_INVALID_STATE;
     }
     result failure = E_SUCCESS;
-    Mix_Chunk* chunk = Decode(name, hostPath, failure);
+    Mix::Clip* chunk = Decode(name, hostPath, failure);
     if (!chunk) return failure;
     p.chunk = chunk;
     p.framePath = name;
     p.rest = PLAYER_STATE_OPENED;
     p.started = false;
-    Mix_Volume(p.channel, Mixer::ToMixVolume(p.volume));
+    Mix::SetVolume(p.channel, Mixer::ToMixVolume(p.volume));
     return E_SUCCESS;
 }
 
@@ -187,8 +186,8 @@ result Player::Close() {
     PlayerImpl& p = *m_impl;
     if (!p.chunk && p.waitingPath.empty()) return E_INVALID_STATE;
     if (p.chunk) {
-        Mix_HaltChannel(p.channel);
-        Mix_FreeChunk(p.chunk);
+        Mix::Halt(p.channel);
+        Mix::Free(p.chunk);
     }
     p.chunk = nullptr;
     p.waitingPath.clear();
@@ -206,17 +205,18 @@ result Player::Play() {
     if (!p.chunk) {
         // Unheard: the device is not open yet.
     } else if (GetState() == PLAYER_STATE_PAUSED) {
-        Mix_Resume(p.channel);
+        Mix::ResumeChannel(p.channel);
     } else if (GetState() == PLAYER_STATE_PLAYING && NowMs() - p.startedAtMs < kShortestRestartMs) {
         // Too soon to start over: the clip goes on. The request still counts
         // as a play for whoever watches them (the trace lists it).
     } else {
         const bool cuts = GetState() == PLAYER_STATE_PLAYING;
-        Mix_Volume(p.channel, Mixer::ToMixVolume(p.volume));
+        Mix::SetVolume(p.channel, Mixer::ToMixVolume(p.volume));
         // Playing on a channel the mixer replaces from the start, so this
         // one call covers idle, finished and still playing alike.
-        if (Mix_PlayChannel(p.channel, p.chunk, p.looping ? -1 : 0) < 0) {
-            Osp::Log::Say("audio", "cannot play %s: %s", p.framePath.c_str(), Mix_GetError());
+        std::string why;
+        if (!Mix::Start(p.channel, p.chunk, p.looping, why)) {
+            Osp::Log::Say("audio", "cannot play %s: %s", p.framePath.c_str(), why.c_str());
             return E_FAILURE;
         }
         p.startedAtMs = NowMs();
@@ -247,10 +247,11 @@ result Player::PlayImpact(int source, float strength) {
     }
     // The start's own level; the next plain Play is at the full volume again.
     const float share = std::clamp(strength, 0.0f, 1.0f);
-    Mix_Volume(p.channel, int(float(Mixer::ToMixVolume(p.volume)) * share + 0.5f));
+    Mix::SetVolume(p.channel, int(float(Mixer::ToMixVolume(p.volume)) * share + 0.5f));
     const bool cuts = GetState() == PLAYER_STATE_PLAYING;
-    if (Mix_PlayChannel(p.channel, p.chunk, 0) < 0) {
-        Osp::Log::Say("audio", "cannot play %s: %s", p.framePath.c_str(), Mix_GetError());
+    std::string why;
+    if (!Mix::Start(p.channel, p.chunk, false, why)) {
+        Osp::Log::Say("audio", "cannot play %s: %s", p.framePath.c_str(), why.c_str());
         return E_FAILURE;
     }
     p.startedAtMs = now;
@@ -269,14 +270,14 @@ int Player::GetImpactStartCount() const { return m_impl->impactStarts; }
 
 result Player::Pause() {
     if (GetState() != PLAYER_STATE_PLAYING) return E_INVALID_STATE;
-    Mix_Pause(m_impl->channel);
+    Mix::PauseChannel(m_impl->channel);
     return E_SUCCESS;
 }
 
 result Player::Stop() {
     PlayerImpl& p = *m_impl;
     if (!p.chunk && p.waitingPath.empty()) return E_INVALID_STATE;
-    if (p.chunk) Mix_HaltChannel(p.channel);
+    if (p.chunk) Mix::Halt(p.channel);
     p.started = false;
     p.rest = PLAYER_STATE_STOPPED;
     return E_SUCCESS;
@@ -287,7 +288,7 @@ PlayerState Player::GetState() const {
     const PlayerImpl& p = *m_impl;
     if (!p.started) return p.rest;
     if (!p.chunk) return p.waitingPath.empty() ? p.rest : PLAYER_STATE_ENDOFCLIP;
-    if (Mix_Playing(p.channel)) return Mix_Paused(p.channel) ? PLAYER_STATE_PAUSED : PLAYER_STATE_PLAYING;
+    if (Mix::IsPlaying(p.channel)) return Mix::IsPaused(p.channel) ? PLAYER_STATE_PAUSED : PLAYER_STATE_PLAYING;
     return PLAYER_STATE_ENDOFCLIP;
 }
 
@@ -296,7 +297,7 @@ int Player::GetVolume() const { return m_impl->volume; }
 result Player::SetVolume(int volume) {
     if (volume < 0 || volume > 100) return E_OUT_OF_RANGE;
     m_impl->volume = volume;
-    if (m_impl->chunk) Mix_Volume(m_impl->channel, Mixer::ToMixVolume(volume));
+    if (m_impl->chunk) Mix::SetVolume(m_impl->channel, Mixer::ToMixVolume(volume));
     return E_SUCCESS;
 }
 

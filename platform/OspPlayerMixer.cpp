@@ -13,7 +13,6 @@
 // clips start unheard; the UI thread settles the outcome (its messages, the
 // channels, the clips) when it next asks, and never waits for it.
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <atomic>
 #include <cassert>
@@ -27,6 +26,7 @@
 #include "platform/OspHost.h"
 #include "platform/OspLog.h"
 #include "platform/OspMedia.h"
+#include "platform/OspPlayerMix.h"
 #include "platform/OspPlayerMixer.h"
 
 namespace Osp {
@@ -47,6 +47,20 @@ constexpr int kBufferSamples = 1024;
 // against 23 ms. Closing waits for the thread's sleep, so a run that asked
 // for silence (headless, where exit time counts) keeps the short one.
 constexpr int kStandInBufferSamples = 4096;
+}  // namespace
+
+// After this long with no clip playing the device is closed (the channels
+// and clips kept) and the next clip reopens it: a game's effects come in
+// bursts around each shot, and the half-second spares a reopening for every
+// bounce of one shot.
+constexpr Uint64 kSuspendAfterMs = 500;
+// Only a device that opened within this is closed between clips: the clip
+// that reopens it is heard that much later, which at 4 ms is under a fifth
+// of one 23 ms buffer (the wait any clip has for the device's next buffer).
+// A slow sound server (a tenth of a second, say) stays open and paused.
+constexpr double kReopenBudgetMs = 4.0;
+
+namespace {
 
 // What one opening came to; made on either thread, read on the UI thread.
 struct Attempt {
@@ -75,6 +89,7 @@ struct State {
     Attempt attempt;
     std::map<int, std::function<void()>> waiting;  // by channel: what each player does once settled
     bool idle = false;  // the device paused while nothing plays
+    Uint64 idleSince = 0;  // since when, in SDL's ms
 };
 
 State& S() {
@@ -87,12 +102,7 @@ bool TryOpen(std::string& why, int bufferSamples) {
         why = SDL_GetError();
         return false;
     }
-    // Decoders load on demand too; asking here only makes the first MP3
-    // open cheaper. A missing decoder shows when its file fails to open.
-    Mix_Init(MIX_INIT_MP3);
-    if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, kOutputChannels, bufferSamples) != 0) {
-        why = Mix_GetError();
-        Mix_Quit();
+    if (!Mix::Open(kFrequency, kOutputChannels, bufferSamples, why)) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -116,6 +126,8 @@ Attempt OpenDevice(bool tryReal) {
         a.realTried = true;
         a.open = TryOpen(a.realWhy, kBufferSamples);
         a.realFailed = !a.open;
+        // SDL's audio is shut again (TryOpen), ALSA with it.
+        if (a.realFailed) ReleaseAlsaConfiguration();
     }
     if (!a.open) {
         UseDummyDriver();
@@ -135,8 +147,7 @@ void Settle(const Attempt& a) {
     if (!s.open)
         Osp::Log::SayOnce("no mixer", "audio", "no mixer, not even a silent one (%s); no sound file will open",
                           a.dummyWhy.c_str());
-    if (s.open && static_cast<int>(s.channelUsed.size()) > Mix_AllocateChannels(-1))
-        Mix_AllocateChannels(static_cast<int>(s.channelUsed.size()));
+    if (s.open) Mix::ReserveChannels(static_cast<int>(s.channelUsed.size()));
 }
 
 void Open() { Settle(OpenDevice(!S().silentRequested && !S().realDeviceFailed)); }
@@ -158,21 +169,11 @@ void Finish(bool wait) {
     if (s.shares == 0) Close();
 }
 
-// The mixer does not say which device it opened; this process opens no
-// other, so every open one is the mixer's. SDL numbers devices from 1.
-constexpr SDL_AudioDeviceID kLastDeviceId = 16;
-
-void PauseDevices(int pause) {
-    for (SDL_AudioDeviceID id = 1; id <= kLastDeviceId; ++id)
-        if (SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED) SDL_PauseAudioDevice(id, pause);
-}
-
 void Close() {
     State& s = S();
     s.idle = false;
     if (!s.open) return;
-    Mix_CloseAudio();
-    Mix_Quit();
+    Mix::Close();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     s.open = false;
 }
@@ -192,8 +193,8 @@ int AcquireChannel() {
         // Its channels come when the opening is settled (never, without a device).
     } else if (!s.open) {
         Open();
-    } else if (channel >= Mix_AllocateChannels(-1)) {
-        Mix_AllocateChannels(channel + 1);
+    } else {
+        Mix::ReserveChannels(channel + 1);
     }
     return channel;
 }
@@ -203,7 +204,7 @@ void ReleaseChannel(int channel) {
     assert(channel >= 0 && channel < static_cast<int>(s.channelUsed.size()) && s.channelUsed[channel]);
     assert(s.shares > 0);
     s.waiting.erase(channel);
-    if (s.open) Mix_HaltChannel(channel);
+    if (s.open) Mix::Halt(channel);
     s.channelUsed[channel] = false;
     if (--s.shares == 0) {
         // The device cannot be closed under the thread that opens it.
@@ -232,13 +233,13 @@ void ReportPlay(const std::string& framePath) {
     // The clip was started on the paused device; it starts being heard with
     // the device's next buffer, as it would have anyway.
     if (s.idle) {
-        PauseDevices(0);
+        Mix::PauseOutput(false);
         s.idle = false;
     }
     if (s.observer) s.observer(framePath);
 }
 
-int ToMixVolume(int volume) { return (volume * MIX_MAX_VOLUME + 50) / 100; }
+int ToMixVolume(int volume) { return (volume * Mix::kMaxVolume + 50) / 100; }
 
 }  // namespace Mixer
 }  // namespace Media
@@ -274,9 +275,16 @@ void PollAudioDevice() {
     // Nothing plays (no clip, none paused): the device's thread stops mixing
     // silence until the next clip starts (Mixer::ReportPlay).
     Media::Mixer::State& s = Media::Mixer::S();
-    if (s.open && !s.idle && Mix_Playing(-1) == 0) {
-        Media::Mixer::PauseDevices(1);
+    if (!s.open || Media::Mix::PlayingCount() != 0) return;
+    const Uint64 now = SDL_GetTicks64();
+    if (!s.idle) {
+        Media::Mix::PauseOutput(true);
         s.idle = true;
+        s.idleSince = now;
+    } else if (!Media::Mix::IsSuspended() && now - s.idleSince >= Media::Mixer::kSuspendAfterMs) {
+        // A while without a clip: the device is closed, so that SDL's thread
+        // stops writing silence, if it reopens well within a buffer.
+        Media::Mix::Suspend(Media::Mixer::kReopenBudgetMs);
     }
 }
 

@@ -23,9 +23,16 @@ for f in "$deb" "$dbgsym" "$dev"; do [ -f "$f" ] || fail "no $f: $(ls "$tmp/out"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 names=$(tr ',' '\n' <<< "$depends" | sed 's/^ *//; s/ .*//')
-for lib in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-mixer-2.0-0 libsdl2-ttf-2.0-0 libsqlite3-0 libfontconfig1 \
+# The PNGs are read by libpng and the sounds by libmpg123 and SDL itself;
+# fontconfig is opened only for its look-up, so it is named by hand.
+for lib in libsdl2-2.0-0 libpng16-16 libmpg123-0 libsdl2-ttf-2.0-0 libsqlite3-0 libfontconfig1 \
            fonts-dejavu-core; do
   grep -qx "$lib" <<< "$names" || fail "Depends lacks $lib: $depends"
+done
+# SDL2_mixer and SDL2_image would bring FluidSynth, libjpeg, libtiff and
+# more into every run: not linked.
+for lib in libsdl2-mixer-2.0-0 libsdl2-image-2.0-0; do
+  ! grep -qx "$lib" <<< "$names" || fail "Depends names $lib: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
 # Each package its own synopsis (the Description's first line).

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +24,7 @@
 
 #include "platform/OspHost.h"
 #include "platform/OspMedia.h"
+#include "platform/OspPlayerMix.h"
 #include "tests/MediaTestSupport.h"
 #include "tests/TestSupport.h"
 
@@ -89,22 +89,22 @@ TEST_F(PlayerTest, StatesThroughOpenPlayPauseResumeStopClose) {
 
     ASSERT_EQ(E_SUCCESS, p->Play());
     EXPECT_EQ(PLAYER_STATE_PLAYING, p->GetState());
-    EXPECT_TRUE(Mix_Playing(p->GetMixerChannel()));
+    EXPECT_TRUE(Osp::Media::Mix::IsPlaying(p->GetMixerChannel()));
 
     ASSERT_EQ(E_SUCCESS, p->Pause());
     EXPECT_EQ(PLAYER_STATE_PAUSED, p->GetState());
-    EXPECT_TRUE(Mix_Paused(p->GetMixerChannel()));
+    EXPECT_TRUE(Osp::Media::Mix::IsPaused(p->GetMixerChannel()));
 
     ASSERT_EQ(E_SUCCESS, p->Play()) << "resume";
     EXPECT_EQ(PLAYER_STATE_PLAYING, p->GetState());
-    EXPECT_FALSE(Mix_Paused(p->GetMixerChannel()));
+    EXPECT_FALSE(Osp::Media::Mix::IsPaused(p->GetMixerChannel()));
 
     ASSERT_EQ(E_SUCCESS, p->Play()) << "restart while playing";
     EXPECT_EQ(PLAYER_STATE_PLAYING, p->GetState());
 
     ASSERT_EQ(E_SUCCESS, p->Stop());
     EXPECT_EQ(PLAYER_STATE_STOPPED, p->GetState());
-    EXPECT_FALSE(Mix_Playing(p->GetMixerChannel()));
+    EXPECT_FALSE(Osp::Media::Mix::IsPlaying(p->GetMixerChannel()));
     EXPECT_TRUE(InOpenedRange(p->GetState()));
 
     ASSERT_EQ(E_SUCCESS, p->Play()) << "from the start after a stop";
@@ -112,7 +112,7 @@ TEST_F(PlayerTest, StatesThroughOpenPlayPauseResumeStopClose) {
 
     ASSERT_EQ(E_SUCCESS, p->Close());
     EXPECT_FALSE(InOpenedRange(p->GetState()));
-    EXPECT_FALSE(Mix_Playing(p->GetMixerChannel())) << "closing silences the channel";
+    EXPECT_FALSE(Osp::Media::Mix::IsPlaying(p->GetMixerChannel())) << "closing silences the channel";
     EXPECT_EQ(E_INVALID_STATE, p->Play());
     EXPECT_EQ(E_INVALID_STATE, p->Close());
 
@@ -166,17 +166,17 @@ TEST_F(PlayerTest, VolumeMapsOntoTheMixerChannel) {
     ASSERT_EQ(E_SUCCESS, p->OpenFile(String(L"/Res/long.wav"), false));
     const int ch = p->GetMixerChannel();
     EXPECT_EQ(50, p->GetVolume()) << "a newly opened player";
-    EXPECT_EQ(64, Mix_Volume(ch, -1));
+    EXPECT_EQ(64, Osp::Media::Mix::GetVolume(ch));
 
     struct Case {
         int volume;
         int mix;
-    } cases[] = {{0, 0}, {1, 1}, {5, 6}, {50, 64}, {90, 115}, {95, 122}, {100, MIX_MAX_VOLUME}};
+    } cases[] = {{0, 0}, {1, 1}, {5, 6}, {50, 64}, {90, 115}, {95, 122}, {100, Osp::Media::Mix::kMaxVolume}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.volume);
         ASSERT_EQ(E_SUCCESS, p->SetVolume(c.volume));
         EXPECT_EQ(c.volume, p->GetVolume());
-        EXPECT_EQ(c.mix, Mix_Volume(ch, -1));
+        EXPECT_EQ(c.mix, Osp::Media::Mix::GetVolume(ch));
     }
 
     ASSERT_EQ(E_SUCCESS, p->SetVolume(35));
@@ -184,13 +184,13 @@ TEST_F(PlayerTest, VolumeMapsOntoTheMixerChannel) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(E_OUT_OF_RANGE, p->SetVolume(bad));
         EXPECT_EQ(35, p->GetVolume());
-        EXPECT_EQ(45, Mix_Volume(ch, -1));
+        EXPECT_EQ(45, Osp::Media::Mix::GetVolume(ch));
     }
 
     // The volume survives playing and a restart of the clip.
     ASSERT_EQ(E_SUCCESS, p->Play());
     ASSERT_EQ(E_SUCCESS, p->Play());
-    EXPECT_EQ(45, Mix_Volume(ch, -1));
+    EXPECT_EQ(45, Osp::Media::Mix::GetVolume(ch));
 }
 
 TEST_F(PlayerTest, VolumeSetBeforeOpeningReachesTheChannelAtOpen) {
@@ -198,7 +198,7 @@ TEST_F(PlayerTest, VolumeSetBeforeOpeningReachesTheChannelAtOpen) {
     ASSERT_EQ(E_SUCCESS, p->SetVolume(20));
     ASSERT_EQ(E_SUCCESS, p->OpenFile(String(L"/Res/long.wav"), false));
     EXPECT_EQ(20, p->GetVolume());
-    EXPECT_EQ(26, Mix_Volume(p->GetMixerChannel(), -1));
+    EXPECT_EQ(26, Osp::Media::Mix::GetVolume(p->GetMixerChannel()));
 }
 
 TEST_F(PlayerTest, BadFilesFailWithOneAudioLineAndLeaveNoFile) {
@@ -386,7 +386,7 @@ TEST_F(PlayerTest, PlayersMadeWhileTheDeviceOpensStartUnheardThenDecodeEachClipA
         EXPECT_EQ(g_played, std::vector<std::string>{"/Res/long.wav"}) << "a clip that cannot play is not reported";
         EXPECT_EQ(E_SUCCESS, p->Play());
         EXPECT_EQ(PLAYER_STATE_PLAYING, p->GetState()) << "decoded: heard now";
-        EXPECT_EQ(Mix_Volume(p->GetMixerChannel(), -1), (30 * MIX_MAX_VOLUME + 50) / 100)
+        EXPECT_EQ(Osp::Media::Mix::GetVolume(p->GetMixerChannel()), (30 * Osp::Media::Mix::kMaxVolume + 50) / 100)
             << "the volume set while waiting reaches the mixer";
         p.reset();
         missing.reset();
@@ -446,6 +446,47 @@ TEST_F(PlayerTest, DeviceRestsWhileNothingPlaysAndWakesForTheNextClip) {
     EXPECT_EQ(MixerDeviceStatus(), SDL_AUDIO_PAUSED);
     ASSERT_EQ(E_SUCCESS, p->Play()) << "again after the rest";
     EXPECT_EQ(WaitWhilePlaying(*p), PLAYER_STATE_ENDOFCLIP);
+}
+
+// Half a second without a clip closes the device (the silent driver opens
+// in well under the budget), keeping every decoded clip: the next clip
+// reopens it in the same format and is mixed to its end.
+TEST_F(PlayerTest, ALongerSilenceClosesTheDeviceAndTheNextClipReopensIt) {
+    auto p = NewPlayer();
+    auto q = NewPlayer();
+    ASSERT_EQ(E_SUCCESS, p->OpenFile(String(L"/Res/tiny.wav"), false));
+    ASSERT_EQ(E_SUCCESS, q->OpenFile(String(L"/Res/long.wav"), false));
+    ASSERT_EQ(E_SUCCESS, p->SetVolume(30));
+    ASSERT_LE(Mix::LastOpenMs(), 4.0) << "the silent driver opens at once";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Osp::Host::PollAudioDevice();
+        EXPECT_EQ(MixerDeviceStatus(), SDL_AUDIO_PAUSED);
+        EXPECT_FALSE(Mix::IsSuspended()) << "a short pause only rests it";
+        // The bound only keeps a broken mixer from hanging the suite.
+        for (int i = 0; i < 200 && !Mix::IsSuspended(); ++i) {
+            SDL_Delay(10);
+            Osp::Host::PollAudioDevice();
+        }
+        ASSERT_TRUE(Mix::IsSuspended());
+        Mix::FinishClosing();  // closed off the frame's thread
+        EXPECT_EQ(MixerDeviceStatus(), SDL_AUDIO_STOPPED) << "no device left open";
+        EXPECT_EQ(p->GetState(), round == 0 ? PLAYER_STATE_OPENED : PLAYER_STATE_ENDOFCLIP);
+        EXPECT_EQ(Mix::GetVolume(p->GetMixerChannel()), (30 * Mix::kMaxVolume + 50) / 100);
+
+        ASSERT_EQ(E_SUCCESS, p->Play());
+        EXPECT_FALSE(Mix::IsSuspended());
+        EXPECT_EQ(MixerDeviceStatus(), SDL_AUDIO_PLAYING);
+        EXPECT_EQ(WaitWhilePlaying(*p), PLAYER_STATE_ENDOFCLIP) << "mixed to its end";
+    }
+    // Playing holds the device open however long.
+    ASSERT_EQ(E_SUCCESS, q->Play());
+    for (int i = 0; i < 60; ++i) {
+        SDL_Delay(10);
+        Osp::Host::PollAudioDevice();
+    }
+    EXPECT_FALSE(Mix::IsSuspended());
+    EXPECT_EQ(q->GetState(), PLAYER_STATE_PLAYING);
 }
 
 // Requests `count` plays of a long clip `everyMs` apart on the virtual clock
@@ -532,13 +573,13 @@ TEST_F(PlayerTest, ImpactsOfOneSourceAreHeardAtMostFourTimesASecondAtTheirOwnStr
     EXPECT_EQ(g_played.size(), 69u) << "every request is reported";
 
     // Another ball is its own source; strengths set the start's level.
-    const int quiet = Mix_Volume(p->GetMixerChannel(), -1);
+    const int quiet = Osp::Media::Mix::GetVolume(p->GetMixerChannel());
     Osp::Host::AdvanceVirtualClock(40);
     ASSERT_EQ(E_SUCCESS, p->PlayImpact(8, 1.0f));
     EXPECT_EQ(p->GetImpactStartCount(), int(heardAt.size()) + 1) << "the other ball is heard at once";
-    const int loud = Mix_Volume(p->GetMixerChannel(), -1);
+    const int loud = Osp::Media::Mix::GetVolume(p->GetMixerChannel());
     EXPECT_GT(loud, 3 * quiet) << "a hard hit is louder than a roll";
-    EXPECT_EQ(loud, (80 * MIX_MAX_VOLUME + 50) / 100) << "full strength: the player's own volume";
+    EXPECT_EQ(loud, (80 * Osp::Media::Mix::kMaxVolume + 50) / 100) << "full strength: the player's own volume";
     Osp::Host::UseRealClock();
     Osp::Host::SetPlayObserver(nullptr);
 }

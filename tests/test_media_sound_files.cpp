@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/OspMedia.h"
+#include "platform/OspPlayerMix.h"
 #include "tests/MediaTestSupport.h"
 #include "tests/TestSupport.h"
 
@@ -82,15 +83,58 @@ TEST(SoundFilesTest, EachIsTheFormatItsNameSays) {
     }
 }
 
+// The format every desktop device takes and the clips are decoded to.
+SDL_AudioSpec DeviceFormat() {
+    SDL_AudioSpec spec{};
+    spec.freq = 44100;
+    spec.format = AUDIO_S16SYS;
+    spec.channels = 2;
+    return spec;
+}
+
+std::vector<Uint8> DecodeCommitted(const char* name) {
+    std::vector<Uint8> samples;
+    std::string why;
+    SDL_RWops* file = SDL_RWFromFile((std::string(TARVIK_TEST_RES) + "/" + name).c_str(), "rb");
+    EXPECT_NE(file, nullptr) << SDL_GetError();
+    if (file) {
+        EXPECT_TRUE(Mix::detail::DecodeClip(file, DeviceFormat(), samples, why)) << why;
+    }
+    return samples;
+}
+
+// The game plays its clips on its own channels, decoded by SDL (WAV) and
+// libmpg123 (MP3); SDL2_mixer, which the page still uses, makes every
+// sample of them the same.
+TEST(SoundFilesTest, EachDecodesToTheSamplesSdlMixerMakesOfIt) {
+    tarvik_test::UseCommittedResources();
+    const SDL_AudioSpec spec = DeviceFormat();
+    ASSERT_EQ(0, Mix_OpenAudio(spec.freq, spec.format, spec.channels, 1024)) << Mix_GetError();
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    ASSERT_EQ(1, Mix_QuerySpec(&rate, &format, &channels));
+    ASSERT_EQ(spec.freq, rate);
+    ASSERT_EQ(spec.channels, channels);
+    for (const SoundFile& f : kSounds) {
+        SCOPED_TRACE(f.name);
+        Mix_Chunk* chunk = Mix_LoadWAV((std::string(TARVIK_TEST_RES) + "/" + f.name).c_str());
+        ASSERT_NE(nullptr, chunk) << Mix_GetError();
+        const std::vector<Uint8> theirs(chunk->abuf, chunk->abuf + chunk->alen);
+        Mix_FreeChunk(chunk);
+        const std::vector<Uint8> ours = DecodeCommitted(f.name);
+        EXPECT_EQ(ours.size(), theirs.size());
+        EXPECT_TRUE(ours == theirs) << "the samples differ";
+    }
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
 TEST(SoundFilesTest, EachDecodesToAShortCleanAudibleClip) {
     tarvik_test::UseCommittedResources();
     NullListener listener;
     Player opener;  // holds the mixer open, in the format clips decode to
     opener.Construct(listener, nullptr);
-    int rate = 0, channels = 0;
-    Uint16 format = 0;
-    ASSERT_EQ(1, Mix_QuerySpec(&rate, &format, &channels));
-    ASSERT_EQ(AUDIO_S16SYS, format);
+    const int rate = DeviceFormat().freq, channels = DeviceFormat().channels;
 
     std::vector<double> levels;  // each clip's RMS level, dBFS
     for (const SoundFile& f : kSounds) {
@@ -100,10 +144,10 @@ TEST(SoundFilesTest, EachDecodesToAShortCleanAudibleClip) {
         EXPECT_EQ(E_SUCCESS, p.OpenFile(String((std::string("/Res/") + f.name).c_str()), false));
         EXPECT_EQ(PLAYER_STATE_OPENED, p.GetState());
 
-        Mix_Chunk* chunk = Mix_LoadWAV((std::string(TARVIK_TEST_RES) + "/" + f.name).c_str());
-        ASSERT_NE(nullptr, chunk) << Mix_GetError();
-        const auto* samples = reinterpret_cast<const int16_t*>(chunk->abuf);
-        const size_t count = chunk->alen / sizeof(int16_t);
+        const std::vector<Uint8> clip = DecodeCommitted(f.name);
+        ASSERT_FALSE(clip.empty());
+        const auto* samples = reinterpret_cast<const int16_t*>(clip.data());
+        const size_t count = clip.size() / sizeof(int16_t);
         const double seconds = static_cast<double>(count) / channels / rate;
         int peak = 0;
         size_t atFullScale = 0;
@@ -114,7 +158,6 @@ TEST(SoundFilesTest, EachDecodesToAShortCleanAudibleClip) {
             if (v >= 32767) ++atFullScale;
             energy += double(v) * v;
         }
-        Mix_FreeChunk(chunk);
         levels.push_back(10.0 * std::log10(energy / double(count) / (32768.0 * 32768.0)));
         EXPECT_GE(seconds, f.shortest_s);
         EXPECT_LE(seconds, f.longest_s);

@@ -6,7 +6,10 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
-  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
+  libsdl2-dev libsdl2-ttf-dev
+  libpng-dev          # the game's PNGs, read and written by libpng itself
+  libmpg123-dev       # its MP3 clips (WAV is read by SDL)
+  libsdl2-image-dev libsdl2-mixer-dev  # the tests compare with them; the game opens SDL2_image only for JPEG or GIF
   libsqlite3-dev libgtest-dev libbenchmark-dev
   fonts-dejavu-core   # the TrueType face of the countdown, score and labels
   libfontconfig-dev   # finds that face wherever the system keeps it
