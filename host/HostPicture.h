@@ -45,18 +45,22 @@ Viewport FitPicture(int windowWidth, int windowHeight);
 Viewport FillPicture(int windowWidth, int windowHeight);
 Viewport PlacePicture(ScaleMode mode, int windowWidth, int windowHeight);
 
-// A run of rows, [from, to).
+// A run of rows, [from, to); where it tells a change, the columns
+// [left, right) hold every changed pixel of those rows.
 struct RowSpan {
     int from = 0;
     int to = 0;
+    int left = 0;
+    int right = kPictureWidth;
 };
 
 // What changed since the picture last shown: `shown` holds a copy of it
 // (kPictureWidth x kPictureHeight words). Every row of `picture` that differs
 // is copied into `shown`, and `changed` receives the runs of changed rows,
-// top to bottom; runs closer than `joinGap` rows are joined (the rows between
-// are unchanged, so drawing them again shows the same). A picture identical to
-// the last one gives no runs and copies nothing; `picture` may be `shown`.
+// top to bottom, each with the columns its changes lie in; runs closer than
+// `joinGap` rows are joined (the rows between are unchanged, so drawing them
+// again shows the same). A picture identical to the last one gives no runs and
+// copies nothing; `picture` may be `shown`.
 void TakeChangedRows(const std::uint32_t* picture, std::uint32_t* shown, int joinGap,
                      std::vector<RowSpan>& changed);
 
@@ -107,6 +111,11 @@ public:
     // Gives those rows, relative to the viewport's top, as [from, to).
     RowSpan DrawRows(ScaleMode mode, const std::uint32_t* picture, std::uint32_t* dest, int destPitch,
                      const Viewport& viewport, int firstRow, int lastRow);
+    // The same for a changed run, narrowed to the window columns its picture
+    // columns show where the scale allows (a whole factor); gives the window
+    // rectangle written, relative to the viewport.
+    Viewport DrawChanged(ScaleMode mode, const std::uint32_t* picture, std::uint32_t* dest, int destPitch,
+                         const Viewport& viewport, const RowSpan& changed);
 
 private:
     // One output coordinate of the smoothed picture: the two picture pixels
@@ -120,8 +129,9 @@ private:
     // The viewport rows whose taps reach picture rows firstRow..lastRow.
     RowSpan RowsShowing(int firstRow, int lastRow) const;
     void DrawSmooth(const std::uint32_t* picture, std::uint32_t* dest, int destPitch, RowSpan rows);
+    // Picture columns [left, right), multiples of 4.
     void DrawWholeFactor(const std::uint32_t* picture, std::uint32_t* dest, int destPitch, const Viewport& v,
-                         int factor, int firstRow, int lastRow);
+                         int factor, int firstRow, int lastRow, int left = 0, int right = kPictureWidth);
     void SmoothRow(const std::uint32_t* row, std::uint32_t* out) const;
 
     ScaleMode m_mode = ScaleMode::Integer;

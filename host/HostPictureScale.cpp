@@ -107,16 +107,17 @@ void PictureScaler::DrawSmooth(const std::uint32_t* picture, std::uint32_t* dest
 // picture: each picture pixel written factor times across, the row then
 // copied factor - 1 times down; no table read per pixel.
 void PictureScaler::DrawWholeFactor(const std::uint32_t* picture, std::uint32_t* dest, int destPitch,
-                                    const Viewport& v, int factor, int firstRow, int lastRow) {
-    const std::size_t bytes = std::size_t(v.width) * 4;
+                                    const Viewport& v, int factor, int firstRow, int lastRow, int left, int right) {
+    const std::size_t bytes = std::size_t(right - left) * std::size_t(factor) * 4;
     for (int y = firstRow; y <= lastRow; ++y) {
-        std::uint32_t* out = dest + std::size_t(v.y + y * factor) * std::size_t(destPitch) + v.x;
-        const std::uint32_t* row = picture + std::size_t(y) * kPictureWidth;
+        std::uint32_t* out = dest + std::size_t(v.y + y * factor) * std::size_t(destPitch) + v.x + left * factor;
+        const std::uint32_t* row = picture + std::size_t(y) * kPictureWidth + left;
+        const int count = right - left;
         if (factor == 3) {
 #if defined(__SSE2__)
             // Four picture pixels a b c d become a a a b, b b c c, c d d d.
             const __m128i opaque = _mm_set1_epi32(int(kOpaque));
-            for (int x = 0; x < kPictureWidth; x += 4) {
+            for (int x = 0; x < count; x += 4) {
                 const __m128i p = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), opaque);
                 __m128i* o = reinterpret_cast<__m128i*>(out + 3 * x);
                 _mm_storeu_si128(o, _mm_shuffle_epi32(p, _MM_SHUFFLE(1, 0, 0, 0)));
@@ -124,11 +125,11 @@ void PictureScaler::DrawWholeFactor(const std::uint32_t* picture, std::uint32_t*
                 _mm_storeu_si128(o + 2, _mm_shuffle_epi32(p, _MM_SHUFFLE(3, 3, 3, 2)));
             }
 #else
-            for (int x = 0; x < kPictureWidth; ++x) out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = kOpaque | row[x];
+            for (int x = 0; x < count; ++x) out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = kOpaque | row[x];
 #endif
         } else {
             std::uint32_t* o = out;
-            for (int x = 0; x < kPictureWidth; ++x)
+            for (int x = 0; x < count; ++x)
                 for (int k = 0; k < factor; ++k) *o++ = kOpaque | row[x];
         }
         for (int k = 1; k < factor; ++k) std::memcpy(out + std::size_t(k) * std::size_t(destPitch), out, bytes);
@@ -187,6 +188,25 @@ RowSpan PictureScaler::DrawRows(ScaleMode mode, const std::uint32_t* picture, st
     return rows;
 }
 
+Viewport PictureScaler::DrawChanged(ScaleMode mode, const std::uint32_t* picture, std::uint32_t* dest,
+                                    int destPitch, const Viewport& v, const RowSpan& changed) {
+    const int factor = v.width / kPictureWidth;
+    const bool whole = mode == ScaleMode::Integer && v.width == kPictureWidth * factor &&
+                       v.height == kPictureHeight * factor;
+    if (!whole) {
+        const RowSpan out = DrawRows(mode, picture, dest, destPitch, v, changed.from, changed.to - 1);
+        return Viewport{0, out.from, v.width, out.to - out.from};
+    }
+    const int firstRow = std::max(changed.from, 0), lastRow = std::min(changed.to, kPictureHeight) - 1;
+    // Whole groups of four columns, as the scaler takes them.
+    const int left = std::clamp(changed.left, 0, kPictureWidth) / 4 * 4;
+    const int right = std::min(kPictureWidth, (std::clamp(changed.right, 0, kPictureWidth) + 3) / 4 * 4);
+    if (firstRow > lastRow || left >= right) return Viewport{0, 0, 0, 0};
+    Prepare(mode, v);
+    DrawWholeFactor(picture, dest, destPitch, v, factor, firstRow, lastRow, left, right);
+    return Viewport{left * factor, firstRow * factor, (right - left) * factor, (lastRow - firstRow + 1) * factor};
+}
+
 void TakeChangedRows(const std::uint32_t* picture, std::uint32_t* shown, int joinGap,
                      std::vector<RowSpan>& changed) {
     changed.clear();
@@ -196,11 +216,17 @@ void TakeChangedRows(const std::uint32_t* picture, std::uint32_t* shown, int joi
         const std::uint32_t* from = picture + std::size_t(y) * kPictureWidth;
         std::uint32_t* to = shown + std::size_t(y) * kPictureWidth;
         if (std::memcmp(from, to, kRowBytes) == 0) continue;
-        std::memcpy(to, from, kRowBytes);
+        int left = 0, right = kPictureWidth;
+        while (from[left] == to[left]) ++left;  // the row differs somewhere
+        while (from[right - 1] == to[right - 1]) --right;
+        std::memcpy(to + left, from + left, std::size_t(right - left) * 4);
         if (!changed.empty() && y - changed.back().to < joinGap) {
-            changed.back().to = y + 1;
+            RowSpan& run = changed.back();
+            run.to = y + 1;
+            run.left = std::min(run.left, left);
+            run.right = std::max(run.right, right);
         } else {
-            changed.push_back({y, y + 1});
+            changed.push_back({y, y + 1, left, right});
         }
     }
 }

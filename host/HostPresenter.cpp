@@ -65,8 +65,9 @@ void Presenter::Show(const std::uint32_t* picture, const Decoration* decoration)
         m_scaler.Draw(m_scale, source, pixels, pitch, v);
     } else {
         for (const RowSpan& rows : m_changed) {
-            const RowSpan out = m_scaler.DrawRows(m_scale, source, pixels, pitch, v, rows.from, rows.to - 1);
-            if (out.to > out.from) m_sent.push_back(SDL_Rect{v.x, v.y + out.from, v.width, out.to - out.from});
+            const Viewport out = m_scaler.DrawChanged(m_scale, source, pixels, pitch, v, rows);
+            if (out.width > 0 && out.height > 0)
+                m_sent.push_back(SDL_Rect{v.x + out.x, v.y + out.y, out.width, out.height});
         }
     }
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
