@@ -60,9 +60,11 @@ struct RowSpan {
 // top to bottom, each with the columns its changes lie in; runs closer than
 // `joinGap` rows are joined (the rows between are unchanged, so drawing them
 // again shows the same). A picture identical to the last one gives no runs and
-// copies nothing; `picture` may be `shown`.
+// copies nothing; `picture` may be `shown`. With `maybe` (one flag a row),
+// only the rows flagged are compared: the others are known to hold what
+// `shown` holds.
 void TakeChangedRows(const std::uint32_t* picture, std::uint32_t* shown, int joinGap,
-                     std::vector<RowSpan>& changed);
+                     std::vector<RowSpan>& changed, const std::vector<std::uint8_t>* maybe = nullptr);
 
 // What a host shows, kept to compare the next picture with, and what it
 // draws over it in a few fixed rows (the on-screen buttons) on a copy of its
@@ -81,8 +83,9 @@ public:
     // receives the runs of rows whose shown pixels differ from the last
     // picture's (every row for the first picture, and when the decoration
     // comes, goes or changes its key); gives the picture to show.
+    // `maybe`: as for TakeChangedRows, against the last picture taken.
     const std::uint32_t* Take(const std::uint32_t* picture, const Decoration* decoration,
-                              std::vector<RowSpan>& changed);
+                              std::vector<RowSpan>& changed, const std::vector<std::uint8_t>* maybe = nullptr);
     // The last picture taken, without its decoration (black before the first).
     const std::uint32_t* Bare() const { return m_bare.empty() ? nullptr : m_bare.data(); }
 

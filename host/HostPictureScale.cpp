@@ -208,11 +208,13 @@ Viewport PictureScaler::DrawChanged(ScaleMode mode, const std::uint32_t* picture
 }
 
 void TakeChangedRows(const std::uint32_t* picture, std::uint32_t* shown, int joinGap,
-                     std::vector<RowSpan>& changed) {
+                     std::vector<RowSpan>& changed, const std::vector<std::uint8_t>* maybe) {
     changed.clear();
     if (picture == shown) return;
+    if (maybe && maybe->size() != std::size_t(kPictureHeight)) maybe = nullptr;
     constexpr std::size_t kRowBytes = std::size_t(kPictureWidth) * 4;
     for (int y = 0; y < kPictureHeight; ++y) {
+        if (maybe && !(*maybe)[std::size_t(y)]) continue;
         const std::uint32_t* from = picture + std::size_t(y) * kPictureWidth;
         std::uint32_t* to = shown + std::size_t(y) * kPictureWidth;
         if (std::memcmp(from, to, kRowBytes) == 0) continue;
@@ -244,11 +246,14 @@ void ClearOutside(std::uint32_t* dest, int destWidth, int destHeight, int destPi
 }
 
 const std::uint32_t* ShownPicture::Take(const std::uint32_t* picture, const Decoration* decoration,
-                                        std::vector<RowSpan>& changed) {
+                                        std::vector<RowSpan>& changed, const std::vector<std::uint8_t>* maybe) {
     constexpr std::size_t kPixels = std::size_t(kPictureWidth) * kPictureHeight;
     constexpr std::size_t kRowBytes = std::size_t(kPictureWidth) * 4;
-    if (m_bare.empty()) m_bare.assign(kPixels, 0xFF000000u);
-    TakeChangedRows(picture, m_bare.data(), kJoinGap, changed);
+    if (m_bare.empty()) {
+        m_bare.assign(kPixels, 0xFF000000u);
+        maybe = nullptr;
+    }
+    TakeChangedRows(picture, m_bare.data(), kJoinGap, changed, maybe);
     const bool fresh = m_first || (decoration != nullptr) != m_wasDecorated ||
                        (decoration && decoration->key != m_key);
     m_first = false;

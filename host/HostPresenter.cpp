@@ -34,7 +34,14 @@ void Presenter::Show(const std::uint32_t* picture, const Decoration* decoration)
     // The copy follows every picture, shown or not: the next one is compared
     // with it, and a picture that could not go to the screen is sent whole
     // next time (m_barsStale).
-    const std::uint32_t* source = m_shown.Take(picture, decoration, m_changed);
+    // The canvases' memory of the surface tells which rows can have changed
+    // since this presenter last took it, so that only those are compared;
+    // it holds only while nothing else was shown in between.
+    const bool hinted = picture != m_shown.Bare() &&
+                        Osp::Graphics::SurfaceMemory::TakeChangedRows(this, picture, m_maybeChanged) &&
+                        picture == m_lastPicture;
+    m_lastPicture = picture;
+    const std::uint32_t* source = m_shown.Take(picture, decoration, m_changed, hinted ? &m_maybeChanged : nullptr);
     m_sent.clear();
     if (!m_window) return;
     SDL_Surface* surface = SDL_GetWindowSurface(m_window);

@@ -66,15 +66,54 @@ inline int NearestSource(long long i, long long srcLength, long long dstLength) 
 
 namespace {
 bool g_restoring = true;
+long long g_putBack = 0;
+// Every memory that keeps a surface, for the hosts that show one (main thread only).
+std::vector<SurfaceMemory*>& Kept() {
+    static std::vector<SurfaceMemory*> kept;
+    return kept;
+}
 }  // namespace
 
 void SurfaceMemory::SetRestoring(bool on) { g_restoring = on; }
 bool SurfaceMemory::IsRestoring() { return g_restoring; }
+long long SurfaceMemory::GroundsPutBack() { return g_putBack; }
+
+SurfaceMemory::~SurfaceMemory() {
+    auto& kept = Kept();
+    kept.erase(std::remove(kept.begin(), kept.end(), this), kept.end());
+}
 
 void SurfaceMemory::Forget() {
     m_ground = Ground();
     m_surface = nullptr;
     m_drawn.clear();
+    m_allTouched = true;
+}
+
+void SurfaceMemory::Keep(const std::uint32_t* surface, int width, int height, int pitch) {
+    if (m_surface != surface || m_width != width || m_height != height || m_pitch != pitch) {
+        m_allTouched = true;
+        m_touched.assign(std::size_t(height), 0);
+    }
+    m_surface = surface;
+    m_width = width;
+    m_height = height;
+    m_pitch = pitch;
+    auto& kept = Kept();
+    if (std::find(kept.begin(), kept.end(), this) == kept.end()) kept.push_back(this);
+}
+
+bool SurfaceMemory::TakeChangedRows(const void* taker, const std::uint32_t* surface, std::vector<std::uint8_t>& rows) {
+    for (SurfaceMemory* memory : Kept()) {
+        if (memory->m_surface != surface || !surface) continue;
+        const bool known = !memory->m_allTouched && memory->m_taker == taker && taker;
+        if (known) rows = memory->m_touched;
+        memory->m_taker = taker;
+        memory->m_allTouched = false;
+        std::fill(memory->m_touched.begin(), memory->m_touched.end(), 0);
+        return known;
+    }
+    return false;
 }
 
 void SurfaceMemory::Note(const Rectangle& r) {
@@ -389,8 +428,12 @@ bool Canvas::Reground(const Ground& ground, const Bitmap* picture) const {
     long long area = 0;
     for (const Rectangle& r : memory.m_drawn) area += (long long)r.width * r.height;
     same = same && area < (long long)m_width * m_height;
+    memory.Keep(m_pixels, m_width, m_height, m_pitch);
+    if (!same) memory.m_allTouched = true;
     if (same) {
+        ++g_putBack;
         for (const Rectangle& r : memory.m_drawn) {
+            memory.Touch(r.y, r.y + r.height);
             for (int y = r.y; y < r.y + r.height; ++y) {
                 std::uint32_t* row = m_pixels + std::size_t(y) * m_pitch + std::size_t(r.x);
                 if (picture) {
@@ -405,10 +448,6 @@ bool Canvas::Reground(const Ground& ground, const Bitmap* picture) const {
         }
     }
     memory.m_ground = ground;
-    memory.m_surface = m_pixels;
-    memory.m_width = m_width;
-    memory.m_height = m_height;
-    memory.m_pitch = m_pitch;
     memory.m_drawn.clear();
     return same;
 }

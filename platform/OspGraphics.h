@@ -9,6 +9,7 @@
 // surface is opaque (alpha 0xFF) and blends what is drawn on it.
 #pragma once
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <functional>
@@ -264,6 +265,11 @@ private:
 // remembering canvas writes lies inside the rectangles noted here.
 class SurfaceMemory {
 public:
+    SurfaceMemory() = default;
+    ~SurfaceMemory();
+    SurfaceMemory(const SurfaceMemory&) = delete;
+    SurfaceMemory& operator=(const SurfaceMemory&) = delete;
+
     // A frame starts: the surface is owed a clear to opaque black before its
     // first draw (Canvas::DeferClear's flag, kept here).
     void DeferClear() { m_clearPending = true; }
@@ -280,10 +286,19 @@ public:
     // the surface, possibly overlapping); empty when nothing is known.
     const std::vector<Rectangle>& Drawn() const { return m_drawn; }
     bool Knows() const { return m_ground.kind != Ground::None; }
+    // Host side, for whoever shows the surface (one taker at a time): sets
+    // rows[y] (rows sized to the surface's height) for every row that may
+    // have changed since `taker` last asked about this surface; the rows left
+    // 0 hold the pixels they held then. False when that is not known (no
+    // memory keeps this surface, another taker asked last, or something
+    // wrote it unremembered): then any row may have changed.
+    static bool TakeChangedRows(const void* taker, const std::uint32_t* surface, std::vector<std::uint8_t>& rows);
     // For tests and benchmarks: off, every canvas draws every ground whole
     // (the picture a remembering canvas must match); on by default.
     static void SetRestoring(bool on);
     static bool IsRestoring();
+    // How many grounds were put back only where drawn over, since the start.
+    static long long GroundsPutBack();
 
 private:
     friend class Canvas;
@@ -299,8 +314,21 @@ private:
     // Beyond this many rectangles a new one is merged with the one it grows least.
     static constexpr std::size_t kMaxRectangles = 512;
     void Note(const Rectangle& drawn);
+    // Rows [from, to) of the surface are being written.
+    void Touch(int from, int to) {
+        if (m_allTouched) return;
+        from = std::max(from, 0);
+        to = std::min(to, int(m_touched.size()));
+        for (int y = from; y < to; ++y) m_touched[std::size_t(y)] = 1;
+    }
+    // The surface this memory keeps, for TakeChangedRows to find.
+    void Keep(const std::uint32_t* surface, int width, int height, int pitch);
 
     bool m_clearPending = false;
+    // Rows written since the last taker asked; all of them when m_allTouched.
+    std::vector<std::uint8_t> m_touched;
+    bool m_allTouched = true;
+    const void* m_taker = nullptr;
     Ground m_ground;
     const std::uint32_t* m_surface = nullptr;  // the surface the ground lies on
     int m_width = 0, m_height = 0, m_pitch = 0;
@@ -397,8 +425,10 @@ private:
     void ClearDeferred(bool drawCoversSurface) const;
     // A draw is about to write inside the clipped box [x0, x1) x [y0, y1).
     void Drawing(long long x0, long long y0, long long x1, long long y1) const {
-        if (m_memory && m_memory->m_ground.kind != Ground::None)
+        if (m_memory && m_memory->m_ground.kind != Ground::None) {
             m_memory->Note(Rectangle(int(x0), int(y0), int(x1 - x0), int(y1 - y0)));
+            m_memory->Touch(int(y0), int(y1));
+        }
     }
     // A draw covers the whole surface with this opaque ground: true when the
     // ground was put back only where drawn over (the draw is done), false
