@@ -63,8 +63,10 @@ struct RowSpan {
 // copies nothing; `picture` may be `shown`. With `maybe` (one flag a row),
 // only the rows flagged are compared: the others are known to hold what
 // `shown` holds.
+// `height` rows less than the picture's compare the first rows only.
 void TakeChangedRows(const std::uint32_t* picture, std::uint32_t* shown, int joinGap,
-                     std::vector<RowSpan>& changed, const std::vector<std::uint8_t>* maybe = nullptr);
+                     std::vector<RowSpan>& changed, const std::vector<std::uint8_t>* maybe = nullptr,
+                     int height = kPictureHeight);
 
 // What a host shows, kept to compare the next picture with, and what it
 // draws over it in a few fixed rows (the on-screen buttons) on a copy of its
@@ -92,6 +94,7 @@ public:
 private:
     std::vector<std::uint32_t> m_bare;
     std::vector<std::uint32_t> m_decorated;
+    std::vector<std::uint32_t> m_before;  // the decoration's rows as last shown
     bool m_first = true;
     bool m_wasDecorated = false;
     int m_key = 0;

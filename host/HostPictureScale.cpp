@@ -208,12 +208,12 @@ Viewport PictureScaler::DrawChanged(ScaleMode mode, const std::uint32_t* picture
 }
 
 void TakeChangedRows(const std::uint32_t* picture, std::uint32_t* shown, int joinGap,
-                     std::vector<RowSpan>& changed, const std::vector<std::uint8_t>* maybe) {
+                     std::vector<RowSpan>& changed, const std::vector<std::uint8_t>* maybe, int height) {
     changed.clear();
     if (picture == shown) return;
-    if (maybe && maybe->size() != std::size_t(kPictureHeight)) maybe = nullptr;
+    if (maybe && maybe->size() != std::size_t(height)) maybe = nullptr;
     constexpr std::size_t kRowBytes = std::size_t(kPictureWidth) * 4;
-    for (int y = 0; y < kPictureHeight; ++y) {
+    for (int y = 0; y < height; ++y) {
         if (maybe && !(*maybe)[std::size_t(y)]) continue;
         const std::uint32_t* from = picture + std::size_t(y) * kPictureWidth;
         std::uint32_t* to = shown + std::size_t(y) * kPictureWidth;
@@ -268,17 +268,30 @@ const std::uint32_t* ShownPicture::Take(const std::uint32_t* picture, const Deco
         return m_decorated.data();
     }
     bool under = false;
-    for (const RowSpan& rows : changed) {
+    for (const RowSpan& rows : changed) under = under || (rows.from < d.to && rows.to > d.from);
+    // What the decoration's rows showed, to send only what it now shows
+    // differently there.
+    const std::size_t dFrom = std::size_t(std::clamp(d.from, 0, kPictureHeight));
+    const std::size_t dTo = std::size_t(std::clamp(d.to, int(dFrom), kPictureHeight));
+    if (under)
+        m_before.assign(m_decorated.begin() + std::ptrdiff_t(dFrom * kPictureWidth),
+                        m_decorated.begin() + std::ptrdiff_t(dTo * kPictureWidth));
+    for (const RowSpan& rows : changed)
         std::memcpy(m_decorated.data() + std::size_t(rows.from) * kPictureWidth,
                     m_bare.data() + std::size_t(rows.from) * kPictureWidth, std::size_t(rows.to - rows.from) * kRowBytes);
-        under = under || (rows.from < d.to && rows.to > d.from);
-    }
     if (under) {
         // The decoration's rows afresh from the picture, then drawn over once.
-        std::memcpy(m_decorated.data() + std::size_t(d.from) * kPictureWidth,
-                    m_bare.data() + std::size_t(d.from) * kPictureWidth, std::size_t(d.to - d.from) * kRowBytes);
+        std::memcpy(m_decorated.data() + dFrom * kPictureWidth, m_bare.data() + dFrom * kPictureWidth,
+                    (dTo - dFrom) * kRowBytes);
         decoration->draw(m_decorated.data());
-        changed.push_back(d);
+        std::vector<RowSpan> again;
+        TakeChangedRows(m_decorated.data() + dFrom * kPictureWidth, m_before.data(), kJoinGap, again, nullptr,
+                        int(dTo - dFrom));
+        for (RowSpan rows : again) {
+            rows.from += int(dFrom);
+            rows.to += int(dFrom);
+            changed.push_back(rows);
+        }
     }
     return m_decorated.data();
 }

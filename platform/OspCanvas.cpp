@@ -210,15 +210,10 @@ result Canvas::FillRectangle(const Color& color, const Rectangle& rect) {
     } else {
         Drawing(xs.begin, ys.begin, xs.end, ys.end);
     }
-    const std::size_t count = std::size_t(xs.end - xs.begin);
-    for (long long y = ys.begin; y < ys.end; ++y) {
-        std::uint32_t* row = m_pixels + std::size_t(y) * m_pitch + std::size_t(xs.begin);
-        if (a == 0xFF) {
-            std::fill(row, row + count, argb);
-        } else {
-            for (std::size_t i = 0; i < count; ++i) row[i] = Over(row[i], argb, a);
-        }
-    }
+    // The painter gives Over's bits, four pixels at a time.
+    const Blend::Painter painter(argb);
+    for (long long y = ys.begin; y < ys.end; ++y)
+        painter.Run(m_pixels + std::size_t(y) * m_pitch + std::size_t(xs.begin), xs.end - xs.begin, 1);
     return E_SUCCESS;
 }
 

@@ -191,6 +191,15 @@ TEST_F(PresenterTest, ADecorationOverFixedRowsIsDrawnAgainOnlyWhenItsRowsChange)
     picture[std::size_t(10) * kW + 60] ^= 0xFFu;  // under the decoration
     m_presenter.Show(picture.data(), &white);
     EXPECT_EQ(windowShows(picture, &white), 0) << "drawn again over the changed picture, once";
+    // In the decoration's rows but beside what it draws: only that goes.
+    picture[std::size_t(20) * kW + 300] ^= 0xFFu;
+    m_presenter.Show(picture.data(), &white);
+    EXPECT_EQ(windowShows(picture, &white), 0);
+    ASSERT_FALSE(m_presenter.Sent().empty());
+    for (const SDL_Rect& r : m_presenter.Sent()) {
+        EXPECT_EQ(r.x, 50 + 3 * 300);
+        EXPECT_EQ(r.w, 3 * 4);
+    }
 
     m_presenter.Show(picture.data(), &red);  // another look (the sound switch)
     EXPECT_EQ(windowShows(picture, &red), 0);

@@ -873,3 +873,19 @@ TEST(CanvasBitmap, RunsBlitAsEveryPixelBlendedByItsAlpha) {
         ASSERT_EQ(got, expected) << w << " x " << h << " at " << px << "," << py;
     }
 }
+
+// A translucent rectangle gives each pixel the one blend's bits, for every
+// alpha, four at a time and in the tail of a row alike.
+TEST(CanvasFill, EveryAlphaGivesTheBlendsBitsAcrossARow) {
+    for (std::uint32_t a = 1; a < 256; ++a) {
+        std::vector<std::uint32_t> row(7);
+        for (std::size_t i = 0; i < row.size(); ++i) row[i] = 0xFF000000u | std::uint32_t(0x123456u * (i + 1) + a);
+        std::vector<std::uint32_t> expected = row;
+        const std::uint32_t colour = a << 24 | 0xC08040u;
+        for (std::uint32_t& d : expected) d = Osp::Graphics::Blend::Over(d, colour, a);
+        Canvas canvas;
+        ASSERT_EQ(canvas.Construct(row.data(), 7, 1, 7), E_SUCCESS);
+        ASSERT_EQ(canvas.FillRectangle(Color(colour), Rectangle(0, 0, 7, 1)), E_SUCCESS);
+        ASSERT_EQ(row, expected) << "alpha " << a;
+    }
+}
