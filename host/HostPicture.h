@@ -60,12 +60,15 @@ struct RowSpan {
 // top to bottom, each with the columns its changes lie in; runs closer than
 // `joinGap` rows are joined (the rows between are unchanged, so drawing them
 // again shows the same). A picture identical to the last one gives no runs and
-// copies nothing; `picture` may be `shown`. With `maybe` (one flag a row),
-// only the rows flagged are compared: the others are known to hold what
-// `shown` holds.
+// copies nothing; `picture` may be `shown`. With `maybe`, only the pixels it
+// names are compared: the others are known to hold what `shown` holds.
 // `height` rows less than the picture's compare the first rows only.
+struct MaybeChanged {
+    std::vector<std::uint32_t> rows;  // a word a row; bit b: columns [b * blockWidth, (b + 1) * blockWidth)
+    int blockWidth = 1;
+};
 void TakeChangedRows(const std::uint32_t* picture, std::uint32_t* shown, int joinGap,
-                     std::vector<RowSpan>& changed, const std::vector<std::uint8_t>* maybe = nullptr,
+                     std::vector<RowSpan>& changed, const MaybeChanged* maybe = nullptr,
                      int height = kPictureHeight);
 
 // What a host shows, kept to compare the next picture with, and what it
@@ -87,7 +90,7 @@ public:
     // comes, goes or changes its key); gives the picture to show.
     // `maybe`: as for TakeChangedRows, against the last picture taken.
     const std::uint32_t* Take(const std::uint32_t* picture, const Decoration* decoration,
-                              std::vector<RowSpan>& changed, const std::vector<std::uint8_t>* maybe = nullptr);
+                              std::vector<RowSpan>& changed, const MaybeChanged* maybe = nullptr);
     // The last picture taken, without its decoration (black before the first).
     const std::uint32_t* Bare() const { return m_bare.empty() ? nullptr : m_bare.data(); }
 

@@ -208,19 +208,32 @@ Viewport PictureScaler::DrawChanged(ScaleMode mode, const std::uint32_t* picture
 }
 
 void TakeChangedRows(const std::uint32_t* picture, std::uint32_t* shown, int joinGap,
-                     std::vector<RowSpan>& changed, const std::vector<std::uint8_t>* maybe, int height) {
+                     std::vector<RowSpan>& changed, const MaybeChanged* maybe, int height) {
     changed.clear();
     if (picture == shown) return;
-    if (maybe && maybe->size() != std::size_t(height)) maybe = nullptr;
-    constexpr std::size_t kRowBytes = std::size_t(kPictureWidth) * 4;
+    if (maybe && (maybe->rows.size() != std::size_t(height) || maybe->blockWidth < 1)) maybe = nullptr;
     for (int y = 0; y < height; ++y) {
-        if (maybe && !(*maybe)[std::size_t(y)]) continue;
         const std::uint32_t* from = picture + std::size_t(y) * kPictureWidth;
         std::uint32_t* to = shown + std::size_t(y) * kPictureWidth;
-        if (std::memcmp(from, to, kRowBytes) == 0) continue;
-        int left = 0, right = kPictureWidth;
-        while (from[left] == to[left]) ++left;  // the row differs somewhere
-        while (from[right - 1] == to[right - 1]) --right;
+        int left = kPictureWidth, right = 0;
+        // The row's stretches that may differ: all of it, or the blocks named.
+        std::uint32_t bits = maybe ? maybe->rows[std::size_t(y)] : 1u;
+        const int block = maybe ? maybe->blockWidth : kPictureWidth;
+        while (bits) {
+            const int first = __builtin_ctz(bits);
+            int last = first;
+            while (last < 31 && (bits >> (last + 1) & 1u)) ++last;
+            bits &= last >= 31 ? 0u : ~((1u << (last + 1)) - 1u);
+            const int begin = std::min(first * block, kPictureWidth);
+            const int end = std::min((last + 1) * block, kPictureWidth);
+            if (begin >= end || std::memcmp(from + begin, to + begin, std::size_t(end - begin) * 4) == 0) continue;
+            int l = begin, r = end;
+            while (from[l] == to[l]) ++l;  // the stretch differs somewhere
+            while (from[r - 1] == to[r - 1]) --r;
+            left = std::min(left, l);
+            right = std::max(right, r);
+        }
+        if (left >= right) continue;
         std::memcpy(to + left, from + left, std::size_t(right - left) * 4);
         if (!changed.empty() && y - changed.back().to < joinGap) {
             RowSpan& run = changed.back();
@@ -246,7 +259,7 @@ void ClearOutside(std::uint32_t* dest, int destWidth, int destHeight, int destPi
 }
 
 const std::uint32_t* ShownPicture::Take(const std::uint32_t* picture, const Decoration* decoration,
-                                        std::vector<RowSpan>& changed, const std::vector<std::uint8_t>* maybe) {
+                                        std::vector<RowSpan>& changed, const MaybeChanged* maybe) {
     constexpr std::size_t kPixels = std::size_t(kPictureWidth) * kPictureHeight;
     constexpr std::size_t kRowBytes = std::size_t(kPictureWidth) * 4;
     if (m_bare.empty()) {

@@ -38,7 +38,8 @@ void Presenter::Show(const std::uint32_t* picture, const Decoration* decoration)
     // since this presenter last took it, so that only those are compared;
     // it holds only while nothing else was shown in between.
     const bool hinted = picture != m_shown.Bare() &&
-                        Osp::Graphics::SurfaceMemory::TakeChangedRows(this, picture, m_maybeChanged) &&
+                        Osp::Graphics::SurfaceMemory::TakeChanged(this, picture, m_maybeChanged.rows,
+                                                                  m_maybeChanged.blockWidth) &&
                         picture == m_lastPicture;
     m_lastPicture = picture;
     const std::uint32_t* source = m_shown.Take(picture, decoration, m_changed, hinted ? &m_maybeChanged : nullptr);

@@ -67,7 +67,7 @@ private:
     ShownPicture m_shown;  // the picture last given to Show
     std::vector<RowSpan> m_changed;      // its rows that differed from the one before
     const std::uint32_t* m_lastPicture = nullptr;  // the buffer last given to Show
-    std::vector<std::uint8_t> m_maybeChanged;       // its rows a canvas wrote since
+    MaybeChanged m_maybeChanged;                   // what a canvas wrote in it since
     std::vector<SDL_Rect> m_sent;
 };
 

@@ -94,6 +94,7 @@ void SurfaceMemory::Keep(const std::uint32_t* surface, int width, int height, in
     if (m_surface != surface || m_width != width || m_height != height || m_pitch != pitch) {
         m_allTouched = true;
         m_touched.assign(std::size_t(height), 0);
+        m_blockWidth = (width + 31) / 32;
     }
     m_surface = surface;
     m_width = width;
@@ -103,11 +104,15 @@ void SurfaceMemory::Keep(const std::uint32_t* surface, int width, int height, in
     if (std::find(kept.begin(), kept.end(), this) == kept.end()) kept.push_back(this);
 }
 
-bool SurfaceMemory::TakeChangedRows(const void* taker, const std::uint32_t* surface, std::vector<std::uint8_t>& rows) {
+bool SurfaceMemory::TakeChanged(const void* taker, const std::uint32_t* surface, std::vector<std::uint32_t>& rows,
+                                int& blockWidth) {
     for (SurfaceMemory* memory : Kept()) {
         if (memory->m_surface != surface || !surface) continue;
         const bool known = !memory->m_allTouched && memory->m_taker == taker && taker;
-        if (known) rows = memory->m_touched;
+        if (known) {
+            rows = memory->m_touched;
+            blockWidth = memory->m_blockWidth;
+        }
         memory->m_taker = taker;
         memory->m_allTouched = false;
         std::fill(memory->m_touched.begin(), memory->m_touched.end(), 0);
@@ -428,7 +433,7 @@ bool Canvas::Reground(const Ground& ground, const Bitmap* picture) const {
     if (same) {
         ++g_putBack;
         for (const Rectangle& r : memory.m_drawn) {
-            memory.Touch(r.y, r.y + r.height);
+            memory.Touch(r.x, r.y, r.x + r.width, r.y + r.height);
             for (int y = r.y; y < r.y + r.height; ++y) {
                 std::uint32_t* row = m_pixels + std::size_t(y) * m_pitch + std::size_t(r.x);
                 if (picture) {

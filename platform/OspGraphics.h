@@ -286,13 +286,15 @@ public:
     // the surface, possibly overlapping); empty when nothing is known.
     const std::vector<Rectangle>& Drawn() const { return m_drawn; }
     bool Knows() const { return m_ground.kind != Ground::None; }
-    // Host side, for whoever shows the surface (one taker at a time): sets
-    // rows[y] (rows sized to the surface's height) for every row that may
-    // have changed since `taker` last asked about this surface; the rows left
-    // 0 hold the pixels they held then. False when that is not known (no
-    // memory keeps this surface, another taker asked last, or something
-    // wrote it unremembered): then any row may have changed.
-    static bool TakeChangedRows(const void* taker, const std::uint32_t* surface, std::vector<std::uint8_t>& rows);
+    // Host side, for whoever shows the surface (one taker at a time): what
+    // may have changed since `taker` last asked about this surface, one word
+    // a row (rows sized to the surface's height), bit b standing for the
+    // columns [b * blockWidth, (b + 1) * blockWidth); the pixels under clear
+    // bits hold what they held then. False when that is not known (no memory
+    // keeps this surface, another taker asked last, or something wrote it
+    // unremembered): then any pixel may have changed.
+    static bool TakeChanged(const void* taker, const std::uint32_t* surface, std::vector<std::uint32_t>& rows,
+                            int& blockWidth);
     // For tests and benchmarks: off, every canvas draws every ground whole
     // (the picture a remembering canvas must match); on by default.
     static void SetRestoring(bool on);
@@ -314,19 +316,23 @@ private:
     // Beyond this many rectangles a new one is merged with the one it grows least.
     static constexpr std::size_t kMaxRectangles = 512;
     void Note(const Rectangle& drawn);
-    // Rows [from, to) of the surface are being written.
-    void Touch(int from, int to) {
-        if (m_allTouched) return;
-        from = std::max(from, 0);
-        to = std::min(to, int(m_touched.size()));
-        for (int y = from; y < to; ++y) m_touched[std::size_t(y)] = 1;
+    // The box [x0, x1) x [y0, y1) of the surface is being written.
+    void Touch(int x0, int y0, int x1, int y1) {
+        if (m_allTouched || x1 <= x0) return;
+        y0 = std::max(y0, 0);
+        y1 = std::min(y1, int(m_touched.size()));
+        const int first = std::max(x0, 0) / m_blockWidth, last = std::min(x1 - 1, m_width - 1) / m_blockWidth;
+        if (first > last) return;
+        const std::uint32_t bits = (last >= 31 ? ~0u : (1u << (last + 1)) - 1u) & ~((1u << first) - 1u);
+        for (int y = y0; y < y1; ++y) m_touched[std::size_t(y)] |= bits;
     }
     // The surface this memory keeps, for TakeChangedRows to find.
     void Keep(const std::uint32_t* surface, int width, int height, int pitch);
 
     bool m_clearPending = false;
     // Rows written since the last taker asked; all of them when m_allTouched.
-    std::vector<std::uint8_t> m_touched;
+    std::vector<std::uint32_t> m_touched;
+    int m_blockWidth = 1;
     bool m_allTouched = true;
     const void* m_taker = nullptr;
     Ground m_ground;
@@ -427,7 +433,7 @@ private:
     void Drawing(long long x0, long long y0, long long x1, long long y1) const {
         if (m_memory && m_memory->m_ground.kind != Ground::None) {
             m_memory->Note(Rectangle(int(x0), int(y0), int(x1 - x0), int(y1 - y0)));
-            m_memory->Touch(int(y0), int(y1));
+            m_memory->Touch(int(x0), int(y0), int(x1), int(y1));
         }
     }
     // A draw covers the whole surface with this opaque ground: true when the
