@@ -43,6 +43,24 @@ inline void BlendSpan(std::uint32_t* dst, const std::uint32_t* src, long long co
     }
 }
 
+// count opaque source pixels onto the surface: a sprite's rows are short,
+// and a call to memcpy for each costs more than the copy.
+inline void CopySpan(std::uint32_t* dst, const std::uint32_t* src, long long count) {
+#if defined(__SSE2__)
+    if (count >= 4) {
+        long long i = 0;
+        for (; i + 4 <= count; i += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
+        // The last four again, overlapping: a copy written twice is the same.
+        if (i < count)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + count - 4),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + count - 4)));
+        return;
+    }
+#endif
+    for (long long i = 0; i < count; ++i) dst[i] = src[i];
+}
+
 // The visible part [begin, end) of a span that starts at pos and is length
 // long, on an axis of limit pixels. Empty when begin >= end.
 struct Span {
@@ -284,7 +302,7 @@ result Canvas::DrawBitmap(const Point& point, const Bitmap& bitmap) {
             if (begin >= end) continue;
             std::uint32_t* dst = dstRow + std::size_t(point.x + begin);
             if (runs[r].copy)
-                std::memcpy(dst, srcRow + begin, std::size_t(end - begin) * sizeof(std::uint32_t));
+                CopySpan(dst, srcRow + begin, end - begin);
             else
                 BlendSpan(dst, srcRow + begin, end - begin);
         }
