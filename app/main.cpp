@@ -283,13 +283,17 @@ int main(int argc, char* argv[]) {
         std::printf("the board's name and secret are forgotten; the next game on the board asks for a name\n");
     }
     const bool boardHeadless = line.headless && !line.server.empty();
+    int firstGameBoard = kHistoryOffBoard;  // the board's run the first game plays, if any
     if (boardHeadless) {
         if (line.server == "off") return Usage("--server off turns the window's board off; a headless run has none");
         unsigned seed = 0;
         bool onBoard = false;
         if (const int status = BoardHeadless::Prepare(home, line.server, line.boardName, line.daily, seed, onBoard))
             return status == kExitUsage ? Usage("the board cannot be used") : status;
-        if (onBoard) gameSeed = {true, seed};
+        if (onBoard) {
+            gameSeed = {true, seed};
+            firstGameBoard = line.daily ? kHistoryBoardDaily : kHistoryBoardOpen;
+        }
     } else if (!line.headless && line.replay.empty() && !home.empty()) {
         Board::Account account;
         if (!Board::LoadAccount(home, account, error)) Osp::Log::Say("board", "%s", error.c_str());
@@ -312,6 +316,7 @@ int main(int argc, char* argv[]) {
     if (!line.trace.empty() && !trace.Open(line.trace)) return kExitFailure;
     HistoryRecorder history(gameSeed.value, dailyDay, line.trace.empty() ? nullptr : &trace);
     history.SetEnabled(line.replay.empty());
+    history.SetFirstGameBoard(firstGameBoard);
     HistoryRecorder::SetActive(&history);
     Osp::Host::SetFrameObserver(&history);
     Osp::Host::SetEscapeAsOkKey(&FormEscapeIsOk);

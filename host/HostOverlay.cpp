@@ -22,7 +22,8 @@ constexpr std::size_t kPixels = std::size_t(kPictureWidth) * kPictureHeight;
 // The menu: a board in the middle of the picture, a title and one row per
 // item, as tall as the rows need.
 constexpr int kPanelX = 112, kPanelW = 176;
-constexpr int kTitleH = 34, kItemH = 24, kItemGap = 6, kPanelPad = 10, kNoteH = 16;
+// The note under the rows has room for two lines of its small type.
+constexpr int kTitleH = 34, kItemH = 24, kItemGap = 6, kPanelPad = 8, kNoteLineH = 12, kNoteH = 2 * kNoteLineH + 2;
 constexpr int kItemX = 132, kItemW = 136;
 constexpr int kPanelH = kTitleH + PauseMenu::kItemCount * (kItemH + kItemGap) - kItemGap + kPanelPad + kNoteH;
 constexpr int kPanelY = (kPictureHeight - kPanelH) / 2;
@@ -138,8 +139,14 @@ void DrawMenu(std::uint32_t* picture, const PauseMenu& menu) {
         DrawPlate(picture, kItemX, ItemY(i), kItemW, kItemH, i == menu.SelectedIndex() ? kSelected : kUnselected);
         DrawCentred(picture, kMenuRows[i].text, kItemX, ItemY(i), kItemW, kItemH, 14);
     }
-    if (menu.Note())
-        DrawCentred(picture, menu.Note(), kPanelX, kPanelY + kPanelH - kNoteH - 2, kPanelW, kNoteH, 10);
+    const PauseMenu::NoteLines note = menu.Shown();
+    const int noteY = kPanelY + kPanelH - kNoteH - 2;
+    if (note.first && note.second) {
+        DrawCentred(picture, note.first, kPanelX, noteY, kPanelW, kNoteLineH, 10);
+        DrawCentred(picture, note.second, kPanelX, noteY + kNoteLineH, kPanelW, kNoteLineH, 10);
+    } else if (note.first) {
+        DrawCentred(picture, note.first, kPanelX, noteY, kPanelW, kNoteH, 10);
+    }
 }
 
 // A loudspeaker: a box and a cone widening to the right, 16 x 16 at (x, y).
@@ -244,6 +251,11 @@ void PauseMenu::Close() {
 void PauseMenu::Step(int delta) { m_selected = ((m_selected + delta) % kItemCount + kItemCount) % kItemCount; }
 
 MenuChoice PauseMenu::Selected() const { return kMenuRows[m_selected].choice; }
+
+PauseMenu::NoteLines PauseMenu::Shown() const {
+    if (m_note) return {m_note, nullptr};
+    return {kMenuRows[m_selected].explained[0], kMenuRows[m_selected].explained[1]};
+}
 
 int PauseMenu::ItemAt(Point p) {
     for (int i = 0; i < kItemCount; ++i)

@@ -20,18 +20,22 @@ namespace Host {
 
 enum class MenuChoice { None, Resume, HowToPlay, Statistics, OnlineBoard, Quit };
 
-// The pause menu's rows, top to bottom: what each says and what it chooses.
-// A row is added here and its choice handled by the route.
+// The pause menu's rows, top to bottom: what each says and what it chooses,
+// and, for a row whose choice wants a word first, the two lines the note
+// under the rows shows while it is selected. A row is added here and its
+// choice handled by the route.
 struct MenuRow {
     const wchar_t* text;
     MenuChoice choice;
+    const wchar_t* explained[2];
 };
 inline constexpr MenuRow kMenuRows[] = {
-    {L"Resume", MenuChoice::Resume},
-    {L"How to play", MenuChoice::HowToPlay},
-    {L"Statistics", MenuChoice::Statistics},
-    {L"Online board", MenuChoice::OnlineBoard},
-    {L"Quit", MenuChoice::Quit},
+    {L"Resume", MenuChoice::Resume, {}},
+    {L"How to play", MenuChoice::HowToPlay, {}},
+    {L"Statistics", MenuChoice::Statistics, {}},
+    // Nothing leaves the machine unless the player knows what.
+    {L"Online board", MenuChoice::OnlineBoard, {L"Sends your chosen name and", L"each game's replay, nothing else"}},
+    {L"Quit", MenuChoice::Quit, {}},
 };
 
 // The buttons the overlay puts on the picture for a pointer or a finger:
@@ -54,6 +58,13 @@ public:
     // A line under the rows (why a choice could not be made), until the next choice.
     void SetNote(const wchar_t* note) { m_note = note; }
     const wchar_t* Note() const { return m_note; }
+    // What the note under the rows shows now, one or two lines (null: none):
+    // the note set, else what the selected row explains of itself.
+    struct NoteLines {
+        const wchar_t* first = nullptr;
+        const wchar_t* second = nullptr;
+    };
+    NoteLines Shown() const;
     // The item's box, for layout checks.
     static Osp::Graphics::Rectangle ItemBox(int item);
     // Opens with Resume selected.

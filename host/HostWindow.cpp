@@ -402,6 +402,15 @@ private:
         }
         int w = 0, h = 0;
         SDL_GetWindowSize(m_window.get(), &w, &h);
+        // SDL follows a key's press with the text it types. The text of a
+        // key that acted as a binding or on the menu is that key's: B (or
+        // the menu's Space) opening the name field must not type into it.
+        if (event.type == SDL_TEXTINPUT) {
+            const bool keysOwn = m_textIsTheKeys;
+            m_textIsTheKeys = false;
+            if (keysOwn) return;
+        }
+        if (event.type == SDL_KEYDOWN) m_textIsTheKeys = true;
         if (m_route.MenuOpen() && !m_pacer.Replaying()) {
             // The open menu reads the desktop's events itself: hovering
             // selects, as a touch would not.
@@ -417,6 +426,7 @@ private:
                 return;
             }
             if (event.type == SDL_KEYDOWN && event.key.keysym.sym != SDLK_ESCAPE) {
+                m_textIsTheKeys = false;
                 const SDL_Keycode key = event.key.keysym.sym;
                 if (key == SDLK_BACKSPACE) m_config.textTyped("\b");
                 if (key == SDLK_RETURN || key == SDLK_KP_ENTER) m_config.textTyped("\n");
@@ -452,6 +462,7 @@ private:
     Osp::Sdl::Window m_window;
     int m_xConnection = -1;    // the window's X socket; -1 off X11
     bool m_queueEmpty = false;  // SDL's queue emptied, the socket not read since
+    bool m_textIsTheKeys = false;  // the last key pressed acted as a binding; its text is not typed
     Presenter m_presenter;
     Pacer m_pacer;
     Overlay m_overlay;

@@ -4,6 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "server/Crypto.h"
 #include "server/Site.h"
 #include "server/TimeText.h"
@@ -40,6 +44,54 @@ bool HeaderSeed(const std::string& text, unsigned& seed) {
     if (v > 0xFFFFFFFFull) return false;
     seed = static_cast<unsigned>(v);
     return true;
+}
+
+// The line (from 1) of the first byte that keeps text from being UTF-8
+// without zero bytes, or 0 when there is none. A replay is text, served as
+// UTF-8, and a database's text column takes neither.
+int FirstBadLine(const std::string& text, std::string& why) {
+    int line = 1;
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == 0) {
+            why = "holds a zero byte";
+            return line;
+        }
+        if (c == '\n') ++line;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        // The length of the sequence, and the least code point of that length.
+        const int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+        unsigned long cp = extra == 3 ? c & 0x07u : extra == 2 ? c & 0x0Fu : c & 0x1Fu;
+        bool ok = extra > 0 && c <= 0xF4 && i + static_cast<std::size_t>(extra) < text.size();
+        for (int k = 1; ok && k <= extra; ++k) {
+            const unsigned char n = static_cast<unsigned char>(text[i + k]);
+            ok = (n & 0xC0) == 0x80;
+            cp = (cp << 6) | (n & 0x3Fu);
+        }
+        const unsigned long least = extra == 3 ? 0x10000 : extra == 2 ? 0x800 : 0x80;
+        if (!ok || cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            why = "holds a byte that is not UTF-8";
+            return line;
+        }
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return 0;
+}
+
+// Whether path fits a route's pattern: a plain path, or one with a single
+// "([^/]+)" standing for one segment.
+bool PathFits(const std::string& pattern, const std::string& path) {
+    const std::string segment = "([^/]+)";
+    const std::size_t at = pattern.find(segment);
+    if (at == std::string::npos) return pattern == path;
+    const std::string before = pattern.substr(0, at), after = pattern.substr(at + segment.size());
+    if (path.size() <= before.size() + after.size() || path.compare(0, before.size(), before) != 0 ||
+        path.compare(path.size() - after.size(), after.size(), after) != 0)
+        return false;
+    return path.find('/', before.size()) >= path.size() - after.size();
 }
 
 bool ParseId(const std::string& text, long long& id) {
@@ -214,6 +266,10 @@ void Api::SubmitReplay(const httplib::Request& req, httplib::Response& res) {
                       "the replay plays seed " + std::to_string(claimed) + ", the run's is " +
                           std::to_string(run.seed));
 
+    std::string why;
+    if (const int line = FirstBadLine(req.body, why))
+        return Refuse(res, 400, "format", "line " + std::to_string(line) + ": " + why + "; a replay is UTF-8 text");
+
     Verification v;
     if (!m_pool.Verify(req.body, v)) return Refuse(res, 503, "busy", "every verifier is busy; try again shortly");
     m_metrics.Verification(KindName(v.kind), v.seconds);
@@ -290,6 +346,12 @@ void Api::OpenBoard(const httplib::Request& req, httplib::Response& res) {
     SendBoard(Store::OpenWeekKey(IsoWeek(DayOf(NowMs()))), req, res);
 }
 
+void Api::Health(const httplib::Request&, httplib::Response& res) { Answer(res, 200, {{"ok", true}}); }
+
+void Api::MetricsText(const httplib::Request&, httplib::Response& res) {
+    res.set_content(m_metrics.Text(), "text/plain; version=0.0.4");
+}
+
 void Api::GetReplay(const httplib::Request& req, httplib::Response& res) {
     if (!Admit(req, res)) return;
     long long id = 0;
@@ -324,29 +386,72 @@ std::string RouteOf(const httplib::Request& req) {
 void Api::Install(httplib::Server& s) {
     using Req = const httplib::Request&;
     using Res = httplib::Response&;
-    s.Post("/api/v1/players", [this](Req q, Res r) { CreatePlayer(q, r); });
-    s.Patch("/api/v1/players/me", [this](Req q, Res r) { RenamePlayer(q, r); });
-    s.Post("/api/v1/runs", [this](Req q, Res r) { CreateRun(q, r); });
-    s.Post(R"(/api/v1/runs/([^/]+)/replay)", [this](Req q, Res r) { SubmitReplay(q, r); });
-    s.Get(R"(/api/v1/boards/daily/([^/]+))", [this](Req q, Res r) { DailyBoard(q, r); });
-    s.Get("/api/v1/boards/open", [this](Req q, Res r) { OpenBoard(q, r); });
-    s.Get(R"(/api/v1/replays/([^/]+))", [this](Req q, Res r) { GetReplay(q, r); });
-    s.Get("/healthz", [](Req, Res r) { Answer(r, 200, {{"ok", true}}); });
-    s.Get("/metrics", [this](Req, Res r) { r.set_content(m_metrics.Text(), "text/plain; version=0.0.4"); });
+    using Handler = void (Api::*)(Req, Res);
+    struct Route {
+        const char* method;
+        const char* path;
+        Handler handler;
+    };
+    const Route routes[] = {
+        {"POST", "/api/v1/players", &Api::CreatePlayer},
+        {"PATCH", "/api/v1/players/me", &Api::RenamePlayer},
+        {"POST", "/api/v1/runs", &Api::CreateRun},
+        {"POST", R"(/api/v1/runs/([^/]+)/replay)", &Api::SubmitReplay},
+        {"GET", R"(/api/v1/boards/daily/([^/]+))", &Api::DailyBoard},
+        {"GET", "/api/v1/boards/open", &Api::OpenBoard},
+        {"GET", R"(/api/v1/replays/([^/]+))", &Api::GetReplay},
+        {"GET", "/healthz", &Api::Health},
+        {"GET", "/metrics", &Api::MetricsText},
+    };
+    // Each route's path with the methods it takes: the library answers a
+    // known path asked with another method as if the path were unknown.
+    auto methods = std::make_shared<std::vector<std::pair<std::string, std::string>>>();
+    for (const Route& route : routes) {
+        const Handler handler = route.handler;
+        const auto call = [this, handler](Req q, Res r) { (this->*handler)(q, r); };
+        const std::string method = route.method;
+        if (method == "POST")
+            s.Post(route.path, call);
+        else if (method == "PATCH")
+            s.Patch(route.path, call);
+        else
+            s.Get(route.path, call);
+        methods->emplace_back(route.path, method == "GET" ? "GET, HEAD" : method);
+    }
     const std::string site = m_settings.siteFolder;
     if (!site.empty()) s.Get(R"(/(?!api/).*)", [site](Req q, Res r) { ServeSiteFile(site, q, r); });
     // Refusals made by the library itself (no route, a body too large, a
     // header too long) get the same shape as the API's own.
-    s.set_error_handler(httplib::Server::HandlerWithResponse([this](Req q, Res r) {
+    s.set_error_handler(httplib::Server::HandlerWithResponse([this, methods](Req q, Res r) {
         if (!r.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
         switch (r.status) {
             case 413: Refuse(r, 413, "too-large", "a request body is at most 256 KiB"); break;
-            case 404: Refuse(r, 404, "not-found", "no such resource: " + q.path); break;
+            case 404: {
+                std::string allow;
+                for (const auto& m : *methods)
+                    if (PathFits(m.first, q.path)) allow += (allow.empty() ? "" : ", ") + m.second;
+                if (allow.empty()) {
+                    Refuse(r, 404, "not-found", "no such resource: " + q.path);
+                } else {
+                    Refuse(r, 405, "method", q.path + " takes " + allow + ", not " + q.method);
+                    r.set_header("Allow", allow);
+                }
+                break;
+            }
             case 405: Refuse(r, 405, "method", "this resource takes another method"); break;
             case 414: Refuse(r, 414, "too-large", "the request line is too long"); break;
             default: Refuse(r, r.status, "format", "the request could not be read"); break;
         }
         return httplib::Server::HandlerResponse::Handled;
     }));
+    // The library bounds a body by its Content-Length alone: one sent in
+    // chunks would be read whole, however large, before any route saw it.
+    // No client of the board needs chunks, so such a body is refused unread.
+    s.set_pre_routing_handler([this](Req q, Res r) {
+        if (!q.has_header("Transfer-Encoding")) return httplib::Server::HandlerResponse::Unhandled;
+        Refuse(r, 411, "too-large", "send the body with its Content-Length (at most 256 KiB), not in chunks");
+        r.set_header("Connection", "close");
+        return httplib::Server::HandlerResponse::Handled;
+    });
     s.set_logger([this](Req q, const httplib::Response& r) { m_metrics.Request(RouteOf(q), r.status); });
 }

@@ -46,6 +46,8 @@ private:
     void DailyBoard(const httplib::Request& req, httplib::Response& res);
     void OpenBoard(const httplib::Request& req, httplib::Response& res);
     void GetReplay(const httplib::Request& req, httplib::Response& res);
+    void Health(const httplib::Request& req, httplib::Response& res);
+    void MetricsText(const httplib::Request& req, httplib::Response& res);
     void SendBoard(const std::string& key, const httplib::Request& req, httplib::Response& res);
     // Guards shared by the state-changing calls; false after answering.
     bool Admit(const httplib::Request& req, httplib::Response& res);

@@ -15,116 +15,31 @@
 #include <mutex>
 
 #include "server/Db.h"
+#include "server/DbShared.h"
 
 namespace {
 
-// Forward-only: a new version appends a step, never edits a shipped one.
-const std::vector<std::vector<const char*>> kMigrations = {
-    {
-        "CREATE TABLE players (id INTEGER PRIMARY KEY, name TEXT NOT NULL, name_key TEXT NOT NULL UNIQUE,"
-        " secret_hash TEXT NOT NULL UNIQUE, created_ms INTEGER NOT NULL)",
-        "CREATE TABLE runs (id INTEGER PRIMARY KEY, player_id INTEGER NOT NULL REFERENCES players(id),"
-        " board TEXT NOT NULL, seed INTEGER NOT NULL, day TEXT NOT NULL, ranked INTEGER NOT NULL,"
-        " issued_ms INTEGER NOT NULL)",
-        "CREATE TABLE daily_ranked (player_id INTEGER NOT NULL, day TEXT NOT NULL, run_id INTEGER NOT NULL,"
-        " PRIMARY KEY (player_id, day))",
-        "CREATE TABLE replays (run_id INTEGER PRIMARY KEY REFERENCES runs(id), text TEXT NOT NULL,"
-        " score INTEGER NOT NULL, submitted_ms INTEGER NOT NULL)",
-        "CREATE TABLE entries (board_key TEXT NOT NULL, run_id INTEGER NOT NULL, player_id INTEGER NOT NULL,"
-        " score INTEGER NOT NULL, at_ms INTEGER NOT NULL, PRIMARY KEY (board_key, run_id))",
-        "CREATE INDEX entries_order ON entries (board_key, score DESC, at_ms, run_id)",
-        "CREATE INDEX entries_player ON entries (board_key, player_id, score DESC, at_ms, run_id)",
-        "CREATE TABLE board_counts (board_key TEXT PRIMARY KEY, n INTEGER NOT NULL)",
-        "CREATE TABLE server_secret (id INTEGER PRIMARY KEY CHECK (id = 1), secret TEXT NOT NULL)",
-    },
-    {
-        // Entries per score, so that a rank costs a sum over the board's
-        // distinct scores instead of a walk over its entries.
-        "CREATE TABLE score_counts (board_key TEXT NOT NULL, score INTEGER NOT NULL, n BIGINT NOT NULL,"
-        " PRIMARY KEY (board_key, score))",
-        "INSERT INTO score_counts (board_key, score, n) SELECT board_key, score, count(*) FROM entries"
-        " GROUP BY board_key, score",
-    },
-    {
-        // Entries per band of 64 scores, so that a rank sums a few bands and
-        // the scores of one band, not every score above it.
-        "CREATE TABLE band_counts (board_key TEXT NOT NULL, band INTEGER NOT NULL, n BIGINT NOT NULL,"
-        " PRIMARY KEY (board_key, band))",
-        "INSERT INTO band_counts (board_key, band, n) SELECT board_key, score / 64, count(*) FROM entries"
-        " GROUP BY board_key, score / 64",
-    },
-};
+// The first step of the schema, in this backend's column types; the later
+// steps are shared (DbShared.h).
+const std::vector<DbMigrationStep> kMigrations = DbMigrations({
+    "CREATE TABLE players (id INTEGER PRIMARY KEY, name TEXT NOT NULL, name_key TEXT NOT NULL UNIQUE,"
+    " secret_hash TEXT NOT NULL UNIQUE, created_ms INTEGER NOT NULL)",
+    "CREATE TABLE runs (id INTEGER PRIMARY KEY, player_id INTEGER NOT NULL REFERENCES players(id),"
+    " board TEXT NOT NULL, seed INTEGER NOT NULL, day TEXT NOT NULL, ranked INTEGER NOT NULL,"
+    " issued_ms INTEGER NOT NULL)",
+    "CREATE TABLE daily_ranked (player_id INTEGER NOT NULL, day TEXT NOT NULL, run_id INTEGER NOT NULL,"
+    " PRIMARY KEY (player_id, day))",
+    "CREATE TABLE replays (run_id INTEGER PRIMARY KEY REFERENCES runs(id), text TEXT NOT NULL,"
+    " score INTEGER NOT NULL, submitted_ms INTEGER NOT NULL)",
+    "CREATE TABLE entries (board_key TEXT NOT NULL, run_id INTEGER NOT NULL, player_id INTEGER NOT NULL,"
+    " score INTEGER NOT NULL, at_ms INTEGER NOT NULL, PRIMARY KEY (board_key, run_id))",
+    "CREATE INDEX entries_order ON entries (board_key, score DESC, at_ms, run_id)",
+    "CREATE INDEX entries_player ON entries (board_key, player_id, score DESC, at_ms, run_id)",
+    "CREATE TABLE board_counts (board_key TEXT PRIMARY KEY, n INTEGER NOT NULL)",
+    "CREATE TABLE server_secret (id INTEGER PRIMARY KEY CHECK (id = 1), secret TEXT NOT NULL)",
+});
 
-const std::map<std::string, const char*> kStatements = {
-    {"begin", "BEGIN IMMEDIATE"},
-    {"commit", "COMMIT"},
-    {"rollback", "ROLLBACK"},
-    {"player_insert",
-     "INSERT INTO players (name, name_key, secret_hash, created_ms) VALUES (?1, ?2, ?3, ?4) RETURNING id"},
-    {"player_by_secret", "SELECT id, name, secret_hash FROM players WHERE secret_hash = ?1"},
-    {"player_rename", "UPDATE players SET name = ?2, name_key = ?3 WHERE id = ?1"},
-    {"run_insert",
-     "INSERT INTO runs (player_id, board, seed, day, ranked, issued_ms) VALUES (?1, ?2, ?3, ?4, 0, ?5) RETURNING id"},
-    {"daily_claim", "INSERT INTO daily_ranked (player_id, day, run_id) VALUES (?1, ?2, ?3) ON CONFLICT DO NOTHING"},
-    {"run_rank", "UPDATE runs SET ranked = 1 WHERE id = ?1"},
-    {"run_by_id", "SELECT player_id, board, seed, day, ranked, issued_ms FROM runs WHERE id = ?1"},
-    {"replay_insert",
-     "INSERT INTO replays (run_id, text, score, submitted_ms) VALUES (?1, ?2, ?3, ?4) ON CONFLICT DO NOTHING"},
-    {"replay_text", "SELECT text FROM replays WHERE run_id = ?1"},
-    {"replay_of_run", "SELECT text, score, submitted_ms FROM replays WHERE run_id = ?1"},
-    {"entry_insert", "INSERT INTO entries (board_key, run_id, player_id, score, at_ms) VALUES (?1, ?2, ?3, ?4, ?5)"},
-    {"count_bump",
-     "INSERT INTO board_counts (board_key, n) VALUES (?1, 1) ON CONFLICT (board_key) DO UPDATE SET n = n + 1"},
-    {"count_of", "SELECT n FROM board_counts WHERE board_key = ?1"},
-    {"score_bump",
-     "INSERT INTO score_counts (board_key, score, n) VALUES (?1, ?2, 1) ON CONFLICT (board_key, score) DO UPDATE"
-     " SET n = score_counts.n + 1"},
-    {"score_set",
-     "INSERT INTO score_counts (board_key, score, n) SELECT board_key, score, count(*) FROM entries"
-     " WHERE board_key = ?1 GROUP BY board_key, score ON CONFLICT (board_key, score) DO UPDATE SET n = excluded.n"},
-    // A rank: the entries of higher scores, then those of the same score submitted earlier.
-    {"above_bands", "SELECT coalesce(sum(n), 0) FROM band_counts WHERE board_key = ?1 AND band > ?2"},
-    {"above_in_band",
-     "SELECT coalesce(sum(n), 0) FROM score_counts WHERE board_key = ?1 AND score > ?2 AND score < ?3"},
-    {"band_bump",
-     "INSERT INTO band_counts (board_key, band, n) VALUES (?1, ?2, 1) ON CONFLICT (board_key, band) DO UPDATE"
-     " SET n = band_counts.n + 1"},
-    {"band_set",
-     "INSERT INTO band_counts (board_key, band, n) SELECT board_key, score / 64, count(*) FROM entries"
-     " WHERE board_key = ?1 GROUP BY board_key, score / 64 ON CONFLICT (board_key, band) DO UPDATE SET n = excluded.n"},
-    {"tie_count",
-     "SELECT count(*) FROM entries WHERE board_key = ?1 AND score = ?2 AND (at_ms, run_id) < (?3, ?4)"},
-    // The entries just ahead of one (nearest first) and from it on, each a
-    // bounded walk of the board's index from that entry.
-    {"ahead_same",
-     "SELECT run_id, player_id, score, at_ms FROM entries WHERE board_key = ?1 AND score = ?2"
-     " AND (at_ms, run_id) < (?3, ?4) ORDER BY at_ms DESC, run_id DESC LIMIT ?5"},
-    {"ahead_higher",
-     "SELECT run_id, player_id, score, at_ms FROM entries WHERE board_key = ?1 AND score > ?2"
-     " ORDER BY score, at_ms DESC, run_id DESC LIMIT ?3"},
-    {"from_same",
-     "SELECT run_id, player_id, score, at_ms FROM entries WHERE board_key = ?1 AND score = ?2"
-     " AND (at_ms, run_id) >= (?3, ?4) ORDER BY at_ms, run_id LIMIT ?5"},
-    {"from_lower",
-     "SELECT run_id, player_id, score, at_ms FROM entries WHERE board_key = ?1 AND score < ?2"
-     " ORDER BY score DESC, at_ms, run_id LIMIT ?3"},
-    {"player_name", "SELECT name FROM players WHERE id = ?1"},
-    // The page first, then its names: the join must not lead the plan, or a
-    // player with many entries makes the database sort the whole board.
-    {"board_page",
-     "SELECT e.run_id, p.name, e.score, e.at_ms FROM (SELECT run_id, player_id, score, at_ms FROM entries"
-     " WHERE board_key = ?1 ORDER BY score DESC, at_ms, run_id LIMIT ?2 OFFSET ?3) e"
-     " JOIN players p ON p.id = e.player_id ORDER BY e.score DESC, e.at_ms, e.run_id"},
-    {"player_best",
-     "SELECT score, at_ms, run_id FROM entries WHERE board_key = ?1 AND player_id = ?2"
-     " ORDER BY score DESC, at_ms, run_id LIMIT 1"},
-    {"secret_get", "SELECT secret FROM server_secret WHERE id = 1"},
-    {"secret_put", "INSERT INTO server_secret (id, secret) VALUES (1, ?1) ON CONFLICT DO NOTHING"},
-    // Bench and operations only: fills a board without going through runs.
-    {"bulk_entry", "INSERT INTO entries (board_key, run_id, player_id, score, at_ms) VALUES (?1, ?2, ?3, ?4, ?5)"},
-    {"count_set",
-     "INSERT INTO board_counts (board_key, n) VALUES (?1, ?2) ON CONFLICT (board_key) DO UPDATE SET n = ?2"},
-};
+const std::map<std::string, std::string> kStatements = DbStatements("BEGIN IMMEDIATE", "BEGIN DEFERRED");
 
 // A parameter that is a plain decimal integer binds as one, so that LIMIT and
 // integer comparisons see numbers; anything else (leading zeros included)
@@ -185,24 +100,16 @@ public:
         sqlite3_prepare_v2(m_handle, "SELECT coalesce(max(version), 0) FROM schema_version", -1, &st, nullptr);
         if (st && sqlite3_step(st) == SQLITE_ROW) version = sqlite3_column_int(st, 0);
         sqlite3_finalize(st);
-        if (version > static_cast<int>(kMigrations.size())) {
-            error = "the database's schema is version " + std::to_string(version) + ", newer than this server's " +
-                    std::to_string(kMigrations.size());
+        if (!DbApplyMigrations(kMigrations, version, false,
+                               [&](const std::string& sql, std::string& e) { return Exec(sql, e); }, error))
             return fail();
-        }
-        for (std::size_t v = version; v < kMigrations.size(); ++v) {
-            for (const char* sql : kMigrations[v])
-                if (!Exec(sql, error)) return fail();
-            if (!Exec("INSERT INTO schema_version (version) VALUES (" + std::to_string(v + 1) + ")", error))
-                return fail();
-        }
         return Exec("COMMIT", error) || fail();
     }
 
     bool Prepare(std::string& error) {
         for (const auto& kv : kStatements) {
             sqlite3_stmt* prepared = nullptr;
-            if (sqlite3_prepare_v3(m_handle, kv.second, -1, SQLITE_PREPARE_PERSISTENT, &prepared, nullptr) !=
+            if (sqlite3_prepare_v3(m_handle, kv.second.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &prepared, nullptr) !=
                 SQLITE_OK) {
                 error = "cannot prepare " + kv.first + ": " + sqlite3_errmsg(m_handle);
                 return false;

@@ -32,7 +32,12 @@ constexpr int kAttempts = 4;
 
 // Runs body in one transaction (or none, for reads), again on a fresh
 // connection when the old one was lost.
-StoreStatus Transact(Db& db, bool write, const std::function<Outcome(DbSession&)>& body) {
+// Read: each statement on its own (one statement needs no more). Snapshot:
+// several reads that must agree with each other. Write: all or nothing.
+enum class Txn { Read, Snapshot, Write };
+
+StoreStatus Transact(Db& db, Txn mode, const std::function<Outcome(DbSession&)>& body) {
+    const bool write = mode == Txn::Write;
     std::string lastError;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         std::string error;
@@ -41,8 +46,8 @@ StoreStatus Transact(Db& db, bool write, const std::function<Outcome(DbSession&)
             lastError = error;
             continue;
         }
-        if (write) {
-            const DbResult b = session->Run("begin");
+        if (mode != Txn::Read) {
+            const DbResult b = session->Run(write ? "begin" : "begin_read");
             if (!b.Ok()) {
                 lastError = b.error;
                 continue;
@@ -52,8 +57,12 @@ StoreStatus Transact(Db& db, bool write, const std::function<Outcome(DbSession&)
         if (o.status == StoreStatus::Ok && write) {
             const DbResult c = session->Run("commit");
             if (c.Ok()) return StoreStatus::Ok;
+            // A commit can fail and leave its transaction open (SQLite does
+            // on a busy or full file): the connection would go on inside it,
+            // seeing the refused writes and holding the write lock for good.
+            session->Run("rollback");
             o = FromDb(c);
-        } else if (write) {
+        } else if (mode != Txn::Read) {
             session->Run("rollback");
         }
         if (o.db == DbStatus::Ok) return o.status;
@@ -94,6 +103,23 @@ bool RankOf(DbSession& s, const std::string& key, const std::string& score, cons
     return true;
 }
 
+Outcome FindRunIn(DbSession& s, long long id, Run& out) {
+    const DbResult r = s.Run("run_by_id", {std::to_string(id)});
+    if (!r.Ok()) return FromDb(r);
+    if (r.rows.empty()) return Outcome{StoreStatus::NotFound, DbStatus::Ok, ""};
+    const auto& row = r.rows[0];
+    out.id = id;
+    out.player = Number(row[0]);
+    out.board = row[1];
+    out.seed = static_cast<unsigned>(Number(row[2]));
+    out.day = row[3];
+    // Open runs are stored unranked and are always on their board; only a
+    // daily run's flag says which of a player's runs that day counts.
+    out.ranked = out.board == "open" || Number(row[4]) != 0;
+    out.issuedMs = Number(row[5]);
+    return Outcome();
+}
+
 }  // namespace
 
 std::string NameKey(const std::string& name) {
@@ -109,7 +135,7 @@ std::string Store::HomeKey(const Run& run) {
 }
 
 StoreStatus Store::CreatePlayer(const std::string& name, const std::string& secretHash, long long nowMs, Player& out) {
-    return Transact(m_db, true, [&](DbSession& s) {
+    return Transact(m_db, Txn::Write, [&](DbSession& s) {
         // A commit whose answer was lost: the player is there already.
         const DbResult mine = s.Run("player_by_secret", {secretHash});
         if (!mine.Ok()) return FromDb(mine);
@@ -128,7 +154,7 @@ StoreStatus Store::CreatePlayer(const std::string& name, const std::string& secr
 }
 
 StoreStatus Store::FindPlayer(const std::string& secretHash, Player& out) {
-    return Transact(m_db, false, [&](DbSession& s) {
+    return Transact(m_db, Txn::Read, [&](DbSession& s) {
         const DbResult r = s.Run("player_by_secret", {secretHash});
         if (!r.Ok()) return FromDb(r);
         if (r.rows.empty()) return Outcome{StoreStatus::NotFound, DbStatus::Ok, ""};
@@ -139,7 +165,7 @@ StoreStatus Store::FindPlayer(const std::string& secretHash, Player& out) {
 }
 
 StoreStatus Store::Rename(long long player, const std::string& name) {
-    return Transact(m_db, true, [&](DbSession& s) {
+    return Transact(m_db, Txn::Write, [&](DbSession& s) {
         const DbResult r = s.Run("player_rename", {std::to_string(player), name, NameKey(name)});
         if (r.status == DbStatus::Unique) return Outcome{StoreStatus::NameTaken, DbStatus::Ok, ""};
         if (!r.Ok()) return FromDb(r);
@@ -150,11 +176,33 @@ StoreStatus Store::Rename(long long player, const std::string& name) {
 
 StoreStatus Store::CreateRun(long long player, const std::string& board, unsigned seed, const std::string& day,
                              long long nowMs, Run& out) {
-    return Transact(m_db, true, [&](DbSession& s) {
+    // The run an attempt made, looked for again when its commit lost its
+    // answer: issued a second time, a daily run would be practice and the
+    // ranked one lost to the player.
+    long long made = 0;
+    return Transact(m_db, Txn::Write, [&](DbSession& s) {
+        if (made > 0) {
+            Run kept;
+            const Outcome o = FindRunIn(s, made, kept);
+            if (o.db != DbStatus::Ok) return o;
+            if (o.status == StoreStatus::Ok && kept.player == player && kept.issuedMs == nowMs && kept.board == board) {
+                out = kept;
+                return Outcome();
+            }
+        }
+        if (board == "daily") {
+            // Asked again before its game came, the day's ranked run is handed
+            // out again: a practice run plays the same seed, so one issued
+            // meanwhile would let the best of many games go in as the ranked one.
+            const DbResult open = s.Run("daily_unplayed", {std::to_string(player), day});
+            if (!open.Ok()) return FromDb(open);
+            if (!open.rows.empty()) return FindRunIn(s, Number(open.rows[0][0]), out);
+        }
         const DbResult r = s.Run("run_insert", {std::to_string(player), board, std::to_string(seed), day,
                                                 std::to_string(nowMs)});
         if (!r.Ok() || r.rows.empty()) return FromDb(r);
         out.id = Number(r.rows[0][0]);
+        made = out.id;
         out.player = player;
         out.board = board;
         out.seed = seed;
@@ -176,27 +224,12 @@ StoreStatus Store::CreateRun(long long player, const std::string& board, unsigne
 }
 
 StoreStatus Store::FindRun(long long id, Run& out) {
-    return Transact(m_db, false, [&](DbSession& s) {
-        const DbResult r = s.Run("run_by_id", {std::to_string(id)});
-        if (!r.Ok()) return FromDb(r);
-        if (r.rows.empty()) return Outcome{StoreStatus::NotFound, DbStatus::Ok, ""};
-        const auto& row = r.rows[0];
-        out.id = id;
-        out.player = Number(row[0]);
-        out.board = row[1];
-        out.seed = static_cast<unsigned>(Number(row[2]));
-        out.day = row[3];
-        // Open runs are stored unranked and are always on their board; only a
-        // daily run's flag says which of a player's runs that day counts.
-        out.ranked = out.board == "open" || Number(row[4]) != 0;
-        out.issuedMs = Number(row[5]);
-        return Outcome();
-    });
+    return Transact(m_db, Txn::Read, [&](DbSession& s) { return FindRunIn(s, id, out); });
 }
 
 StoreStatus Store::Submit(const Run& run, const std::string& text, int score, long long nowMs, Submitted& out) {
     const std::string id = std::to_string(run.id), home = HomeKey(run);
-    return Transact(m_db, true, [&](DbSession& s) {
+    return Transact(m_db, Txn::Write, [&](DbSession& s) {
         const DbResult r = s.Run("replay_insert", {id, text, std::to_string(score), std::to_string(nowMs)});
         if (!r.Ok()) return FromDb(r);
         long long atMs = nowMs;
@@ -238,7 +271,9 @@ StoreStatus Store::Submit(const Run& run, const std::string& text, int score, lo
 }
 
 StoreStatus Store::Board(const std::string& key, int limit, long long around, BoardPage& out) {
-    return Transact(m_db, false, [&](DbSession& s) {
+    // A submission between its reads would number the page around a player
+    // one off, or count more entries than it shows.
+    return Transact(m_db, Txn::Snapshot, [&](DbSession& s) {
         out = BoardPage();
         const DbResult of = s.Run("count_of", {key});
         if (!of.Ok()) return FromDb(of);
@@ -299,7 +334,7 @@ StoreStatus Store::Board(const std::string& key, int limit, long long around, Bo
 }
 
 StoreStatus Store::ReplayText(long long id, std::string& out) {
-    return Transact(m_db, false, [&](DbSession& s) {
+    return Transact(m_db, Txn::Read, [&](DbSession& s) {
         const DbResult r = s.Run("replay_text", {std::to_string(id)});
         if (!r.Ok()) return FromDb(r);
         if (r.rows.empty()) return Outcome{StoreStatus::NotFound, DbStatus::Ok, ""};
@@ -309,7 +344,7 @@ StoreStatus Store::ReplayText(long long id, std::string& out) {
 }
 
 StoreStatus Store::SharedSecret(const std::string& candidate, std::string& out) {
-    return Transact(m_db, true, [&](DbSession& s) {
+    return Transact(m_db, Txn::Write, [&](DbSession& s) {
         const DbResult put = s.Run("secret_put", {candidate});
         if (!put.Ok()) return FromDb(put);
         const DbResult get = s.Run("secret_get");
@@ -323,7 +358,7 @@ StoreStatus Store::Fill(const std::string& key, long long first, long long count
                         const std::vector<long long>& players) {
     constexpr long long kBatch = 20000;
     for (long long done = 0; done < count; done += kBatch) {
-        const StoreStatus st = Transact(m_db, true, [&](DbSession& s) {
+        const StoreStatus st = Transact(m_db, Txn::Write, [&](DbSession& s) {
             for (long long i = done; i < std::min(count, done + kBatch); ++i) {
                 // Scores spread with many ties, so the order's second key counts.
                 const long long player = players[static_cast<std::size_t>(i) % players.size()];
@@ -338,7 +373,7 @@ StoreStatus Store::Fill(const std::string& key, long long first, long long count
         });
         if (st != StoreStatus::Ok) return st;
     }
-    return Transact(m_db, true, [&](DbSession& s) {
+    return Transact(m_db, Txn::Write, [&](DbSession& s) {
         const DbResult n = s.Run("score_set", {key});
         if (!n.Ok()) return FromDb(n);
         const DbResult band = s.Run("band_set", {key});

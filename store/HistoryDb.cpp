@@ -36,10 +36,19 @@ const wchar_t* const kInsertEvent = L"INSERT INTO HistoryInput(gameId, seq, fram
 const wchar_t* const kSelectSpots =
     L"SELECT spot, sum(shots), sum(baskets) FROM HistorySpot WHERE gameId IN (SELECT keyId FROM History WHERE "
     L"tally >= ?) GROUP BY spot ORDER BY spot";
-// The tally column came after the table: rows of earlier versions take the
-// default, which marks their figures as guessed.
-const wchar_t* const kProbeTally = L"SELECT count(*) FROM pragma_table_info('History') WHERE name = 'tally'";
-const wchar_t* const kAddTally = L"ALTER TABLE History ADD COLUMN tally INTEGER NOT NULL DEFAULT 0";
+// Columns that came after the table, in the order they came: rows of
+// earlier versions take the default (tally: their figures guessed; board:
+// off the board).
+struct AddedColumn {
+    const wchar_t* probe;
+    const wchar_t* add;
+};
+const AddedColumn kAddedColumns[] = {
+    {L"SELECT count(*) FROM pragma_table_info('History') WHERE name = 'tally'",
+     L"ALTER TABLE History ADD COLUMN tally INTEGER NOT NULL DEFAULT 0"},
+    {L"SELECT count(*) FROM pragma_table_info('History') WHERE name = 'board'",
+     L"ALTER TABLE History ADD COLUMN board INTEGER NOT NULL DEFAULT 0"},
+};
 const wchar_t* const kSelectEvents = L"SELECT frame, kind, x, y FROM HistoryInput WHERE gameId = ? ORDER BY seq";
 
 
@@ -47,13 +56,16 @@ const wchar_t* const kSelectEvents = L"SELECT frame, kind, x, y FROM HistoryInpu
 // gains here, with its History table migrated in place, and their totals.
 bool Open(Database& db) {
     if (!OpenStoreFile(db, {kCreateHistory, kCreateSpots, kCreateInput})) return false;
-    DbEnumerator* probe = db.QueryN(kProbeTally);
-    int columns = 0;
-    const bool read = probe && !IsFailed(probe->MoveNext()) && !IsFailed(probe->GetIntAt(0, columns));
-    delete probe;
-    if (!read) return false;
+    for (const AddedColumn& column : kAddedColumns) {
+        DbEnumerator* probe = db.QueryN(column.probe);
+        int found = 0;
+        const bool read = probe && !IsFailed(probe->MoveNext()) && !IsFailed(probe->GetIntAt(0, found));
+        delete probe;
+        if (!read) return false;
+        if (found != 1 && IsFailed(db.ExecuteSql(column.add, true))) return false;
+    }
     // The totals' triggers read the tally column, so they come after it.
-    return (columns == 1 || !IsFailed(db.ExecuteSql(kAddTally, true))) && SetUpHistoryTotals(db);
+    return SetUpHistoryTotals(db);
 }
 
 }  // namespace
@@ -86,7 +98,8 @@ bool ReadInts(const DbEnumerator& rows, int* values, int count) {
 // writes them (all but the key, which the database gives).
 const wchar_t* const kGameColumnNames[] = {L"keyId",   L"dayUtc",     L"timeUtc",       L"seed",    L"court",
                                            L"score",   L"shots",      L"baskets",       L"cleans",  L"longestRun",
-                                           L"topMultiplier", L"version", L"daily",      L"frames",  L"tally"};
+                                           L"topMultiplier", L"version", L"daily",      L"frames",  L"tally",
+                                           L"board"};
 constexpr int kGameColumns = int(sizeof kGameColumnNames / sizeof kGameColumnNames[0]);
 
 // "SELECT <every column> FROM History <rest>".
@@ -123,6 +136,7 @@ HistoryGame GameFrom(const int* v) {
     g.daily = v[12];
     g.frames = v[13];
     g.tally = v[14];
+    g.board = v[15];
     return g;
 }
 
@@ -133,7 +147,7 @@ bool InsertGame(Database& db, HistoryGame& game) {
     const int values[] = {game.dayUtc,  game.timeUtc, static_cast<int>(game.seed), game.court,
                           game.score,   game.shots,   game.baskets,                game.cleans,
                           game.longestRun, game.topMultiplier, game.version,      game.daily,
-                          game.frames, game.tally};
+                          game.frames, game.tally, game.board};
     static_assert(sizeof values / sizeof values[0] == kGameColumns - 1, "one value for every column but the key");
     for (int i = 0; i < kGameColumns - 1; ++i) insert->BindInt(i, values[i]);
     const bool ran = Run(db, *insert);

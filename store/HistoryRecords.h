@@ -17,6 +17,14 @@ constexpr int kHistoryKeptGames = 1000;
 constexpr int kTallyGuessed = 0;
 constexpr int kTallyFromEvents = 1;  // counted from the game's own events: exact
 
+// Which online board a kept game was played for (the History row's board
+// column). A board's game plays the seed the board handed out, so it is no
+// local daily challenge, whichever board it was: its daily column stays 0,
+// and its replay claims none. Rows kept before the column read as off the board.
+constexpr int kHistoryOffBoard = 0;
+constexpr int kHistoryBoardOpen = 1;   // a run of the board's open game
+constexpr int kHistoryBoardDaily = 2;  // a run of the board's daily game
+
 // The figures of one finished game.
 struct HistoryGame {
     int id = 0;           // row key, given by the store
@@ -34,6 +42,7 @@ struct HistoryGame {
     int daily = 0;        // the day (yyyymmdd) of the daily challenge it played, or 0
     int frames = 0;       // the frame of its replay at which the time ran out
     int tally = kTallyGuessed;  // kTallyGuessed or kTallyFromEvents
+    int board = kHistoryOffBoard;  // kHistoryOffBoard, kHistoryBoardOpen or kHistoryBoardDaily
 };
 
 // Shots and baskets from one start spot (0 .. 6 three-point, 7 .. 18 two-point).

@@ -34,6 +34,7 @@ const wchar_t* const kMapNewGames =
     L"o.court AND m.score IS o.score AND m.shots IS o.shots AND m.baskets IS o.baskets AND m.frames IS o.frames "
     L"AND m.daily IS o.daily)";
 const wchar_t* const kProbeOtherTally = L"SELECT count(*) FROM pragma_table_info('History', 'other') WHERE name = 'tally'";
+const wchar_t* const kProbeOtherBoard = L"SELECT count(*) FROM pragma_table_info('History', 'other') WHERE name = 'board'";
 const wchar_t* const kProbeOtherTables =
     L"SELECT count(*) FROM other.sqlite_master WHERE type = 'table' AND name IN ('History', 'HistorySpot', "
     L"'HistoryInput')";
@@ -41,11 +42,14 @@ const wchar_t* const kProbeOtherTables =
     L"dayUtc, timeUtc, seed, court, score, shots, baskets, cleans, longestRun, topMultiplier, version, daily, " \
     L"frames"
 const wchar_t* const kAddGames[] = {
-    // An other copy of a version before the tally column: its games' figures are guessed.
+    // An other copy of a version before the tally column: its games' figures
+    // are guessed; one before the board column: its games were off the board.
     L"INSERT INTO main.History(keyId, " TARVIK_GAME_COLUMNS L", tally) SELECT m.mine, " TARVIK_GAME_COLUMNS
     L", 0 FROM merge_map m JOIN other.History o ON o.keyId = m.other ORDER BY m.mine",
     L"INSERT INTO main.History(keyId, " TARVIK_GAME_COLUMNS L", tally) SELECT m.mine, " TARVIK_GAME_COLUMNS
     L", tally FROM merge_map m JOIN other.History o ON o.keyId = m.other ORDER BY m.mine",
+    L"INSERT INTO main.History(keyId, " TARVIK_GAME_COLUMNS L", tally, board) SELECT m.mine, " TARVIK_GAME_COLUMNS
+    L", tally, board FROM merge_map m JOIN other.History o ON o.keyId = m.other ORDER BY m.mine",
 };
 const wchar_t* const kAddSpots =
     L"INSERT INTO main.HistorySpot(gameId, spot, shots, baskets) SELECT m.mine, s.spot, s.shots, s.baskets FROM "
@@ -83,7 +87,8 @@ bool MergeStoreFrom(const std::string& otherFile, std::string& message) {
     }
     const int otherTables = CountOf(db, kProbeOtherTables);
     const int otherTally = CountOf(db, kProbeOtherTally);
-    if (otherTables < 0 || otherTally < 0) {
+    const int otherBoard = CountOf(db, kProbeOtherBoard);
+    if (otherTables < 0 || otherTally < 0 || otherBoard < 0) {
         message = "the other copy cannot be read";
         return false;
     }
@@ -95,7 +100,7 @@ bool MergeStoreFrom(const std::string& otherFile, std::string& message) {
     // A copy that never kept a game has only its Score table.
     if (ok && otherTables == 3) {
         ok = !IsFailed(db.ExecuteSql(kMapNewGames, false)) &&
-             !IsFailed(db.ExecuteSql(kAddGames[otherTally == 1 ? 1 : 0], false)) &&
+             !IsFailed(db.ExecuteSql(kAddGames[otherTally != 1 ? 0 : otherBoard != 1 ? 1 : 2], false)) &&
              !IsFailed(db.ExecuteSql(kAddSpots, false)) && !IsFailed(db.ExecuteSql(kAddInput, false)) &&
              !IsFailed(db.ExecuteSql(L"DROP TABLE temp.merge_map", false));
     }

@@ -671,4 +671,46 @@ TEST_F(StatsPicture, TheChartAndTheSpotMapAreDrawn) {
     EXPECT_EQ(spot(5), 0x808080u) << "no shot: grey";
 }
 
+// A game of the online board's daily run is no local daily challenge: the
+// daily figures leave it out, and the screen gives today's best on the
+// board's daily game a row of its own (none when it was not played today).
+TEST_F(StatsPicture, TheBoardsDailyGameHasARowOfItsOwn) {
+    std::vector<HistoryGame> games = Fixture();
+    const struct {
+        int board, day, score;
+    } added[] = {{kHistoryBoardDaily, 20250305, 640}, {kHistoryBoardDaily, 20250305, 610},
+                 {kHistoryBoardDaily, 20250304, 990}, {kHistoryBoardOpen, 20250305, 870}};
+    for (const auto& a : added) {
+        HistoryGame g;
+        g.id = int(games.size()) + 1;
+        g.board = a.board;
+        g.dayUtc = a.day;
+        g.score = a.score;
+        games.push_back(g);
+    }
+    EXPECT_EQ(StatsScreen::BoardDailyBest(games, 20250305), 640) << "today's board daily games only";
+    EXPECT_EQ(StatsScreen::BoardDailyBest(games, 20250306), -1);
+    EXPECT_EQ(StatsScreen::BoardDailyBest(Fixture(), 20250305), -1) << "local challenges are not the board's";
+    const Stats s = ComputeStats(games, {}, 20250305);
+    EXPECT_EQ(s.todayDailyBest, 120) << "the local challenge's figure, as without the board's games";
+    EXPECT_EQ(s.dailyDaysInRow, 3);
+
+    std::vector<StatsScreen::ScreenBox> boxes;
+    StatsScreen::DrawFigures(s, StatsScreen::LastGames(games, 4), *m_game, *m_canvas, &boxes, nullptr, 640);
+    bool row = false, value = false;
+    for (const auto& b : boxes) {
+        row |= b.name == "text 'today's board daily'";
+        value |= b.name == "text '640'";
+    }
+    EXPECT_TRUE(row && value);
+    std::vector<StatsScreen::ScreenBox> without;
+    StatsScreen::DrawFigures(s, StatsScreen::LastGames(games, 4), *m_game, *m_canvas, &without);
+    EXPECT_EQ(without.size() + 2, boxes.size()) << "no row without a board daily game today";
+    StatsScreen::DrawFigures(s, StatsScreen::LastGames(games, 4), *m_game, *m_canvas, nullptr, nullptr, 640);
+    std::string reason;
+    EXPECT_TRUE(Osp::Host::SavePng(std::string(TARVIK_TEST_BINARY_DIR) + "/board-statistics.png",
+                                   m_canvas->GetPixels(), 400, 240, reason))
+        << reason;
+}
+
 }  // namespace

@@ -238,7 +238,9 @@ TEST_F(Hostile, AHeadlessRunWithADesktopAroundTouchesNeitherItsBusNorItsSoundSer
     // A lob that rebounds and scores, so that sounds are asked for.
     Write(m_dir.File("lob.txt"), "# seed 20\n10 press 324 167\n11 move 209 5\n12 release 209 5\n");
     ASSERT_TRUE(bus.Ready() && sound.Ready()) << std::strerror(errno);
-    const Outcome run = RunProgram({"/usr/bin/env", "-u", "SDL_AUDIODRIVER", "DISPLAY=:99",
+    // The drivers' own choice, as a desktop session leaves them: neither the
+    // tests' dummy audio nor their dummy video.
+    const Outcome run = RunProgram({"/usr/bin/env", "-u", "SDL_AUDIODRIVER", "-u", "SDL_VIDEODRIVER", "DISPLAY=:99",
                                     "DBUS_SESSION_BUS_ADDRESS=unix:path=" + m_dir.File("bus.sock"),
                                     "PULSE_SERVER=unix:" + m_dir.File("sound.sock"), kTarvik, "--res", kRes,
                                     "--home", m_home.Path(), "--headless", "--frames", "110",

@@ -270,7 +270,7 @@ TEST_F(ScreensTest, StatisticsTextsChartCourtAndButtonStandApartAndThePanelHides
     canvas.Construct(Rectangle(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT));
     std::vector<ScreenBox> boxes;
     std::vector<Rectangle> markers;
-    StatsScreen::DrawFigures(s, last, Game(), canvas, &boxes, &markers);
+    StatsScreen::DrawFigures(s, last, Game(), canvas, &boxes, &markers, 99999);
     ASSERT_GT(boxes.size(), 20u);
     ExpectApart(boxes);
     // The spot markers: one per start spot, inside the court, none on

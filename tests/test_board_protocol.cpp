@@ -275,6 +275,7 @@ TEST(BoardDelivery, WhatAnAnswerDoesToTheKeptGame) {
         Board::Delivery::Kind kind;
         bool stays;
         const char* words;
+        int failures = 0;
     } cases[] = {
         {200, R"({"score":450,"rank":12,"of":340,"replay":"x"})", Board::Delivery::Kind::Placed, false,
          "DAILY RANK 12 OF 340"},
@@ -284,16 +285,21 @@ TEST(BoardDelivery, WhatAnAnswerDoesToTheKeptGame) {
         {503, R"({"error":"e","check":"busy"})", Board::Delivery::Kind::Later, true, nullptr},
         {429, R"({"error":"e","check":"rate"})", Board::Delivery::Kind::Later, true, nullptr},
         {0, "", Board::Delivery::Kind::Later, true, nullptr},
+        // The board's own check failed: the game is tried again, then given up.
+        {422, R"({"error":"e","check":"verify"})", Board::Delivery::Kind::Later, true, nullptr, 0},
+        {422, R"({"error":"e","check":"verify"})", Board::Delivery::Kind::Later, true, nullptr, Board::kVerifyTries - 2},
+        {422, R"({"error":"e","check":"verify"})", Board::Delivery::Kind::Refused, false,
+         "not on the board: the board could not check the game", Board::kVerifyTries - 1},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.status << " " << c.body);
+        SCOPED_TRACE(testing::Message() << c.status << " " << c.body << " after " << c.failures << " failures");
         tarvik_test::TempDir dir;
         Board::Queue q(dir.Path());
         std::string error;
         const Board::Pending p{"run-1", "daily", "replay"};
         ASSERT_TRUE(q.Add(p, error));
         Board::Answer answer = c.status ? Board::ReadAnswer(c.status, c.body, 0) : Board::Answer();
-        const Board::Delivery d = Board::Settle(answer, q, p);
+        const Board::Delivery d = Board::Settle(answer, q, p, c.failures);
         EXPECT_EQ(d.kind, c.kind);
         EXPECT_EQ(q.Load().size(), c.stays ? 1u : 0u);
         if (c.words) {

@@ -7,9 +7,11 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <SDL_image.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -28,9 +30,11 @@
 #include "app/records/HistoryRecorder.h"
 #include "host/HostPng.h"
 #include "host/HostScript.h"
+#include "store/HistoryDb.h"
 #include "tests/ChildProcess.h"
 #include "tests/GameFixture.h"
 #include "tests/TestSupport.h"
+#include "tests/XvfbDisplay.h"
 
 namespace {
 
@@ -173,6 +177,23 @@ TEST_F(BoardAgainstServer, AScriptedGameIsPlayedOnTheRunsSeedSentAndRanked) {
         EXPECT_EQ(answer["of"], c.rankOf) << ran.out;
         EXPECT_TRUE(answer["score"].is_number_integer()) << ran.out;
     }
+    // Ann's history keeps both as the board's games and neither as the local
+    // daily challenge (their seeds are the board's), so the statistics' daily
+    // figures, which are the local challenge's, do not count them.
+    Osp::Host::SetHomeFolder(ann.Path());
+    std::vector<HistoryGame> games;
+    ASSERT_TRUE(HistoryDb::GetGames(games));
+    Osp::Host::SetHomeFolder("");
+    ASSERT_EQ(games.size(), 2u);
+    EXPECT_EQ(games[0].board, kHistoryBoardOpen);
+    EXPECT_EQ(games[1].board, kHistoryBoardDaily);
+    for (const HistoryGame& g : games) EXPECT_EQ(g.daily, 0) << "game " << g.id;
+    const Ran stats = RunProgram({kTarvik, "--stats", "--json", "--home", ann.Path()}, m_scratch);
+    ASSERT_EQ(stats.status, 0) << stats.err;
+    const json figures = json::parse(stats.out, nullptr, false);
+    EXPECT_EQ(figures["games"], 2) << stats.out;
+    EXPECT_TRUE(figures["today_daily_best"].is_null()) << stats.out;
+    EXPECT_EQ(figures["daily_days_in_a_row"], 0) << stats.out;
     // The secret stays in its file; the second game of the same home used it.
     EXPECT_EQ(Read(ann.File("board.json")).find(Read(ann.File("board-secret")).substr(0, 8)), std::string::npos);
     const Board::Page page = OpenBoard(server.Url());
@@ -346,7 +367,12 @@ TEST_F(BoardAgainstServer, TheWindowsGameTakesItsRunAndShowsItsRank) {
     }
     EXPECT_EQ(BoardPlay::TimeUpText(), "BOARD RANK 1 OF 1");
     BoardPlay::End();
+    std::vector<HistoryGame> games;
+    ASSERT_TRUE(HistoryDb::GetGames(games));
     Osp::Host::SetHomeFolder("");
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_EQ(games[0].board, kHistoryBoardOpen) << "kept as the board's game";
+    EXPECT_EQ(games[0].daily, 0);
 
     // The board replays the file it was sent: the run's seed, not the local one.
     const Board::Page page = OpenBoard(server.Url());
@@ -466,6 +492,59 @@ TEST_F(BoardScreenOnServer, ANameTypedOnItsKeysThenBothBoardsWithThePlayersRows)
     BoardScreen::Draw(*m_canvas);
     EXPECT_GT(Count(Osp::Graphics::Color(70, 60, 20)), 500) << "Bob2's daily row is marked";
     Save("board-screen.png");
+
+    // A click on an entry plays its replay in a window of its own: the
+    // program is started with the fetched file and the player's name. In
+    // this process /proc/self/exe is the test, so the program named is a
+    // script that keeps what it was given and then runs the real game on
+    // it, on the dummy video driver, for a few frames and a screenshot.
+    tarvik_test::TempDir watch;
+    const std::string program = watch.File("watch.sh");
+    std::ofstream(program) << "#!/bin/sh\n"
+                           << "printf '%s\\n' \"$@\" > '" << watch.File("args.txt") << "'\n"
+                           << "cp \"$2\" '" << watch.File("given.replay") << "'\n"
+                           << "exec '" << kTarvik << "' \"$@\" --home '" << watch.File("home") << "' --frames 40 --screenshot '"
+                           << watch.File("shot.png") << "'\n";
+    ASSERT_EQ(chmod(program.c_str(), 0700), 0);
+    BoardPlay::SetReplayProgram(program);
+    struct Reset {
+        ~Reset() { BoardPlay::SetReplayProgram(""); }
+    } reset;
+    const Board::Entry entry = BoardPlay::LastBoards().daily.entries.at(0);
+    ASSERT_EQ(entry.name, "Bob2");
+    Click(60, 42 + 5);  // the daily column's first row
+    ASSERT_TRUE(Until([] { return BoardPlay::ReplayWords().rfind("playing ", 0) == 0; })) << BoardPlay::ReplayWords();
+    EXPECT_EQ(BoardPlay::ReplayWords(), "playing Bob2's game in its own window");
+    ASSERT_TRUE(Until([&] { return std::ifstream(watch.File("given.replay")).good(); }));
+    std::istringstream args(Read(watch.File("args.txt")));
+    std::vector<std::string> given;
+    for (std::string line; std::getline(args, line);) given.push_back(line);
+    ASSERT_EQ(given.size(), 4u) << Read(watch.File("args.txt"));
+    EXPECT_EQ(given[0], "--replay");
+    EXPECT_EQ(given[2], "--replay-name");
+    EXPECT_EQ(given[3], "Bob2");
+    Board::Address address;
+    ASSERT_TRUE(Board::ParseAddress(server.Url(), address, error));
+    const Board::Answer served = Board::Link(address).FetchReplay(entry.replay);
+    ASSERT_EQ(served.outcome, Board::Outcome::Ok);
+    EXPECT_EQ(Read(watch.File("given.replay")), served.body) << "the file is the board's replay, byte for byte";
+    // The window played it, marked REPLAY in red with the name; once it has
+    // closed, its file is taken away.
+    ASSERT_TRUE(Until([&] { return !std::ifstream(given[1]).good(); })) << given[1] << " is still there";
+    SDL_Surface* shot = IMG_Load(watch.File("shot.png").c_str());
+    ASSERT_NE(shot, nullptr) << "the replay's window left no screenshot";
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(shot);
+    ASSERT_NE(argb, nullptr);
+    int red = 0;
+    for (int y = 30; y < 50; ++y)
+        for (int x = 100; x < 300; ++x) {
+            const std::uint32_t c = static_cast<const std::uint32_t*>(argb->pixels)[y * (argb->pitch / 4) + x];
+            red += ((c >> 16) & 0xFF) > 220 && ((c >> 8) & 0xFF) < 100 && (c & 0xFF) < 100;
+        }
+    SDL_FreeSurface(argb);
+    EXPECT_GT(red, 40) << "no REPLAY mark on the replay's picture";
+
     // A click beside the entries goes back to the game.
     Click(300, 150);
     EXPECT_FALSE(BoardScreen::IsOpen());
@@ -486,3 +565,117 @@ TEST_F(BoardScreenOnServer, ANameTypedOnItsKeysThenBothBoardsWithThePlayersRows)
 }
 
 }  // namespace
+
+// Xlib's macros (None, Below, ...) clash with the game's names, so its
+// headers come last, for the window test alone.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+
+// A window of the display by its title, searched from the root down; 0: none.
+Window FindWindow(Display* display, Window under, const char* title) {
+    char* name = nullptr;
+    if (XFetchName(display, under, &name) && name) {
+        const bool found = std::string(name) == title;
+        XFree(name);
+        if (found) return under;
+    }
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, under, &root, &parent, &children, &count)) return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i) found = FindWindow(display, children[i], title);
+    if (children) XFree(children);
+    return found;
+}
+
+// The game's window may come and go while it is looked for: an error about a
+// window that is gone is no failure of the test.
+int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
+
+// One key pressed and let go on the X server's own keyboard, as a player's.
+void Type(Display* display, KeySym key, bool shift = false) {
+    const KeyCode shiftCode = XKeysymToKeycode(display, XK_Shift_L);
+    if (shift) XTestFakeKeyEvent(display, shiftCode, True, 0);
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), True, 0);
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), False, 0);
+    if (shift) XTestFakeKeyEvent(display, shiftCode, False, 0);
+    XSync(display, False);
+    std::this_thread::sleep_for(60ms);
+}
+
+}  // namespace
+
+// The name typed on the keyboard of a real window: the game on Xvfb, its
+// keys sent through the X server (XTest), so that SDL makes its own key and
+// text events of them. B opens the name screen without typing a "b" into it;
+// the letters reach the field, Backspace takes one back, Enter sends the
+// name to the board, which keeps it.
+TEST(BoardNameInAWindow, TheKeyboardTypesTheNameBackspaceAndEnterWork) {
+    tarvik_test::ScopedXvfb xvfb;
+    std::string why;
+    const std::string displayName = xvfb.Start(why);
+    if (displayName.empty()) GTEST_SKIP() << why;
+    tarvik_test::TempDir data, home, scratch;
+    BoardServer server(data.Path(), 0, false);
+    ASSERT_FALSE(server.Url().empty()) << "the server did not start";
+    // The X libraries keep allocations to the end; our own leaks show in the
+    // runs on the dummy driver.
+    const pid_t game = tarvik_test::SpawnChild(
+        {"/usr/bin/env", "-u", "SDL_VIDEODRIVER", "-u", "WAYLAND_DISPLAY", "DISPLAY=" + displayName,
+         "ASAN_OPTIONS=halt_on_error=1:detect_leaks=0", kTarvik, "--server", server.Url(), "--home", home.Path()},
+        -1, -1, -1);
+    ASSERT_GT(game, 0);
+    struct Stop {
+        pid_t pid;
+        ~Stop() {
+            kill(pid, SIGTERM);
+            int status = 0;
+            tarvik_test::WaitForChild(pid, std::chrono::milliseconds(10000), status);
+        }
+    } stop{game};
+
+    Display* display = XOpenDisplay(displayName.c_str());
+    ASSERT_NE(display, nullptr);
+    struct Close {
+        Display* d;
+        ~Close() { XCloseDisplay(d); }
+    } close{display};
+    XSetErrorHandler(&IgnoreXErrors);
+    int event = 0, error = 0, major = 0, minor = 0;
+    ASSERT_TRUE(XTestQueryExtension(display, &event, &error, &major, &minor)) << "Xvfb has no XTest";
+    Window window = 0;
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < end) {
+        window = FindWindow(display, DefaultRootWindow(display), "Tarvik");
+        XWindowAttributes a{};
+        if (window && XGetWindowAttributes(display, window, &a) && a.map_state == IsViewable) break;
+        window = 0;
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_NE(window, 0u) << "the game's window did not show";
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(500ms);  // the first frames, and the focus, reach the game
+
+    Type(display, XK_b);  // the board's key: the name screen, the board having no name yet
+    std::this_thread::sleep_for(300ms);
+    Type(display, XK_z, true);
+    Type(display, XK_e);
+    Type(display, XK_x);
+    Type(display, XK_BackSpace);
+    Type(display, XK_d);
+    Type(display, XK_Return);
+
+    Board::Account account;
+    std::string failure;
+    const auto sent = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < sent) {
+        if (Board::LoadAccount(home.Path(), account, failure) && account.HasPlayer()) break;
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(account.HasPlayer()) << "no name was taken: " << failure;
+    EXPECT_EQ(account.name, "Zed");
+}

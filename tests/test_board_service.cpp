@@ -28,6 +28,7 @@ public:
     std::vector<int> submitStatuses;
     std::atomic<bool> holdSubmissions{false};
     std::promise<void> release;
+    std::atomic<int> held{0}, heldDone{0};  // submissions inside the hold, and those past it
 
     explicit StandIn(int port = 0) {
         m_server.Post("/api/v1/players", [](const httplib::Request&, httplib::Response& res) {
@@ -45,7 +46,11 @@ public:
                             "application/json");
         });
         m_server.Post(R"(/api/v1/runs/([^/]+)/replay)", [this](const httplib::Request& req, httplib::Response& res) {
-            if (holdSubmissions) release_future.wait_for(10s);
+            if (holdSubmissions) {
+                ++held;
+                release_future.wait_for(10s);
+                ++heldDone;
+            }
             std::lock_guard<std::mutex> lock(m_mutex);
             const std::string run = req.matches[1];
             ++m_attempts[run];
@@ -249,6 +254,21 @@ TEST(BoardService, PollAnswersWhileARequestHangs) {
     Board::Event e;
     ASSERT_TRUE(WaitFor(service, Board::Event::Kind::Delivered, e));
     EXPECT_EQ(e.delivery.kind, Board::Delivery::Kind::Placed);
+}
+
+TEST(BoardService, EndingItDoesNotWaitForAStalledBoard) {
+    StandIn server;
+    tarvik_test::TempDir home;
+    server.holdSubmissions = true;
+    {
+        Board::Service service(home.Path(), AccountFor(server.Url()), 30s);
+        service.Submit({"run-7", "open", "# a replay\n"});
+        while (server.held == 0) std::this_thread::sleep_for(1ms);
+        // The board off, or the game quitting, while the board sits on the request.
+    }
+    EXPECT_EQ(server.heldDone, 0) << "the service waited for the board's answer before it ended";
+    EXPECT_EQ(Board::Queue(home.Path()).Load().size(), 1u) << "the game waits in the queue for the next time";
+    server.release.set_value();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <SDL_image.h>
 
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,43 @@ TEST(PauseMenu, APressAndReleaseOnTheSameItemChooseIt) {
     menu.ShowHowTo(true);
     EXPECT_EQ(menu.Key(Osp::Host::HostKey::Q), MenuChoice::None) << "Q on the page goes back, it does not quit";
     EXPECT_FALSE(menu.ShowingHowTo());
+}
+
+// The board's row says what the board is sent while it is selected, in two
+// lines that fit the menu's panel; a note for a choice that could not be
+// made takes their place until the next choice.
+TEST(PauseMenu, TheBoardsRowSaysWhatIsSentWhileSelected) {
+    PauseMenu menu;
+    menu.Open();
+    EXPECT_EQ(menu.Shown().first, nullptr) << "Resume explains nothing";
+    menu.Key(Osp::Host::HostKey::Down);
+    menu.Key(Osp::Host::HostKey::Down);
+    menu.Key(Osp::Host::HostKey::Down);
+    ASSERT_EQ(menu.Selected(), MenuChoice::OnlineBoard);
+    const PauseMenu::NoteLines lines = menu.Shown();
+    ASSERT_NE(lines.first, nullptr);
+    ASSERT_NE(lines.second, nullptr);
+    const std::wstring said = std::wstring(lines.first) + L" " + lines.second;
+    for (const wchar_t* word : {L"name", L"replay", L"nothing else"})
+        EXPECT_NE(said.find(word), std::wstring::npos) << "missing: " << std::string(word, word + std::wcslen(word));
+    // The panel is 176 pixels wide; each line keeps a margin inside it.
+    Osp::Graphics::Canvas canvas;
+    std::vector<std::uint32_t> pixels(kPixels);
+    ASSERT_EQ(canvas.Construct(pixels.data(), 400, 240, 400), Osp::Base::E_SUCCESS);
+    Osp::Graphics::Font font;
+    ASSERT_EQ(font.Construct(Osp::Graphics::FONT_STYLE_BOLD, 10), Osp::Base::E_SUCCESS);
+    canvas.SetFont(font);
+    for (const wchar_t* line : {lines.first, lines.second}) {
+        const int width = canvas.GetTextWidth(Osp::Base::String(line));
+        EXPECT_GT(width, 0);
+        EXPECT_LE(width, 176 - 12) << std::string(line, line + std::wcslen(line));
+    }
+    menu.SetNote(L"Start once with --server URL");
+    EXPECT_EQ(std::wstring(menu.Shown().first), L"Start once with --server URL");
+    EXPECT_EQ(menu.Shown().second, nullptr);
+    menu.SetNote(nullptr);
+    menu.Key(Osp::Host::HostKey::Down);
+    EXPECT_EQ(menu.Shown().first, nullptr) << "Quit explains nothing";
 }
 
 // The menu's rows stand apart inside the picture, and the on-screen buttons
@@ -210,6 +248,10 @@ TEST(Overlay, WritesTheDocumentationPictures) {
     Overlay menu;
     menu.Menu().Open();
     EXPECT_TRUE(Osp::Host::SavePng(std::string(dir) + "/pause-menu.png",
+                                   menu.Compose(frame.data(), frame.data(), false, 0), 400, 240, reason)) << reason;
+    // The board's row selected: what it sends, under the rows.
+    menu.Menu().Step(3);
+    EXPECT_TRUE(Osp::Host::SavePng(std::string(dir) + "/board-pause-menu.png",
                                    menu.Compose(frame.data(), frame.data(), false, 0), 400, 240, reason)) << reason;
     menu.Menu().ShowHowTo(true);
     EXPECT_TRUE(Osp::Host::SavePng(std::string(dir) + "/how-to-play.png",

@@ -80,6 +80,7 @@ TEST(HistoryStore, AFreshFileIsOneTheScoreStoreCanUse) {
 TEST(HistoryStore, AGameComesBackAsItWentIn) {
     ScopedHome home;
     HistoryGame in = Game(450);
+    in.board = kHistoryBoardDaily;
     const std::vector<HistorySpot> spots = {{0, 3, 1}, {18, 6, 3}};
     const std::vector<HistoryEvent> replay = {{5, 0, 265, 190}, {6, 1, 175, 86}, {8, 2, 175, 86}, {9, 9, 0, 0}};
     ASSERT_TRUE(HistoryDb::AddGame(in, spots, replay));
@@ -90,10 +91,10 @@ TEST(HistoryStore, AGameComesBackAsItWentIn) {
     ASSERT_TRUE(HistoryDb::GetReplay(in.id, out, events));
     EXPECT_EQ(out.seed, 4000000000u);
     const int a[] = {in.id, in.dayUtc, in.timeUtc, in.court, in.score, in.shots, in.baskets, in.cleans,
-                     in.longestRun, in.topMultiplier, in.version, in.daily, in.frames};
+                     in.longestRun, in.topMultiplier, in.version, in.daily, in.frames, in.board};
     const int b[] = {out.id, out.dayUtc, out.timeUtc, out.court, out.score, out.shots, out.baskets, out.cleans,
-                     out.longestRun, out.topMultiplier, out.version, out.daily, out.frames};
-    for (int i = 0; i < 13; ++i) EXPECT_EQ(a[i], b[i]) << "field " << i;
+                     out.longestRun, out.topMultiplier, out.version, out.daily, out.frames, out.board};
+    for (int i = 0; i < 14; ++i) EXPECT_EQ(a[i], b[i]) << "field " << i;
     ASSERT_EQ(events.size(), replay.size());
     for (std::size_t i = 0; i < events.size(); ++i) {
         SCOPED_TRACE(i);
@@ -114,8 +115,9 @@ TEST(HistoryStore, AGameComesBackAsItWentIn) {
 }
 
 // A History table as the first version made it, with one game in it: the
-// row reads on, marked as guessed, and gains the column in place; a game
-// written now is marked exact, and the spot sums can leave the old out.
+// row reads on, marked as guessed and off the online board, and gains the
+// columns in place; a game written now is marked exact, and the spot sums
+// can leave the old out.
 TEST(HistoryStore, RowsOfTheFirstVersionReadOnMarkedAsGuessed) {
     ScopedHome home;
     const std::string file = home.Dir().File("Tarvik.Db");
@@ -140,9 +142,11 @@ TEST(HistoryStore, RowsOfTheFirstVersionReadOnMarkedAsGuessed) {
     EXPECT_EQ(games[0].baskets, 5);
     EXPECT_EQ(games[0].frames, 2800);
     EXPECT_EQ(games[0].tally, kTallyGuessed);
+    EXPECT_EQ(games[0].board, kHistoryOffBoard);
     {
         RawDb raw(file);
         EXPECT_EQ(raw.QueryInt("SELECT tally FROM History WHERE keyId = 1"), kTallyGuessed) << "migrated in place";
+        EXPECT_EQ(raw.QueryInt("SELECT board FROM History WHERE keyId = 1"), kHistoryOffBoard);
     }
 
     HistoryGame now = Game(450);

@@ -32,21 +32,26 @@ HistoryGame Game(int score, int timeUtc) {
     return g;
 }
 
-void Keep(int score, int timeUtc, int spot) {
+void Keep(int score, int timeUtc, int spot, int board = kHistoryOffBoard) {
     HistoryGame g = Game(score, timeUtc);
+    g.board = board;
     ASSERT_TRUE(HistoryDb::AddGame(g, {{spot, 3, 2}}, {{10, 1, spot, 7}, {12, 2, spot, 7}}));
     ASSERT_GT(g.id, 0);
 }
 
 // The copy another tab wrote: the shared game, then one of its own; its best
-// as given (none when otherBest is 0).
-std::string OtherCopy(const TempDir& keep, int otherBest) {
+// as given (none when otherBest is 0); then `change` made to its file, if given.
+std::string OtherCopy(const TempDir& keep, int otherBest, const char* change = nullptr) {
     ScopedHome other;
     Keep(50, 100000, 1);
-    Keep(otherBest ? otherBest : 30, 110000, 5);
+    Keep(otherBest ? otherBest : 30, 110000, 5, kHistoryBoardOpen);
     if (otherBest) { EXPECT_TRUE(ScoreDbManager::UpdateHighestScore(otherBest)); }
     const std::string copy = keep.File("other.Db");
     std::filesystem::copy_file(other.Dir().File("Tarvik.Db"), copy);
+    if (change) {
+        RawDb raw(copy);
+        EXPECT_TRUE(raw.Exec(change)) << change;
+    }
     return copy;
 }
 
@@ -95,6 +100,7 @@ TEST(StoreMerge, TheHigherBestAndEveryGameOfBothCopiesStay) {
         HistoryGame game;
         std::vector<HistoryEvent> replay;
         ASSERT_TRUE(HistoryDb::GetReplay(games.back().id, game, replay));
+        EXPECT_EQ(game.board, kHistoryBoardOpen) << "the board it was played for came along";
         ASSERT_EQ(replay.size(), 2u);
         EXPECT_EQ(replay[0].x, 5);
         EXPECT_EQ(replay[1].frame, 12);
@@ -119,11 +125,7 @@ TEST(StoreMerge, TheHigherBestAndEveryGameOfBothCopiesStay) {
 
 TEST(StoreMerge, ADamagedBestOfTheOtherCopyIsNotTaken) {
     TempDir keep;
-    const std::string other = OtherCopy(keep, 75);
-    {
-        RawDb raw(other);
-        ASSERT_TRUE(raw.Exec("UPDATE Score SET value = 'x' WHERE type = 1"));
-    }
+    const std::string other = OtherCopy(keep, 75, "UPDATE Score SET value = 'x' WHERE type = 1");
     ScopedHome mine;
     ASSERT_TRUE(ScoreDbManager::UpdateHighestScore(40));
     std::string message;
@@ -132,6 +134,23 @@ TEST(StoreMerge, ADamagedBestOfTheOtherCopyIsNotTaken) {
     ASSERT_TRUE(ScoreDbManager::GetHighestScore(best));
     EXPECT_EQ(best, 40);
     EXPECT_EQ(Scores(), (std::vector<int>{50, 75}));
+}
+
+// A copy of the version before the board column: its games merge in as
+// off the board.
+TEST(StoreMerge, GamesOfACopyWithoutTheBoardColumnComeOffTheBoard) {
+    TempDir keep;
+    const std::string other = OtherCopy(keep, 75, "ALTER TABLE History DROP COLUMN board");
+    ScopedHome mine;
+    std::string message;
+    ASSERT_TRUE(MergeStoreFrom(other, message)) << message;
+    std::vector<HistoryGame> games;
+    ASSERT_TRUE(HistoryDb::GetGames(games));
+    ASSERT_EQ(games.size(), 2u);
+    for (const HistoryGame& g : games) {
+        EXPECT_EQ(g.board, kHistoryOffBoard);
+        EXPECT_EQ(g.tally, kTallyFromEvents) << "its other columns came along";
+    }
 }
 
 TEST(StoreMerge, AnOtherCopyThatCannotBeReadLeavesThisOneAsItWas) {

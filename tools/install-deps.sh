@@ -12,6 +12,7 @@ packages=(
   libfontconfig-dev   # finds that face wherever the system keeps it
   xvfb xauth          # a display for the window tests on machines without one
   libx11-dev          # the window host asks X what SDL does not tell (window manager, real size)
+  libxtst-dev         # the window tests type on Xvfb's keyboard (XTest), as a player types
   openbox             # a small window manager, for the fullscreen test with one
   # The package and the files that describe the game, and their validators.
   dpkg-dev lintian appstream desktop-file-utils groff-base

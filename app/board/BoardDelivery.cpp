@@ -6,12 +6,21 @@
 
 namespace Board {
 
-Delivery Deliver(Link& link, const std::string& secret, Queue& queue, const Pending& pending) {
-    return Settle(link.Submit(secret, pending.run, pending.replay), queue, pending);
+Delivery Deliver(Link& link, const std::string& secret, Queue& queue, const Pending& pending, int failures) {
+    return Settle(link.Submit(secret, pending.run, pending.replay), queue, pending, failures);
 }
 
-Delivery Settle(const Answer& answer, Queue& queue, const Pending& pending) {
+Delivery Settle(const Answer& answer, Queue& queue, const Pending& pending, int failures) {
     Delivery d;
+    // The board's check of the game failed, not the game: its run stays open
+    // and the same file may pass on a less loaded board, so it is tried again,
+    // a few times, before the player is told it is off the board.
+    if (answer.outcome == Outcome::Refused && answer.check == "verify" && failures + 1 < kVerifyTries) {
+        d.kind = Delivery::Kind::Later;
+        d.check = answer.check;
+        d.words = "not sent yet: the board could not check the game now; it goes again soon";
+        return d;
+    }
     switch (answer.outcome) {
         case Outcome::Ok: {
             std::string error;

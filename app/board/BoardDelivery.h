@@ -29,10 +29,15 @@ struct Delivery {
 };
 
 // What the server's answer to pending means; removes it from queue unless
-// it must be tried again.
-Delivery Settle(const Answer& answer, Queue& queue, const Pending& pending);
+// it must be tried again. failures: the attempts of this game that failed
+// before this one.
+Delivery Settle(const Answer& answer, Queue& queue, const Pending& pending, int failures = 0);
 // Sends pending and settles the answer.
-Delivery Deliver(Link& link, const std::string& secret, Queue& queue, const Pending& pending);
+Delivery Deliver(Link& link, const std::string& secret, Queue& queue, const Pending& pending, int failures = 0);
+
+// How often a game the board could not check (its verifier ran out of time
+// or failed) is sent before it counts as refused.
+constexpr int kVerifyTries = 3;
 
 // The wait before the next attempt after `failures` failed ones in a row:
 // 2 s doubling up to 5 minutes, or longer when the server said so.

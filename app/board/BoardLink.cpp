@@ -2,6 +2,7 @@
 // BoardLink.cpp: the API's requests through cpp-httplib.
 #include "app/board/BoardLink.h"
 
+#include <atomic>
 #include <httplib.h>
 
 #include <arpa/inet.h>
@@ -102,11 +103,17 @@ bool ParseAddress(const std::string& url, Address& address, std::string& error) 
 struct Link::Impl {
     Address address;
     std::unique_ptr<httplib::ClientImpl> client;
+    std::atomic<bool> stopped{false};
 
     Answer Call(const char* method, const std::string& path, const std::string& secret, const std::string& body,
                 const char* type) {
         httplib::Headers headers;
         if (!secret.empty()) headers.emplace("Authorization", "Bearer " + secret);
+        if (stopped) {
+            Answer none;
+            none.error = "no answer from the board (stopped)";
+            return none;
+        }
         const std::string target = address.base + path;
         const std::string m = method;
         httplib::Result result = m == "GET"    ? client->Get(target.c_str(), headers)
@@ -141,6 +148,11 @@ Link::Link(const Address& address, std::chrono::milliseconds timeout) : m_impl(s
 }
 
 Link::~Link() = default;
+
+void Link::Stop() {
+    m_impl->stopped = true;
+    m_impl->client->stop();
+}
 
 Answer Link::Register(const std::string& name) {
     return m_impl->Call("POST", "/api/v1/players", "", NameBody(name), "application/json");

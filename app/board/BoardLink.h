@@ -47,6 +47,10 @@ public:
     Answer FetchReplay(const std::string& replay);
     Answer Health();
 
+    // Ends a call in flight on another thread, and every later call, at once,
+    // as no answer: a board turned off or a game quitting waits for no server.
+    void Stop();
+
 private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;

@@ -71,6 +71,7 @@ struct State {
 };
 
 State g;
+std::string g_replayProgram;  // empty: this executable
 
 Kind& KindOf(const std::string& board) { return board == "daily" ? g.daily : g.open; }
 
@@ -95,18 +96,21 @@ void Watch(const std::string& text) {
     }
     const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
     ::close(fd);
-    char self[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (!written || n <= 0) {
+    std::string program = g_replayProgram;
+    if (program.empty()) {
+        char self[4096];
+        const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n > 0) program.assign(self, std::size_t(n));
+    }
+    if (!written || program.empty()) {
         ::unlink(path);
         g.replayWords = "the replay could not be started";
         return;
     }
-    self[n] = '\0';
     const std::string name = g.watching;
-    const char* argv[] = {self, "--replay", path, "--replay-name", name.c_str(), nullptr};
+    const char* argv[] = {program.c_str(), "--replay", path, "--replay-name", name.c_str(), nullptr};
     pid_t pid = 0;
-    if (posix_spawn(&pid, self, nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
         ::unlink(path);
         g.replayWords = "the replay could not be started";
         return;
@@ -295,7 +299,10 @@ void BeforeFrame(TarvikGame& game, bool botPlaying, bool screenOver) {
     g.reseeding = true;
     game.Reseed(run.seed);
     g.reseeding = false;
-    if (HistoryRecorder* recorder = HistoryRecorder::Active()) recorder->Reseeded(run.seed, 0);
+    // The history keeps it as the board's game, and as no local daily
+    // challenge: its seed is the board's.
+    if (HistoryRecorder* recorder = HistoryRecorder::Active())
+        recorder->Reseeded(run.seed, 0, run.board == "daily" ? kHistoryBoardDaily : kHistoryBoardOpen);
     g.inPlay = run;
     g.wantDaily = false;
     Ask(board);
@@ -339,6 +346,8 @@ void WatchReplay(const std::string& id, const std::string& player) {
 }
 
 std::string ReplayWords() { return g.replayWords; }
+
+void SetReplayProgram(const std::string& path) { g_replayProgram = path; }
 
 void ShowRun(const std::string& board, const std::string& name) {
     g.shown = true;

@@ -71,6 +71,10 @@ const Boards& LastBoards();
 // REPLAY with the player's name. Words say how it goes.
 void WatchReplay(const std::string& id, const std::string& player);
 std::string ReplayWords();
+// The program that plays a replay, given `--replay FILE --replay-name NAME`:
+// this game's own executable (/proc/self/exe) unless set (empty: that
+// again). A test runs the game in a process of its own, so it names it.
+void SetReplayProgram(const std::string& path);
 
 // A headless run on the board, which asks and sends by itself: Draw shows
 // the run's line in play (board empty: offline) and `text` on the time-up

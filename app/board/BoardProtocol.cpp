@@ -224,6 +224,7 @@ std::string RefusalText(const std::string& check) {
         {"pace", "not on the board: played faster than the clock allows"},
         {"expired", "not on the board: the game took too long to send"},
         {"format", "not on the board: the replay could not be read"},
+        {"verify", "not on the board: the board could not check the game"},
         {"too-large", "not on the board: the replay is too large"},
         {"auth", "not on the board: the board does not know this player"},
         {"not-found", "not on the board: the board does not know this game"},

@@ -30,9 +30,23 @@ Service::~Service() {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stop = true;
+        // A request held by a slow or stalled board would keep the player's
+        // window waiting here for its whole timeout.
+        if (m_link) m_link->Stop();
     }
     m_wake.notify_all();
     if (m_thread.joinable()) m_thread.join();
+}
+
+Service::InFlight::InFlight(Service& service, Link& link) : m_service(service) {
+    std::lock_guard<std::mutex> lock(service.m_mutex);
+    if (service.m_stop) link.Stop();
+    service.m_link = &link;
+}
+
+Service::InFlight::~InFlight() {
+    std::lock_guard<std::mutex> lock(m_service.m_mutex);
+    m_service.m_link = nullptr;
 }
 
 void Service::Post(std::function<void()> job) {
@@ -105,7 +119,8 @@ void Service::Work() {
 // Runs on the worker, as every request does, each on a link of its own.
 void Service::Send(Retry retry) {
     Link link(m_address, m_timeout);
-    const Delivery d = Deliver(link, m_account.secret, m_queue, retry.pending);
+    const InFlight flight(*this, link);
+    const Delivery d = Deliver(link, m_account.secret, m_queue, retry.pending, retry.failures);
     Event event;
     event.kind = Event::Kind::Delivered;
     event.runId = retry.pending.run;
@@ -122,6 +137,7 @@ void Service::Send(Retry retry) {
 void Service::ChooseName(const std::string& name) {
     Post([this, name] {
         Link link(m_address, m_timeout);
+        const InFlight flight(*this, link);
         const bool rename = m_account.HasPlayer();
         const Answer answer = rename ? link.Rename(m_account.secret, name) : link.Register(name);
         Event event;
@@ -148,6 +164,7 @@ void Service::ChooseName(const std::string& name) {
 void Service::TakeRun(const std::string& board) {
     Post([this, board] {
         Link link(m_address, m_timeout);
+        const InFlight flight(*this, link);
         const Answer answer = link.TakeRun(m_account.secret, board);
         Event event;
         std::string error;
@@ -174,6 +191,7 @@ void Service::Submit(const Pending& pending) {
 void Service::FetchBoards(const std::string& day) {
     Post([this, day] {
         Link link(m_address, m_timeout);
+        const InFlight flight(*this, link);
         // The top ten, then a page around the player's best entry, joined
         // without the rows they share.
         constexpr int kTop = 10, kAround = 5;
@@ -210,6 +228,7 @@ void Service::FetchBoards(const std::string& day) {
 void Service::FetchReplay(const std::string& id) {
     Post([this, id] {
         Link link(m_address, m_timeout);
+        const InFlight flight(*this, link);
         const Answer answer = link.FetchReplay(id);
         Event event;
         event.runId = id;

@@ -87,6 +87,17 @@ private:
     void Post(std::function<void()> job);
     void Emit(Event event);
     void Send(Retry retry);
+    // Marks the link a request is on, so the destructor can end it at once.
+    class InFlight {
+    public:
+        InFlight(Service& service, Link& link);
+        ~InFlight();
+        InFlight(const InFlight&) = delete;
+        InFlight& operator=(const InFlight&) = delete;
+
+    private:
+        Service& m_service;
+    };
 
     std::string m_folder;
     Account m_account;  // the worker's; the secret stays on this side
@@ -102,6 +113,7 @@ private:
     std::vector<Event> m_events;
     bool m_busy = false;
     bool m_stop = false;
+    Link* m_link = nullptr;  // the request in flight, if any
     std::thread m_thread;
 };
 

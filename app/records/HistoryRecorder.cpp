@@ -47,6 +47,8 @@ void HistoryRecorder::OnGameStarted(unsigned seed, int court) {
     // next one (play again, a demo's, the one after a demo) is not.
     m_gameDaily = m_dailyDay;
     m_dailyDay = 0;
+    m_gameBoard = m_nextBoard;
+    m_nextBoard = kHistoryOffBoard;
     m_started = std::time(nullptr);
     m_botInGame = false;
     m_timeUpPending = false;
@@ -68,6 +70,7 @@ void HistoryRecorder::Rebase(unsigned seed, int dailyDay) {
     // The game it restarted has started already.
     m_gameDaily = dailyDay;
     m_dailyDay = 0;
+    m_gameBoard = kHistoryOffBoard;
     m_events.clear();
     const Osp::Host::Runner* runner = Osp::Host::Runner::Current();
     m_base = runner ? runner->NextFrame() : 1;
@@ -122,8 +125,9 @@ void HistoryRecorder::OnFrameDrawn(int frame) {
 
 void HistoryRecorder::Write(int frame) {
     const int replayFrame = frame - m_base + 1;
-    const int daily = m_gameDaily;
+    const int daily = m_gameDaily, board = m_gameBoard;
     m_gameDaily = 0;
+    m_gameBoard = kHistoryOffBoard;
     if (!m_enabled || m_botInGame) return;
     HistoryGame game;
     game.dayUtc = UtcDay(m_started);
@@ -139,6 +143,7 @@ void HistoryRecorder::Write(int frame) {
     game.version = ProgramVersion();
     game.tally = kTallyFromEvents;
     game.daily = daily;
+    game.board = board;
     game.frames = replayFrame;
     std::vector<HistoryEvent> replay;
     for (const Osp::Host::InputEvent& e : m_events)

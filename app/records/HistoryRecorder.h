@@ -40,7 +40,15 @@ public:
     void Restarted(unsigned seed, int dailyDay);
     // As Restarted, for a game reseeded between input events (before a
     // frame): no event of the replay is being delivered.
-    void Reseeded(unsigned seed, int dailyDay) { Rebase(seed, dailyDay); }
+    // board: the online board's run the game now plays (kHistoryBoardOpen,
+    // kHistoryBoardDaily), kept with it.
+    void Reseeded(unsigned seed, int dailyDay, int board = kHistoryOffBoard) {
+        Rebase(seed, dailyDay);
+        m_gameBoard = board;
+    }
+    // The run's first game plays a run of the online board (a headless run
+    // on the board), kept with it.
+    void SetFirstGameBoard(int board) { m_nextBoard = board; }
 
     void OnFrameStarting(int frame) override;
     void OnFrameDrawn(int frame) override;
@@ -90,6 +98,8 @@ private:
     unsigned m_seed;
     int m_dailyDay;       // the day of the next game to start, if it is that day's challenge
     int m_gameDaily = 0;  // the day of the game in play, if it is a challenge
+    int m_nextBoard = kHistoryOffBoard;  // the online board of the next game to start
+    int m_gameBoard = kHistoryOffBoard;  // the online board of the game in play
     int m_base = 1;  // the run's frame that is frame 1 of the replay
     bool m_dropDelivering = false;
     bool m_botInGame = false;

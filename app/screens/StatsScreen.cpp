@@ -210,8 +210,10 @@ void StatsScreen::Open(const TarvikGame&) {
     std::vector<HistorySpot> spots;
     HistoryDb::GetGames(games);
     HistoryDb::GetSpots(spots);
-    m_stats = ComputeStats(games, spots, UtcDay(std::time(nullptr)));
+    const int today = UtcDay(std::time(nullptr));
+    m_stats = ComputeStats(games, spots, today);
     m_lastGames = LastGames(games, kLastGameCount);
+    m_boardDailyBest = BoardDailyBest(games, today);
     m_pictureDrawn = false;
     m_open = true;
     m_dailyPressed = false;
@@ -247,6 +249,13 @@ bool StatsScreen::Touch(TarvikGame& game, Osp::Ui::TouchStatus status, int x, in
     return true;
 }
 
+int StatsScreen::BoardDailyBest(const std::vector<HistoryGame>& games, int todayUtc) {
+    int best = -1;
+    for (const HistoryGame& g : games)
+        if (g.board == kHistoryBoardDaily && g.dayUtc == todayUtc) best = std::max(best, g.score);
+    return best;
+}
+
 std::vector<LastGame> StatsScreen::LastGames(const std::vector<HistoryGame>& games, std::size_t count) {
     std::vector<LastGame> last;
     for (auto it = games.rbegin(); it != games.rend() && last.size() < count; ++it)
@@ -255,7 +264,7 @@ std::vector<LastGame> StatsScreen::LastGames(const std::vector<HistoryGame>& gam
 }
 
 void StatsScreen::DrawFigures(const Stats& s, const std::vector<LastGame>& last, const TarvikGame& game, Canvas& canvas,
-                              std::vector<ScreenBox>* boxes, std::vector<Rectangle>* markers) {
+                              std::vector<ScreenBox>* boxes, std::vector<Rectangle>* markers, int boardDailyBest) {
     Sheet sheet{canvas, boxes, markers};
     Fill(canvas, 0, 0, 400, 240, kPanel);
     Text(sheet, 10, 4, "STATISTICS", kBest, 16);
@@ -275,6 +284,12 @@ void StatsScreen::DrawFigures(const Stats& s, const std::vector<LastGame>& last,
         Text(sheet, 140, y, row[1], kText);
         y += 14;
     }
+    // The board's daily game plays the board's seed, not the local
+    // challenge's, so it has a row of its own and no part in the two above.
+    if (boardDailyBest >= 0) {
+        Text(sheet, 10, y, "today's board daily", kDim);
+        Text(sheet, 140, y, std::to_string(boardDailyBest), kText);
+    }
     DrawChart(s, sheet);
     DrawSpots(s, game, sheet);
     Fill(canvas, kDailyLeft, kDailyTop, kDailyWidth, kDailyHeight, Color(40, 90, 40));
@@ -293,7 +308,7 @@ void StatsScreen::Draw(const TarvikGame& game, Canvas& canvas) {
         if (!m_pictureDrawn && m_picture.Construct(SCREEN_WIDTH, SCREEN_HEIGHT) == Osp::Base::E_SUCCESS) {
             Canvas own;
             own.Construct(m_picture.GetPixels(), SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_WIDTH);
-            DrawFigures(m_stats, m_lastGames, game, own);
+            DrawFigures(m_stats, m_lastGames, game, own, nullptr, nullptr, m_boardDailyBest);
             m_picture.MarkIfOpaque();
             m_pictureDrawn = true;
         }

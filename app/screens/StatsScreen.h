@@ -58,10 +58,15 @@ public:
     // covers the whole canvas with opaque pixels. With `boxes`, every text, the
     // chart, the court, the legend's swatches and the DAILY button are listed
     // there (the button's own label, inside it, is not); with `markers`, the
-    // spot markers on the court.
+    // spot markers on the court. boardDailyBest: today's best on the online
+    // board's daily game, a row of its own under the local challenge's
+    // (whose figures it is not part of); -1: none, no row.
     static void DrawFigures(const Stats& stats, const std::vector<LastGame>& last, const TarvikGame& game,
                             Osp::Graphics::Canvas& canvas, std::vector<ScreenBox>* boxes = nullptr,
-                            std::vector<Osp::Graphics::Rectangle>* markers = nullptr);
+                            std::vector<Osp::Graphics::Rectangle>* markers = nullptr, int boardDailyBest = -1);
+    // Today's best score on the online board's daily game among the kept
+    // games; -1 when none was played today (UTC day todayUtc).
+    static int BoardDailyBest(const std::vector<HistoryGame>& games, int todayUtc);
 
     // The DAILY button's area.
     static constexpr int kDailyLeft = 284, kDailyTop = 204, kDailyWidth = 104, kDailyHeight = 26;
@@ -77,4 +82,5 @@ private:
     bool m_pictureDrawn = false;
     Stats m_stats;
     std::vector<LastGame> m_lastGames;
+    int m_boardDailyBest = -1;
 };

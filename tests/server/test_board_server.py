@@ -5,10 +5,12 @@
 stopped after; every load is bounded in count and time."""
 import concurrent.futures
 import datetime
+import http.client
 import itertools
 import os
 import secrets
 import shutil
+import socket
 import subprocess
 import tempfile
 import threading
@@ -156,6 +158,18 @@ class Players(BoardCase):
         self.assertEqual(r.status, 201, r)
         self.assertNotIn("access-control-allow-origin", r.headers)
 
+    def test_a_path_asked_with_another_method(self):
+        cases = [("GET", "/api/v1/players", "POST"), ("PUT", "/api/v1/players/me", "PATCH"),
+                 ("DELETE", "/api/v1/runs", "POST"), ("GET", "/api/v1/runs/1/replay", "POST"),
+                 ("POST", "/api/v1/boards/open", "GET, HEAD"), ("PATCH", "/api/v1/boards/daily/2027-01-02", "GET, HEAD"),
+                 ("POST", "/api/v1/replays/1", "GET, HEAD"), ("POST", "/healthz", "GET, HEAD")]
+        for method, path, allow in cases:
+            with self.subTest(method=method, path=path):
+                r = b.call(self.port, method, path, "{}" if method != "GET" else None)
+                self.refused(r, 405, "method")
+                self.assertEqual(r.headers.get("allow"), allow)
+        self.refused(b.call(self.port, "POST", "/api/v1/nothing", "{}"), 404, "not-found")
+
     def test_health_and_metrics(self):
         r = b.call(self.port, "GET", "/healthz")
         self.assertEqual((r.status, r.json()), (200, {"ok": True}))
@@ -176,6 +190,7 @@ class Runs(BoardCase):
         self.assertEqual(first["seed"], b.daily_seed(SECRET, today))
         self.assertTrue(first["ranked"])
         self.assertTrue(first["issued"].endswith("Z"))
+        self.assertEqual(submit(self.port, secret, first["run"], b.make_replay(first["seed"])).status, 200)
         second = new_run(self.port, secret, "daily")
         self.assertEqual((second["seed"], second["ranked"]), (first["seed"], False))
         # Another player's first daily run is ranked too.
@@ -186,6 +201,14 @@ class Runs(BoardCase):
         _, secret = new_player(self.port)
         seeds = {new_run(self.port, secret, "open")["seed"] for _ in range(5)}
         self.assertEqual(len(seeds), 5)
+
+
+def commented(text, raw):
+    """text as bytes, with raw in a comment at the end of its first event's line."""
+    lines = text.encode().split(b"\n")
+    at = next(i for i, line in enumerate(lines) if line and not line.startswith(b"#"))
+    lines[at] += b" # " + raw
+    return b"\n".join(lines)
 
 
 class Submissions(BoardCase):
@@ -229,6 +252,10 @@ class Submissions(BoardCase):
             ("a daily claim", b.forge(good, daily=int(run["day"].replace("-", ""))), 400, "format"),
             ("not a replay", "hello\n", 400, "format"),
             ("a broken line", good.replace("press", "prezz", 1), 400, "format"),
+            # Text a database's column refuses or cuts short, hidden in a comment the game ignores.
+            ("a zero byte", commented(good, b"\x00"), 400, "format"),
+            ("a byte that is no UTF-8", commented(good, b"\xff"), 400, "format"),
+            ("a UTF-16 surrogate", commented(good, b"\xed\xa0\x80"), 400, "format"),
         ]
         for what, text, status, check in cases:
             with self.subTest(what):
@@ -257,19 +284,42 @@ class Submissions(BoardCase):
         for size in [256 * 1024 + 1, 10 * 1024 * 1024]:
             with self.subTest(size=size):
                 self.refused(submit(self.port, secret, run["run"], "#" * size), 413, "too-large")
+        # A body in chunks has no length to check first: it is refused before
+        # its end comes, never read whole, on every route that takes one.
+        for path in ["/api/v1/players", "/api/v1/runs/%d/replay" % run["run"]]:
+            with self.subTest(chunked=path):
+                with socket.create_connection(("127.0.0.1", self.port), timeout=10) as c:
+                    c.sendall(("POST %s HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer %s\r\n"
+                               "Transfer-Encoding: chunked\r\n\r\n10000\r\n" % (path, secret)).encode()
+                              + b"#" * 0x10000 + b"\r\n")
+                    reply = http.client.HTTPResponse(c)
+                    reply.begin()
+                    body = reply.read(reply.length).decode()
+                self.refused(b.Reply(reply.status, {}, body), 411, "too-large")
         # The server is still there and the run still open.
         self.assertEqual(submit(self.port, secret, run["run"], b.make_replay(run["seed"])).status, 200)
 
-    def test_practice_daily_run_has_no_rank(self):
+    def test_practice_daily_runs_come_after_the_ranked_game(self):
         _, secret = new_player(self.port)
         ranked = new_run(self.port, secret, "daily")
-        practice = new_run(self.port, secret, "daily")
-        text = b.make_replay(ranked["seed"])
-        r = submit(self.port, secret, practice["run"], text).json()
-        self.assertIsNone(r["rank"], r)
-        r = submit(self.port, secret, ranked["run"], text).json()
+        # Asked again before its game: the same ranked run, so no practice
+        # game on the same seed can be sent in its place.
+        again = new_run(self.port, secret, "daily")
+        self.assertEqual((again["run"], again["issued"], again["seed"], again["ranked"]),
+                         (ranked["run"], ranked["issued"], ranked["seed"], True))
+        texts = b.make_replays([ranked["seed"]] * 2, [0, 1])
+        r = submit(self.port, secret, ranked["run"], texts[0]).json()
         self.assertGreaterEqual(r["rank"], 1, r)
         self.assertTrue(r["ranked"], r)
+        practice = new_run(self.port, secret, "daily")
+        self.assertNotEqual(practice["run"], ranked["run"])
+        self.assertEqual((practice["ranked"], practice["seed"]), (False, ranked["seed"]))
+        r = submit(self.port, secret, practice["run"], texts[1]).json()
+        self.assertIsNone(r["rank"], r)
+        self.refused(submit(self.port, secret, ranked["run"], texts[1]), 409, "twice")
+        # Another player's ranked run is their own.
+        _, other = new_player(self.port)
+        self.assertNotEqual(new_run(self.port, other, "daily")["run"], ranked["run"])
 
     def test_open_runs_answer_ranked(self):
         _, secret = new_player(self.port)
