@@ -66,6 +66,9 @@ void Bitmap::MarkIfOpaque() {
     for (std::uint32_t p : m_pixels) all &= p;
     m_opaque = !m_pixels.empty() && (all & 0xFF000000u) == 0xFF000000u;
     Renew();
+    // A sprite's runs are found with its pixels, at load, rather than at
+    // its first draw inside a frame.
+    if (!m_opaque) FindRuns();
 }
 
 }  // namespace Graphics

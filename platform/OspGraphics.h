@@ -147,7 +147,8 @@ public:
     // pixels [begin, end) of the row, copied when `copy` (all opaque),
     // blended otherwise (transparent ones among them left alone); the
     // transparent pixels around the runs are in none. Worked out at the first
-    // call after the pixels changed. Row y's runs are
+    // call after the pixels changed (or when a translucent bitmap is marked,
+    // see MarkIfOpaque). Row y's runs are
     // Runs()[RowStarts()[y] .. RowStarts()[y + 1]).
     struct Run {
         int begin;
