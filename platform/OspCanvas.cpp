@@ -442,10 +442,13 @@ bool Canvas::Reground(const Ground& ground, const Bitmap* picture) const {
     SurfaceMemory& memory = *m_memory;
     bool same = g_restoring && memory.m_ground.kind != Ground::None && memory.m_ground == ground && memory.m_surface == m_pixels &&
                 memory.m_width == m_width && memory.m_height == m_height && memory.m_pitch == m_pitch;
-    // Past the surface's area in all, copying it whole is no dearer.
-    long long area = 0;
-    for (const Rectangle& r : memory.m_drawn) area += (long long)r.width * r.height;
-    same = same && area < (long long)m_width * m_height;
+    // Each row put back costs about as much as copying kRowCost more pixels;
+    // past the surface's area in all, copying it whole is cheaper (many
+    // balls in flight).
+    constexpr long long kRowCost = 24;
+    long long cost = 0;
+    for (const Rectangle& r : memory.m_drawn) cost += (long long)(r.width + kRowCost) * r.height;
+    same = same && cost < (long long)m_width * m_height;
     memory.Keep(m_pixels, m_width, m_height, m_pitch);
     if (!same) memory.m_allTouched = true;
     if (same) {
@@ -458,7 +461,7 @@ bool Canvas::Reground(const Ground& ground, const Bitmap* picture) const {
                     const std::uint32_t* src = picture->GetPixels() +
                                                std::size_t(y - ground.y) * std::size_t(picture->GetWidth()) +
                                                std::size_t(r.x - ground.x);
-                    std::memcpy(row, src, std::size_t(r.width) * sizeof(std::uint32_t));
+                    CopySpan(row, src, r.width);
                 } else {
                     std::fill(row, row + r.width, ground.colour);
                 }
