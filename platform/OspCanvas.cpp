@@ -85,10 +85,12 @@ inline int NearestSource(long long i, long long srcLength, long long dstLength) 
 namespace {
 bool g_restoring = true;
 long long g_putBack = 0;
-// Every memory that keeps a surface, for the hosts that show one (main thread only).
+// Every memory that keeps a surface, for the hosts that show one (main
+// thread only). Never destroyed, so that a memory destroyed at exit, after
+// the statics, still finds it.
 std::vector<SurfaceMemory*>& Kept() {
-    static std::vector<SurfaceMemory*> kept;
-    return kept;
+    static auto* kept = new std::vector<SurfaceMemory*>();
+    return *kept;
 }
 }  // namespace
 
