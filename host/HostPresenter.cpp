@@ -34,9 +34,9 @@ void Presenter::Show(const std::uint32_t* picture, const Decoration* decoration)
     // The copy follows every picture, shown or not: the next one is compared
     // with it, and a picture that could not go to the screen is sent whole
     // next time (m_barsStale).
-    // The canvases' memory of the surface tells which rows can have changed
-    // since this presenter last took it, so that only those are compared;
-    // it holds only while nothing else was shown in between.
+    // The canvases' memory of the surface tells what can have changed since
+    // this presenter last took it, so that only that is compared; it holds
+    // only while nothing else was shown in between.
     const bool hinted = picture != m_shown.Bare() &&
                         Osp::Graphics::SurfaceMemory::TakeChanged(this, picture, m_maybeChanged.rows,
                                                                   m_maybeChanged.blockWidth) &&

@@ -327,7 +327,7 @@ private:
         const std::uint32_t bits = (last >= 31 ? ~0u : (1u << (last + 1)) - 1u) & ~((1u << first) - 1u);
         for (int y = y0; y < y1; ++y) m_touched[std::size_t(y)] |= bits;
     }
-    // The surface this memory keeps, for TakeChangedRows to find.
+    // The surface this memory keeps, for TakeChanged to find.
     void Keep(const std::uint32_t* surface, int width, int height, int pitch);
 
     bool m_clearPending = false;
