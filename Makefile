@@ -192,11 +192,12 @@ bench-web: web build web-node
 	@$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target tarvik_floor tarvik_floor_sdl | $(QUIET_BUILD)
 	$(WEB_TEST_ENV) node web/test/bench.cjs
 
-# The pictures of the game in the browser, docs/screens/web-*.png.
+# The pictures of the game in the browser, docs/screens/web-*.png (the board's: web-board-*.png).
 web-screens: WEB_DEPS_ARGS = --test
 web-screens: web web-node
 	$(WEB_TEST_ENV) node web/test/screens.cjs
 	$(WEB_TEST_ENV) TARVIK_SCREENS_DIR=$(abspath docs/screens) node web/test/layout.test.cjs
+	$(WEB_TEST_ENV) TARVIK_WEB_SHOTS=$(abspath docs/screens) node web/test/board.test.cjs
 
 # ---- The board server (server/) --------------------------------------------
 SERVE_PORT ?= 8030

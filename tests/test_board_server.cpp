@@ -22,12 +22,15 @@
 #include <vector>
 
 #include "app/Form1.h"
+#include "app/GameEventsFanOut.h"
 #include "app/Tarvik2Entry.h"
 #include "app/board/BoardLink.h"
 #include "app/board/BoardPlay.h"
 #include "app/board/BoardScreen.h"
 #include "app/board/BoardService.h"
+#include "app/records/DailyGame.h"
 #include "app/records/HistoryRecorder.h"
+#include "game/GameView.h"
 #include "host/HostPng.h"
 #include "host/HostScript.h"
 #include "store/HistoryDb.h"
@@ -562,6 +565,38 @@ TEST_F(BoardScreenOnServer, ANameTypedOnItsKeysThenBothBoardsWithThePlayersRows)
     EXPECT_TRUE(BoardScreen::IsOpen());
     ASSERT_TRUE(Board::LoadAccount(bob.Path(), account, error));
     EXPECT_TRUE(account.on);
+}
+
+// A daily game stays on its daily run: the frames after the one that took it
+// must not trade it for the open run also in hand.
+TEST_F(BoardScreenOnServer, TheDailyGameKeepsItsDailyRunWithAnOpenRunInHand) {
+    BoardServer server(m_data.Path(), 0, false);
+    ASSERT_FALSE(server.Url().empty()) << "the server did not start";
+    tarvik_test::TempDir home;
+    Board::Account account;
+    account.server = server.Url();
+    account.on = true;
+    BoardPlay::Begin(home.Path(), account, "Dan", true);
+    ASSERT_TRUE(Until([] { return BoardPlay::HasName() && BoardPlay::HasRun("daily") && BoardPlay::HasRun("open"); }))
+        << BoardPlay::StatusText();
+    ASSERT_TRUE(Until([] { return BoardPlay::StatusText() == "DAILY BOARD: Dan"; })) << BoardPlay::StatusText();
+    // The open run is still in hand; a few more frames before the first shot.
+    ASSERT_TRUE(Until([] { return BoardPlay::HasRun("open"); }));
+    for (int frame = 0; frame < 5; ++frame) BoardPlay::BeforeFrame(*m_game, false, false);
+    EXPECT_EQ(BoardPlay::StatusText(), "DAILY BOARD: Dan");
+
+    // DAILY GAME with no daily run in hand plays the local daily challenge,
+    // off the board: the open run in hand does not take its place.
+    ScopedGameListener board(&BoardPlay::Listener()), daily(&DailyGame::Listener());
+    m_game->SetEvents(&AppGameEvents());
+    DailyGame::StartDailyGame(*m_game);
+    const unsigned local = GameView(*m_game).Seed();
+    for (int frame = 0; frame < 5; ++frame) BoardPlay::BeforeFrame(*m_game, false, false);
+    EXPECT_EQ(GameView(*m_game).Seed(), local);
+    EXPECT_NE(BoardPlay::StatusText().rfind("OPEN BOARD", 0), 0u) << BoardPlay::StatusText();
+    m_game->Reseed(1);  // an ordinary game again: the challenge's day is the run's, for the tests after
+    m_game->SetEvents(nullptr);
+    EXPECT_EQ(DailyGame::DayInPlay(), 0);
 }
 
 }  // namespace

@@ -2,25 +2,46 @@
 // tarvik-board.js: the online board beside the game, only when the page is
 // served by a tarvik-server: it asks its own origin for /healthz, and a page
 // hosted anywhere else (no JSON there) shows no board and sends nothing.
+//
 // The player picks a name once in an ordinary form (a phone's keyboard, a
 // screen reader); the secret the board gives back stays in this browser's
-// store and is never shown. The panel lists today's daily board and the
-// week's open board, the top 10 and the rows around the player, fetched
-// when the page shows and again whenever it comes back into view.
+// store, is never shown, and goes out only in the Authorization header of
+// the page's own requests to its own origin. The game plays the board as the
+// desktop game does (app/board: a run for every new game, DAILY GAME's daily
+// run, the rank on the time-up screen); it asks this script to make its
+// requests (Module.board.request) and to keep the games not sent yet
+// (Module.board.queue*: one entry a game in localStorage, so a reload keeps
+// them and every tab sees them). The panel lists today's daily board and the
+// week's open board, the top 10 and the rows around the player, fetched when
+// the page shows, after each game sent and whenever it comes back into view;
+// picking an entry plays its replay over the game (a second game of its own,
+// ?replay=ID, in a frame).
 'use strict';
 
 (function () {
+  var params = new URLSearchParams(location.search);
+  // The frame that plays a board's replay has no board of its own.
+  if (params.has('replay')) {
+    window.tarvikBoard = { on: false, refreshed: 0 };
+    return;
+  }
   var panel = document.getElementById('board');
   var form = document.getElementById('board-name');
   var input = document.getElementById('board-name-input');
   var status = document.getElementById('board-status');
+  var game = document.getElementById('board-game');
   var KEY = 'tarvik.board';
+  var QUEUE = 'tarvik.board.queue.';
+  var TIMEOUT_MS = 10000;
+  var HEALTH_MS = 3000;
 
   function account() {
     try { return JSON.parse(localStorage.getItem(KEY)) || {}; } catch (e) { return {}; }
   }
   function keep(a) { localStorage.setItem(KEY, JSON.stringify(a)); }
 
+  // The form's own words; the game's (a run, a rank, a refusal) come from
+  // the game itself (Module.board.said), in the words the desktop shows.
   var WORDS = {
     'name-taken': 'That name is taken; pick another.',
     'name': 'That name is not allowed: 1 to 16 letters, digits, spaces, ".", "_" or "-".',
@@ -29,14 +50,32 @@
   };
   function say(text) { status.textContent = text; }
 
-  function api(method, path, body, secret) {
+  // A request to the board, with the player's secret, given up after
+  // TIMEOUT_MS; resolves to {status, text, retryAfter}, status 0 when no
+  // answer came.
+  function ask(method, path, body, type, limitMs) {
     var headers = {};
-    if (body !== undefined) headers['Content-Type'] = 'application/json';
+    if (body !== undefined && body !== null) headers['Content-Type'] = type || 'application/json';
+    var secret = account().secret;
     if (secret) headers.Authorization = 'Bearer ' + secret;
-    return fetch(path, { method: method, headers: headers, body: body === undefined ? undefined : JSON.stringify(body) })
+    var ctl = window.AbortController ? new AbortController() : null;
+    var timer = ctl && setTimeout(function () { ctl.abort(); }, limitMs || TIMEOUT_MS);
+    return fetch(path, { method: method, headers: headers, body: body === null ? undefined : body, cache: 'no-store',
+      signal: ctl ? ctl.signal : undefined })
       .then(function (r) {
-        return r.json().catch(function () { return {}; }).then(function (j) { return { ok: r.ok, status: r.status, body: j }; });
-      });
+        return r.text().then(function (text) {
+          return { status: r.status, text: text, retryAfter: parseInt(r.headers.get('Retry-After') || '0', 10) || 0 };
+        });
+      })
+      .catch(function () { return { status: 0, text: '', retryAfter: 0 }; })
+      .finally(function () { clearTimeout(timer); });
+  }
+  function api(method, path, body) {
+    return ask(method, path, body === undefined ? null : JSON.stringify(body)).then(function (a) {
+      var j = {};
+      try { j = JSON.parse(a.text); } catch (e) { }
+      return { ok: a.status >= 200 && a.status < 300, status: a.status, body: j || {} };
+    });
   }
 
   function grouped(n) { return String(n).replace(/\B(?=(\d{3})+(?!\d))/g, ','); }
@@ -46,9 +85,9 @@
     var top = api('GET', path + 'limit=10');
     var near = player ? api('GET', path + 'limit=5&around=' + encodeURIComponent(player)) : Promise.resolve(null);
     return Promise.all([top, near]).then(function (r) {
-      if (!r[0].ok) throw new Error('board');
+      if (!r[0].ok || !Array.isArray(r[0].body.entries)) throw new Error('board');
       var entries = r[0].body.entries.slice();
-      if (r[1] && r[1].ok)
+      if (r[1] && r[1].ok && Array.isArray(r[1].body.entries))
         r[1].body.entries.forEach(function (e) {
           if (!entries.length || e.rank > entries[entries.length - 1].rank) entries.push(e);
         });
@@ -61,6 +100,7 @@
     list.textContent = '';
     if (!p.entries.length) {
       var none = document.createElement('li');
+      none.className = 'none';
       none.textContent = 'no games yet';
       list.appendChild(none);
     }
@@ -68,13 +108,22 @@
       var li = document.createElement('li');
       li.value = e.rank;
       if (e.name === name) { li.className = 'mine'; li.setAttribute('aria-current', 'true'); }
+      // The whole row is the button that plays the entry's game.
+      var watch = document.createElement('button');
+      watch.type = 'button';
+      watch.className = 'watch';
+      watch.dataset.replay = e.replay;
+      watch.title = 'Watch ' + e.name + '\'s game';
+      watch.setAttribute('aria-label', 'Rank ' + e.rank + ', ' + e.name + ', ' + grouped(e.score) + ': watch the game');
       var who = document.createElement('span');
       who.textContent = e.name;
       var score = document.createElement('span');
       score.className = 'score';
       score.textContent = grouped(e.score);
-      li.appendChild(who);
-      li.appendChild(score);
+      watch.appendChild(who);
+      watch.appendChild(score);
+      watch.addEventListener('click', function () { watchReplay(String(e.replay), e.name); });
+      li.appendChild(watch);
       list.appendChild(li);
     });
   }
@@ -97,11 +146,55 @@
     if (a.secret) say('You are ' + a.name + ' on the board.');
   }
 
+  // ---- a board's replay, played over the game by a second game ----
+  var overlay = null;
+  function closeReplay() {
+    if (!overlay) return;
+    overlay.remove();
+    overlay = null;
+    window.tarvikBoard.watching = null;
+    document.getElementById('canvas').focus();
+  }
+  function watchReplay(replay, name) {
+    closeReplay();
+    overlay = document.createElement('div');
+    overlay.id = 'replay';
+    overlay.setAttribute('role', 'dialog');
+    overlay.setAttribute('aria-label', name + '\'s game, replayed');
+    var frame = document.createElement('iframe');
+    frame.title = name + '\'s game, replayed';
+    frame.src = '?replay=' + encodeURIComponent(replay) + '&replay-name=' + encodeURIComponent(name);
+    var close = document.createElement('button');
+    close.type = 'button';
+    close.id = 'replay-close';
+    close.textContent = 'Close the replay';
+    close.addEventListener('click', closeReplay);
+    overlay.appendChild(frame);
+    overlay.appendChild(close);
+    document.getElementById('stage').appendChild(overlay);
+    frame.addEventListener('load', function () { frame.focus(); });
+    window.tarvikBoard.watching = { replay: replay, name: name };
+  }
+  window.addEventListener('message', function (event) {
+    if (event.origin !== location.origin || !event.data) return;
+    if (event.data.tarvik === 'replay-close') closeReplay();
+    if (event.data.tarvik === 'replay-ended' && window.tarvikBoard.watching) window.tarvikBoard.watching.ended = true;
+  });
+  window.addEventListener('keydown', function (event) {
+    if (overlay && event.key === 'Escape') { event.stopPropagation(); closeReplay(); }
+  }, true);
+
   // What is typed in the field is the field's: the game listens for keys on
   // the whole window, and would take them (and stop them) on their way up.
   ['keydown', 'keyup', 'keypress'].forEach(function (type) {
     input.addEventListener(type, function (event) { event.stopPropagation(); });
   });
+
+  // The game learns of the player between two frames; before it runs, it
+  // reads the account when it starts.
+  function tellGame() {
+    if (window.Module && window.Module.calledRun && window.Module._tarvik_board_joined) window.Module._tarvik_board_joined();
+  }
 
   form.addEventListener('submit', function (event) {
     event.preventDefault();
@@ -112,73 +205,100 @@
       if (r.ok && r.body.secret) {
         keep({ player: r.body.player, name: r.body.name, secret: r.body.secret });
         showAccount();
+        tellGame();
         refresh();
+      } else if (r.status === 0) {
+        say('The board cannot be reached just now.');
       } else {
         say(WORDS[r.body.check] || 'The board did not take the name.');
         input.focus();
       }
-    }, function () { say('The board cannot be reached just now.'); });
+    });
   });
 
-  // The run the page's first game plays, or null (no board, no name, no answer).
-  var healthy = fetch('/healthz', { cache: 'no-store' })
-    .then(function (r) { return r.ok ? r.json() : null; })
-    .then(function (j) { return !!(j && j.ok === true); }, function () { return false; });
-  var run = null, sent = false, taking = null;
-  // Once a page: its first game is the one on the board.
-  function takeRun() {
-    if (taking) return taking;
-    return taking = healthy.then(function (on) {
-      var a = account();
-      if (!on || !a.secret) return null;
-      return api('POST', '/api/v1/runs', { board: 'open' }, a.secret).then(function (r) {
-        run = r.ok ? r.body : null;
-        if (!run) say(r.status === 401 ? 'The board does not know this browser\'s name; join again.' : 'offline: not on the board');
-        return run;
-      }, function () { say('offline: not on the board'); return null; });
-    });
-  }
-  var REFUSED = {
-    'seed': 'Not on the board: the game was not played on the board\'s spots.',
-    'time-up': 'Not on the board: the game did not end as the board replays it.',
-    'score': 'Not on the board: the board\'s replay scored differently.',
-    'pace': 'Not on the board: played faster than the clock allows.',
-    'expired': 'Not on the board: the game took too long to send.',
-    'twice': 'Already on the board.',
-  };
-  // The first game after the page loads played the run; later ones did not.
-  function gameKept() {
-    if (!run || sent) return;
-    sent = true;
-    var text = FS.readFile('/board-kept.replay', { encoding: 'utf8' });
-    say('Sending the game to the board...');
-    fetch('/api/v1/runs/' + encodeURIComponent(run.run) + '/replay', {
-      method: 'POST', headers: { 'Content-Type': 'text/plain', Authorization: 'Bearer ' + account().secret }, body: text,
-    }).then(function (r) {
-      return r.json().catch(function () { return {}; }).then(function (j) {
-        if (r.ok && j.rank) say('BOARD RANK ' + grouped(j.rank) + ' OF ' + grouped(j.of));
-        else if (r.ok) say('Score ' + grouped(j.score) + ': practice, not ranked.');
-        else say(REFUSED[j.check] || 'Not on the board: the board refused the game.');
-        window.tarvikBoard.placed = status.textContent;
-        refresh();
-      });
-    }, function () { sent = false; say('Not sent: the board cannot be reached.'); });
+  // Whether a board serves this page; settled before the game starts, which
+  // waits for it at most HEALTH_MS.
+  var served = ask('GET', '/healthz', null, null, HEALTH_MS).then(function (a) {
+    try { return a.status === 200 && JSON.parse(a.text).ok === true; } catch (e) { return false; }
+  });
+  var boardOn = false;
+  var ready = served.then(function (up) {
+    // A player who joined here before keeps the board on while it is out of
+    // reach: the games wait in the queue, and the game says it is offline.
+    boardOn = up || !!account().secret;
+    window.tarvikBoard.on = boardOn;
+    if (!boardOn) return false;
+    document.body.classList.add('board');
+    panel.hidden = false;
+    window.dispatchEvent(new Event('resize'));
+    showAccount();
+    if (up) refresh(); else say('The board cannot be reached just now.');
+    document.addEventListener('visibilitychange', function () { if (!document.hidden) refresh(); });
+    return true;
+  });
+
+  function queued() {
+    var out = [];
+    for (var i = 0; i < localStorage.length; i++) {
+      var k = localStorage.key(i);
+      if (k && k.indexOf(QUEUE) === 0) {
+        try { out.push(JSON.parse(localStorage.getItem(k))); } catch (e) { }
+      }
+    }
+    out.sort(function (a, b) { return (a.at || 0) - (b.at || 0); });
+    return out;
   }
 
-  window.tarvikBoard = { on: false, refreshed: 0, refresh: refresh, takeRun: takeRun, placed: null };
+  // The game's side (app/board/BoardWeb.cpp). Answers go back through a
+  // file in the game's memory, read at once.
+  var bridge = {
+    account: function (path) {
+      var a = account();
+      FS.writeFile(path, JSON.stringify({ on: boardOn, server: location.origin, player: a.player ? String(a.player) : '',
+        name: a.name || '', secret: !!a.secret }));
+    },
+    forget: function () { localStorage.removeItem(KEY); },
+    request: function (id, method, path, body) {
+      var replay = /\/replay$/.test(path);
+      ask(method, path, body, replay ? 'text/plain' : 'application/json').then(function (a) {
+        if (!window.Module._tarvik_board_answer) return;
+        FS.writeFile('/tmp/board-answer', a.text);
+        window.Module._tarvik_board_answer(id, a.status, a.retryAfter);
+      });
+    },
+    queueAdd: function (run, text) {
+      try {
+        localStorage.setItem(QUEUE + run, JSON.stringify({ at: Date.now(), game: text }));
+        return 1;
+      } catch (e) {
+        console.error('board: the store cannot keep the game: ' + e);
+        return 0;
+      }
+    },
+    queueRemove: function (run) { localStorage.removeItem(QUEUE + run); },
+    queueLoad: function (path) {
+      FS.writeFile(path, JSON.stringify(queued().map(function (q) { return q.game; })));
+    },
+    // What the game shows: its line in play, and the words on the time-up
+    // screen (the rank, or why not).
+    said: function (line, timeUp) {
+      var t = window.tarvikBoard;
+      t.line = line;
+      t.timeUp = timeUp;
+      // Without a name the form says all there is to say.
+      game.textContent = account().secret ? timeUp || line : '';
+      if (timeUp && !/\.\.\.$/.test(timeUp)) t.placed = timeUp;
+    },
+    delivered: function (run, settled, words) {
+      window.tarvikBoard.deliveries.push({ run: run, settled: !!settled, words: words });
+      if (settled) refresh();
+    },
+  };
+
+  window.tarvikBoard = {
+    on: false, refreshed: 0, refresh: refresh, ready: ready, line: '', timeUp: '', placed: null, deliveries: [],
+    watching: null, queued: queued, watch: watchReplay, closeReplay: closeReplay,
+  };
   // tarvik-page.js has made the Module before this script runs.
-  if (window.Module) window.Module.onBoardGameKept = gameKept;
-  fetch('/healthz', { cache: 'no-store' })
-    .then(function (r) { return r.ok ? r.json() : null; })
-    .then(function (j) {
-      if (!j || j.ok !== true) return;
-      window.tarvikBoard.on = true;
-      document.body.classList.add('board');
-      panel.hidden = false;
-      window.dispatchEvent(new Event('resize'));
-      showAccount();
-      refresh();
-      document.addEventListener('visibilitychange', function () { if (!document.hidden) refresh(); });
-    })
-    .catch(function () { });
+  if (window.Module) window.Module.board = bridge;
 })();

@@ -99,6 +99,10 @@
   // --input.
   var scriptUrl = params.get('script');
   var headless = scriptUrl !== null || params.has('headless');
+  // A board's replay (?replay=ID&replay-name=NAME): the panel plays one in a
+  // frame over the game, a second game that reads and writes nothing of the
+  // player's.
+  var replayId = params.get('replay');
   var Module = window.Module = {
     canvas: canvas,
     print: function (t) { console.log(t); },
@@ -110,23 +114,33 @@
     switchScale: switchScale,
     toggleFullscreen: toggleFullscreen,
     // The data folder's lasting copy (tarvik-store.js).
-    onStoreWritten: function () { TarvikStore.written(); },
+    onStoreWritten: function () { if (replayId === null) TarvikStore.written(); },
     storeIdle: function () { return TarvikStore.idle(); },
     setStatus: function (t) { status.textContent = t; status.hidden = !t; },
     onGameEnded: function () {
       Module.gameEnded = true;
+      if (replayId !== null) {
+        Module.setStatus('The replay has ended.');
+        if (parent !== window) parent.postMessage({ tarvik: 'replay-ended' }, location.origin);
+        return;
+      }
       Module.setStatus('The game has ended. Reload the page to play again.');
     },
     preRun: [function () {
       ENV.TARVIK_FONT = '/font/tarvik.ttf';
-      // With the board on, the first game plays a run of the board's; the
-      // game waits for it only as long as the board takes to answer.
-      if (window.tarvikBoard && window.tarvikBoard.takeRun) {
+      // Whether a board serves the page, which the game reads as it starts
+      // (it waits no longer than one request to the board may take).
+      if (window.tarvikBoard && window.tarvikBoard.ready) {
         addRunDependency('board');
-        window.tarvikBoard.takeRun().then(function (run) {
-          Module.boardRun = run;
-          removeRunDependency('board');
-        });
+        window.tarvikBoard.ready.then(function () { removeRunDependency('board'); });
+      }
+      if (replayId !== null) {
+        addRunDependency('replay');
+        fetch('/api/v1/replays/' + encodeURIComponent(replayId), { cache: 'no-store' })
+          .then(function (r) { if (!r.ok) throw new Error('HTTP ' + r.status); return r.text(); })
+          .then(function (text) { FS.writeFile('/replay.txt', text); removeRunDependency('replay'); },
+            function (e) { Module.setStatus('The replay cannot be fetched from the board (' + e.message + ').'); });
+        return;
       }
       FS.mkdirTree(HOME);
       addRunDependency('store');
@@ -146,7 +160,7 @@
         // with ?hold it waits for Module.start(), so that a test can have
         // several tabs read the store before any of them writes.
         var runHeadless = function () {
-          var args = ['--headless', '--res', '/res', '--trace', '/trace.jsonl'].concat(boardSeed());
+          var args = ['--headless', '--res', '/res', '--trace', '/trace.jsonl'];
           if (scriptUrl) args = args.concat(['--input', '/script.txt']);
           args = args.concat((params.get('headless') || '').split(' ').filter(Boolean));
           var t0 = performance.now();
@@ -157,6 +171,12 @@
         };
         if (params.has('hold')) Module.start = runHeadless;
         else runHeadless();
+        return;
+      }
+      if (replayId !== null) {
+        var name = params.get('replay-name');
+        Module.callMain(['--res', '/res', '--replay', '/replay.txt'].concat(name ? ['--replay-name', name] : []));
+        canvas.focus();
         return;
       }
       var exportWhich = params.get('export');
@@ -183,15 +203,24 @@
       }
       // ?args=... adds options (a seed for a test), as on the command line.
       var extraArgs = (params.get('args') || '').split(' ').filter(Boolean);
-      Module.callMain(['--res', '/res', '--home', HOME].concat(boardSeed(), extraArgs));
+      Module.callMain(['--res', '/res', '--home', HOME].concat(extraArgs));
       canvas.focus();
     },
   };
 
-  function boardSeed() { return Module.boardRun ? ['--seed', String(Module.boardRun.seed)] : []; }
-
   TarvikStore.setUp(HOME, Module);
 
-  if ('serviceWorker' in navigator && !headless && !params.has('export') && params.get('sw') !== '0')
+  // In the board panel's frame, Esc closes the replay (before the game's own
+  // keys see it) and goes back to the game under it.
+  if (replayId !== null && parent !== window) {
+    window.addEventListener('keydown', function (event) {
+      if (event.key !== 'Escape') return;
+      event.stopImmediatePropagation();
+      event.preventDefault();
+      parent.postMessage({ tarvik: 'replay-close' }, location.origin);
+    }, true);
+  }
+
+  if ('serviceWorker' in navigator && !headless && !params.has('export') && replayId === null && params.get('sw') !== '0')
     navigator.serviceWorker.register('sw.js').catch(function (e) { console.error('offline: ' + e); });
 })();

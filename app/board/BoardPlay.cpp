@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "app/board/BoardService.h"
+#include "app/records/DailyGame.h"
 #include "app/records/HistoryRecorder.h"
 #include "app/records/ReplayHistory.h"
 #include "core/Replay.h"
@@ -198,6 +199,15 @@ void GameKept(const HistoryGame& game, const std::vector<HistoryEvent>& events) 
     g.timeUpRun = run.id;
     g.timeUpText = "sending to the board...";
     g.service->Submit({run.id, run.board, text});
+    // The board hands out the day's ranked daily run again until it has its
+    // game, so the run in hand for the next daily game may be this one: asked
+    // again after the game it had (the requests go in order), it is a run of
+    // its own.
+    Kind& k = KindOf(run.board);
+    if (k.ticket && k.ticket->run.id == run.id) {
+        k.ticket.reset();
+        Ask(run.board);
+    }
 }
 
 void Shadowed(Canvas& canvas, int x, int y, const std::string& text, const Color& color) {
@@ -279,6 +289,12 @@ void BeforeFrame(TarvikGame& game, bool botPlaying, bool screenOver) {
     Collect();
     const GameView view(game);
     if (!g.fresh || botPlaying) return;
+    // The local daily challenge (DAILY GAME with no daily run in hand) is
+    // off the board; an open run must not take its place.
+    if (!g.wantDaily && DailyGame::DayInPlay() != 0) {
+        g.fresh = false;
+        return;
+    }
     // Past the first shot the game is what it is: on a run or off the board.
     if (!view.InPlay() || view.ShotCount() != 0) {
         if (view.ShotCount() != 0) g.fresh = false;
@@ -305,6 +321,9 @@ void BeforeFrame(TarvikGame& game, bool botPlaying, bool screenOver) {
         recorder->Reseeded(run.seed, 0, run.board == "daily" ? kHistoryBoardDaily : kHistoryBoardOpen);
     g.inPlay = run;
     g.wantDaily = false;
+    // Taken: until the game starts again (or DAILY GAME asks for another
+    // run), the next frame must not trade this run for the other board's.
+    g.fresh = false;
     Ask(board);
 }
 

@@ -76,6 +76,10 @@ bool ParsePage(const std::string& body, Page& page, std::string& error);
 // or '-' (ASCII; the server compares names without regard to case).
 bool IsValidName(const std::string& name);
 
+// text as one part of a path or a query value: every byte but letters,
+// digits and "-._~" percent-encoded.
+std::string Encoded(const std::string& text);
+
 // 1204 -> "1,204".
 std::string Grouped(int number);
 // "DAILY RANK 12 OF 340", "BOARD RANK 3 OF 1,204", or for a practice run

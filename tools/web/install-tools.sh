@@ -14,6 +14,7 @@ packages=(
   fonts-dejavu-core fontconfig  # the face, and fc-match to find it
   dpkg-dev xz-utils     # apt-get source unpacks Debian's source packages
   python3               # make web-run serves the site; the store tests read the kept database
+  nlohmann-json3-dev    # the board's answers read as the desktop reads them (headers only)
 )
 if [ "${1:-}" = "--test" ]; then
   packages+=(chromium npm)  # the browser the tests drive, and the client that installs their driver
