@@ -45,20 +45,31 @@ Viewport FitPicture(int windowWidth, int windowHeight);
 Viewport FillPicture(int windowWidth, int windowHeight);
 Viewport PlacePicture(ScaleMode mode, int windowWidth, int windowHeight);
 
-// A run of rows, [from, to).
+// A run of rows, [from, to); where it tells a change, the columns
+// [left, right) hold every changed pixel of those rows.
 struct RowSpan {
     int from = 0;
     int to = 0;
+    int left = 0;
+    int right = kPictureWidth;
 };
 
 // What changed since the picture last shown: `shown` holds a copy of it
 // (kPictureWidth x kPictureHeight words). Every row of `picture` that differs
 // is copied into `shown`, and `changed` receives the runs of changed rows,
-// top to bottom; runs closer than `joinGap` rows are joined (the rows between
-// are unchanged, so drawing them again shows the same). A picture identical to
-// the last one gives no runs and copies nothing; `picture` may be `shown`.
+// top to bottom, each with the columns its changes lie in; runs closer than
+// `joinGap` rows are joined (the rows between are unchanged, so drawing them
+// again shows the same). A picture identical to the last one gives no runs and
+// copies nothing; `picture` may be `shown`. With `maybe`, only the pixels it
+// names are compared: the others are known to hold what `shown` holds.
+// `height` rows less than the picture's compare the first rows only.
+struct MaybeChanged {
+    std::vector<std::uint32_t> rows;  // a word a row; bit b: columns [b * blockWidth, (b + 1) * blockWidth)
+    int blockWidth = 1;
+};
 void TakeChangedRows(const std::uint32_t* picture, std::uint32_t* shown, int joinGap,
-                     std::vector<RowSpan>& changed);
+                     std::vector<RowSpan>& changed, const MaybeChanged* maybe = nullptr,
+                     int height = kPictureHeight);
 
 // What a host shows, kept to compare the next picture with, and what it
 // draws over it in a few fixed rows (the on-screen buttons) on a copy of its
@@ -77,14 +88,16 @@ public:
     // receives the runs of rows whose shown pixels differ from the last
     // picture's (every row for the first picture, and when the decoration
     // comes, goes or changes its key); gives the picture to show.
+    // `maybe`: as for TakeChangedRows, against the last picture taken.
     const std::uint32_t* Take(const std::uint32_t* picture, const Decoration* decoration,
-                              std::vector<RowSpan>& changed);
+                              std::vector<RowSpan>& changed, const MaybeChanged* maybe = nullptr);
     // The last picture taken, without its decoration (black before the first).
     const std::uint32_t* Bare() const { return m_bare.empty() ? nullptr : m_bare.data(); }
 
 private:
     std::vector<std::uint32_t> m_bare;
     std::vector<std::uint32_t> m_decorated;
+    std::vector<std::uint32_t> m_before;  // the decoration's rows as last shown
     bool m_first = true;
     bool m_wasDecorated = false;
     int m_key = 0;
@@ -107,6 +120,11 @@ public:
     // Gives those rows, relative to the viewport's top, as [from, to).
     RowSpan DrawRows(ScaleMode mode, const std::uint32_t* picture, std::uint32_t* dest, int destPitch,
                      const Viewport& viewport, int firstRow, int lastRow);
+    // The same for a changed run, narrowed to the window columns its picture
+    // columns show where the scale allows (a whole factor); gives the window
+    // rectangle written, relative to the viewport.
+    Viewport DrawChanged(ScaleMode mode, const std::uint32_t* picture, std::uint32_t* dest, int destPitch,
+                         const Viewport& viewport, const RowSpan& changed);
 
 private:
     // One output coordinate of the smoothed picture: the two picture pixels
@@ -120,8 +138,9 @@ private:
     // The viewport rows whose taps reach picture rows firstRow..lastRow.
     RowSpan RowsShowing(int firstRow, int lastRow) const;
     void DrawSmooth(const std::uint32_t* picture, std::uint32_t* dest, int destPitch, RowSpan rows);
+    // Picture columns [left, right), multiples of 4.
     void DrawWholeFactor(const std::uint32_t* picture, std::uint32_t* dest, int destPitch, const Viewport& v,
-                         int factor, int firstRow, int lastRow);
+                         int factor, int firstRow, int lastRow, int left = 0, int right = kPictureWidth);
     void SmoothRow(const std::uint32_t* row, std::uint32_t* out) const;
 
     ScaleMode m_mode = ScaleMode::Integer;

@@ -107,16 +107,17 @@ void PictureScaler::DrawSmooth(const std::uint32_t* picture, std::uint32_t* dest
 // picture: each picture pixel written factor times across, the row then
 // copied factor - 1 times down; no table read per pixel.
 void PictureScaler::DrawWholeFactor(const std::uint32_t* picture, std::uint32_t* dest, int destPitch,
-                                    const Viewport& v, int factor, int firstRow, int lastRow) {
-    const std::size_t bytes = std::size_t(v.width) * 4;
+                                    const Viewport& v, int factor, int firstRow, int lastRow, int left, int right) {
+    const std::size_t bytes = std::size_t(right - left) * std::size_t(factor) * 4;
     for (int y = firstRow; y <= lastRow; ++y) {
-        std::uint32_t* out = dest + std::size_t(v.y + y * factor) * std::size_t(destPitch) + v.x;
-        const std::uint32_t* row = picture + std::size_t(y) * kPictureWidth;
+        std::uint32_t* out = dest + std::size_t(v.y + y * factor) * std::size_t(destPitch) + v.x + left * factor;
+        const std::uint32_t* row = picture + std::size_t(y) * kPictureWidth + left;
+        const int count = right - left;
         if (factor == 3) {
 #if defined(__SSE2__)
             // Four picture pixels a b c d become a a a b, b b c c, c d d d.
             const __m128i opaque = _mm_set1_epi32(int(kOpaque));
-            for (int x = 0; x < kPictureWidth; x += 4) {
+            for (int x = 0; x < count; x += 4) {
                 const __m128i p = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), opaque);
                 __m128i* o = reinterpret_cast<__m128i*>(out + 3 * x);
                 _mm_storeu_si128(o, _mm_shuffle_epi32(p, _MM_SHUFFLE(1, 0, 0, 0)));
@@ -124,11 +125,11 @@ void PictureScaler::DrawWholeFactor(const std::uint32_t* picture, std::uint32_t*
                 _mm_storeu_si128(o + 2, _mm_shuffle_epi32(p, _MM_SHUFFLE(3, 3, 3, 2)));
             }
 #else
-            for (int x = 0; x < kPictureWidth; ++x) out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = kOpaque | row[x];
+            for (int x = 0; x < count; ++x) out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = kOpaque | row[x];
 #endif
         } else {
             std::uint32_t* o = out;
-            for (int x = 0; x < kPictureWidth; ++x)
+            for (int x = 0; x < count; ++x)
                 for (int k = 0; k < factor; ++k) *o++ = kOpaque | row[x];
         }
         for (int k = 1; k < factor; ++k) std::memcpy(out + std::size_t(k) * std::size_t(destPitch), out, bytes);
@@ -187,20 +188,60 @@ RowSpan PictureScaler::DrawRows(ScaleMode mode, const std::uint32_t* picture, st
     return rows;
 }
 
+Viewport PictureScaler::DrawChanged(ScaleMode mode, const std::uint32_t* picture, std::uint32_t* dest,
+                                    int destPitch, const Viewport& v, const RowSpan& changed) {
+    const int factor = v.width / kPictureWidth;
+    const bool whole = mode == ScaleMode::Integer && v.width == kPictureWidth * factor &&
+                       v.height == kPictureHeight * factor;
+    if (!whole) {
+        const RowSpan out = DrawRows(mode, picture, dest, destPitch, v, changed.from, changed.to - 1);
+        return Viewport{0, out.from, v.width, out.to - out.from};
+    }
+    const int firstRow = std::max(changed.from, 0), lastRow = std::min(changed.to, kPictureHeight) - 1;
+    // Whole groups of four columns, as the scaler takes them.
+    const int left = std::clamp(changed.left, 0, kPictureWidth) / 4 * 4;
+    const int right = std::min(kPictureWidth, (std::clamp(changed.right, 0, kPictureWidth) + 3) / 4 * 4);
+    if (firstRow > lastRow || left >= right) return Viewport{0, 0, 0, 0};
+    Prepare(mode, v);
+    DrawWholeFactor(picture, dest, destPitch, v, factor, firstRow, lastRow, left, right);
+    return Viewport{left * factor, firstRow * factor, (right - left) * factor, (lastRow - firstRow + 1) * factor};
+}
+
 void TakeChangedRows(const std::uint32_t* picture, std::uint32_t* shown, int joinGap,
-                     std::vector<RowSpan>& changed) {
+                     std::vector<RowSpan>& changed, const MaybeChanged* maybe, int height) {
     changed.clear();
     if (picture == shown) return;
-    constexpr std::size_t kRowBytes = std::size_t(kPictureWidth) * 4;
-    for (int y = 0; y < kPictureHeight; ++y) {
+    if (maybe && (maybe->rows.size() != std::size_t(height) || maybe->blockWidth < 1)) maybe = nullptr;
+    for (int y = 0; y < height; ++y) {
         const std::uint32_t* from = picture + std::size_t(y) * kPictureWidth;
         std::uint32_t* to = shown + std::size_t(y) * kPictureWidth;
-        if (std::memcmp(from, to, kRowBytes) == 0) continue;
-        std::memcpy(to, from, kRowBytes);
+        int left = kPictureWidth, right = 0;
+        // The row's stretches that may differ: all of it, or the blocks named.
+        std::uint32_t bits = maybe ? maybe->rows[std::size_t(y)] : 1u;
+        const int block = maybe ? maybe->blockWidth : kPictureWidth;
+        while (bits) {
+            const int first = __builtin_ctz(bits);
+            int last = first;
+            while (last < 31 && (bits >> (last + 1) & 1u)) ++last;
+            bits &= last >= 31 ? 0u : ~((1u << (last + 1)) - 1u);
+            const int begin = std::min(first * block, kPictureWidth);
+            const int end = std::min((last + 1) * block, kPictureWidth);
+            if (begin >= end || std::memcmp(from + begin, to + begin, std::size_t(end - begin) * 4) == 0) continue;
+            int l = begin, r = end;
+            while (from[l] == to[l]) ++l;  // the stretch differs somewhere
+            while (from[r - 1] == to[r - 1]) --r;
+            left = std::min(left, l);
+            right = std::max(right, r);
+        }
+        if (left >= right) continue;
+        std::memcpy(to + left, from + left, std::size_t(right - left) * 4);
         if (!changed.empty() && y - changed.back().to < joinGap) {
-            changed.back().to = y + 1;
+            RowSpan& run = changed.back();
+            run.to = y + 1;
+            run.left = std::min(run.left, left);
+            run.right = std::max(run.right, right);
         } else {
-            changed.push_back({y, y + 1});
+            changed.push_back({y, y + 1, left, right});
         }
     }
 }
@@ -218,11 +259,14 @@ void ClearOutside(std::uint32_t* dest, int destWidth, int destHeight, int destPi
 }
 
 const std::uint32_t* ShownPicture::Take(const std::uint32_t* picture, const Decoration* decoration,
-                                        std::vector<RowSpan>& changed) {
+                                        std::vector<RowSpan>& changed, const MaybeChanged* maybe) {
     constexpr std::size_t kPixels = std::size_t(kPictureWidth) * kPictureHeight;
     constexpr std::size_t kRowBytes = std::size_t(kPictureWidth) * 4;
-    if (m_bare.empty()) m_bare.assign(kPixels, 0xFF000000u);
-    TakeChangedRows(picture, m_bare.data(), kJoinGap, changed);
+    if (m_bare.empty()) {
+        m_bare.assign(kPixels, 0xFF000000u);
+        maybe = nullptr;
+    }
+    TakeChangedRows(picture, m_bare.data(), kJoinGap, changed, maybe);
     const bool fresh = m_first || (decoration != nullptr) != m_wasDecorated ||
                        (decoration && decoration->key != m_key);
     m_first = false;
@@ -237,17 +281,30 @@ const std::uint32_t* ShownPicture::Take(const std::uint32_t* picture, const Deco
         return m_decorated.data();
     }
     bool under = false;
-    for (const RowSpan& rows : changed) {
+    for (const RowSpan& rows : changed) under = under || (rows.from < d.to && rows.to > d.from);
+    // What the decoration's rows showed, to send only what it now shows
+    // differently there.
+    const std::size_t dFrom = std::size_t(std::clamp(d.from, 0, kPictureHeight));
+    const std::size_t dTo = std::size_t(std::clamp(d.to, int(dFrom), kPictureHeight));
+    if (under)
+        m_before.assign(m_decorated.begin() + std::ptrdiff_t(dFrom * kPictureWidth),
+                        m_decorated.begin() + std::ptrdiff_t(dTo * kPictureWidth));
+    for (const RowSpan& rows : changed)
         std::memcpy(m_decorated.data() + std::size_t(rows.from) * kPictureWidth,
                     m_bare.data() + std::size_t(rows.from) * kPictureWidth, std::size_t(rows.to - rows.from) * kRowBytes);
-        under = under || (rows.from < d.to && rows.to > d.from);
-    }
     if (under) {
         // The decoration's rows afresh from the picture, then drawn over once.
-        std::memcpy(m_decorated.data() + std::size_t(d.from) * kPictureWidth,
-                    m_bare.data() + std::size_t(d.from) * kPictureWidth, std::size_t(d.to - d.from) * kRowBytes);
+        std::memcpy(m_decorated.data() + dFrom * kPictureWidth, m_bare.data() + dFrom * kPictureWidth,
+                    (dTo - dFrom) * kRowBytes);
         decoration->draw(m_decorated.data());
-        changed.push_back(d);
+        std::vector<RowSpan> again;
+        TakeChangedRows(m_decorated.data() + dFrom * kPictureWidth, m_before.data(), kJoinGap, again, nullptr,
+                        int(dTo - dFrom));
+        for (RowSpan rows : again) {
+            rows.from += int(dFrom);
+            rows.to += int(dFrom);
+            changed.push_back(rows);
+        }
     }
     return m_decorated.data();
 }

@@ -34,7 +34,15 @@ void Presenter::Show(const std::uint32_t* picture, const Decoration* decoration)
     // The copy follows every picture, shown or not: the next one is compared
     // with it, and a picture that could not go to the screen is sent whole
     // next time (m_barsStale).
-    const std::uint32_t* source = m_shown.Take(picture, decoration, m_changed);
+    // The canvases' memory of the surface tells what can have changed since
+    // this presenter last took it, so that only that is compared; it holds
+    // only while nothing else was shown in between.
+    const bool hinted = picture != m_shown.Bare() &&
+                        Osp::Graphics::SurfaceMemory::TakeChanged(this, picture, m_maybeChanged.rows,
+                                                                  m_maybeChanged.blockWidth) &&
+                        picture == m_lastPicture;
+    m_lastPicture = picture;
+    const std::uint32_t* source = m_shown.Take(picture, decoration, m_changed, hinted ? &m_maybeChanged : nullptr);
     m_sent.clear();
     if (!m_window) return;
     SDL_Surface* surface = SDL_GetWindowSurface(m_window);
@@ -65,8 +73,9 @@ void Presenter::Show(const std::uint32_t* picture, const Decoration* decoration)
         m_scaler.Draw(m_scale, source, pixels, pitch, v);
     } else {
         for (const RowSpan& rows : m_changed) {
-            const RowSpan out = m_scaler.DrawRows(m_scale, source, pixels, pitch, v, rows.from, rows.to - 1);
-            if (out.to > out.from) m_sent.push_back(SDL_Rect{v.x, v.y + out.from, v.width, out.to - out.from});
+            const Viewport out = m_scaler.DrawChanged(m_scale, source, pixels, pitch, v, rows);
+            if (out.width > 0 && out.height > 0)
+                m_sent.push_back(SDL_Rect{v.x + out.x, v.y + out.y, out.width, out.height});
         }
     }
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);

@@ -66,6 +66,8 @@ private:
     bool m_barsStale = true;
     ShownPicture m_shown;  // the picture last given to Show
     std::vector<RowSpan> m_changed;      // its rows that differed from the one before
+    const std::uint32_t* m_lastPicture = nullptr;  // the buffer last given to Show
+    MaybeChanged m_maybeChanged;                   // what a canvas wrote in it since
     std::vector<SDL_Rect> m_sent;
 };
 

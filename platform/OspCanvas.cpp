@@ -27,68 +27,38 @@ namespace {
 
 using Blend::Over;
 
+// count source pixels over the surface, each by its own alpha; transparent
+// ones leave the surface as it is, opaque ones are written as they are.
+inline void BlendSpan(std::uint32_t* dst, const std::uint32_t* src, long long count) {
+    long long i = 0;
 #if defined(__SSE2__)
-// Which of the four pixels at p are transparent, and which opaque: one bit
-// each, pixel 0 lowest.
-inline int ClearMask(const std::uint32_t* p) {
-    const __m128i alpha = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
-                                        _mm_set1_epi32(int(0xFF000000u)));
-    return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(alpha, _mm_setzero_si128())));
-}
-inline int OpaqueMask(const std::uint32_t* p) {
-    const __m128i alphaBits = _mm_set1_epi32(int(0xFF000000u));
-    const __m128i alpha = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), alphaBits);
-    return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(alpha, alphaBits)));
-}
-#endif
-
-// One source row onto one surface row: transparent runs skipped, opaque
-// runs copied whole, the rest blended (four pixels at a time with SSE2,
-// whatever their alphas, until four in a row are all transparent or all
-// opaque; the four-pixel blend leaves transparent ones alone and copies
-// opaque ones, so the pixels are the same either way).
-inline void BlitRow(std::uint32_t* dst, const std::uint32_t* src, int count) {
-    int i = 0;
-    while (i < count) {
-        const std::uint32_t a = src[i] >> 24;
-        if (a == 0) {
-            // Sprites are mostly empty around their shape: four pixels per
-            // test while the run lasts.
-            ++i;
-#if defined(__SSE2__)
-            while (i + 4 <= count && ClearMask(src + i) == 0xF) i += 4;
-#else
-            while (i + 4 <= count && ((src[i] | src[i + 1] | src[i + 2] | src[i + 3]) >> 24) == 0) i += 4;
-#endif
-        } else if (a == 0xFF) {
-            int end = i + 1;
-#if defined(__SSE2__)
-            while (end + 4 <= count && OpaqueMask(src + end) == 0xF) end += 4;
-#endif
-            while (end < count && (src[end] >> 24) == 0xFF) ++end;
-            std::memcpy(dst + i, src + i, std::size_t(end - i) * sizeof(std::uint32_t));
-            i = end;
-        } else {
-#if defined(__SSE2__)
-            if (i + 4 > count) {
-                dst[i] = Over(dst[i], src[i], a);
-                ++i;
-                continue;
-            }
-            // The first four start with this partly transparent pixel, so
-            // the loop always makes progress.
-            do {
-                const __m128i s4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-                __m128i* d = reinterpret_cast<__m128i*>(dst + i);
-                _mm_storeu_si128(d, Blend::Over4(_mm_loadu_si128(d), s4));
-                i += 4;
-            } while (i + 4 <= count && ClearMask(src + i) != 0xF && OpaqueMask(src + i) != 0xF);
-#else
-            dst[i] = Over(dst[i], src[i], a);
-            ++i;
-#endif
-        }
+    for (; i + 4 <= count; i += 4) {
+        __m128i* d = reinterpret_cast<__m128i*>(dst + i);
+        _mm_storeu_si128(d, Blend::Over4(_mm_loadu_si128(d), _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i))));
     }
+#endif
+    for (; i < count; ++i) {
+        const std::uint32_t a = src[i] >> 24;
+        if (a != 0) dst[i] = Over(dst[i], src[i], a);
+    }
+}
+
+// count opaque source pixels onto the surface: a sprite's rows are short,
+// and a call to memcpy for each costs more than the copy.
+inline void CopySpan(std::uint32_t* dst, const std::uint32_t* src, long long count) {
+#if defined(__SSE2__)
+    if (count >= 4) {
+        long long i = 0;
+        for (; i + 4 <= count; i += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
+        // The last four again, overlapping: a copy written twice is the same.
+        if (i < count)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + count - 4),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + count - 4)));
+        return;
+    }
+#endif
+    for (long long i = 0; i < count; ++i) dst[i] = src[i];
 }
 
 // The visible part [begin, end) of a span that starts at pos and is length
@@ -111,6 +81,94 @@ inline int NearestSource(long long i, long long srcLength, long long dstLength) 
 }
 
 }  // namespace
+
+namespace {
+bool g_restoring = true;
+long long g_putBack = 0;
+// Every memory that keeps a surface, for the hosts that show one (main
+// thread only). Never destroyed, so that a memory destroyed at exit, after
+// the statics, still finds it.
+std::vector<SurfaceMemory*>& Kept() {
+    static auto* kept = new std::vector<SurfaceMemory*>();
+    return *kept;
+}
+}  // namespace
+
+void SurfaceMemory::SetRestoring(bool on) { g_restoring = on; }
+bool SurfaceMemory::IsRestoring() { return g_restoring; }
+long long SurfaceMemory::GroundsPutBack() { return g_putBack; }
+
+SurfaceMemory::~SurfaceMemory() {
+    auto& kept = Kept();
+    kept.erase(std::remove(kept.begin(), kept.end(), this), kept.end());
+}
+
+void SurfaceMemory::Forget() {
+    m_ground = Ground();
+    m_surface = nullptr;
+    m_drawn.clear();
+    m_allTouched = true;
+}
+
+void SurfaceMemory::Keep(const std::uint32_t* surface, int width, int height, int pitch) {
+    if (m_surface != surface || m_width != width || m_height != height || m_pitch != pitch) {
+        m_allTouched = true;
+        m_touched.assign(std::size_t(height), 0);
+        m_blockWidth = (width + 31) / 32;
+    }
+    m_surface = surface;
+    m_width = width;
+    m_height = height;
+    m_pitch = pitch;
+    auto& kept = Kept();
+    if (std::find(kept.begin(), kept.end(), this) == kept.end()) kept.push_back(this);
+}
+
+bool SurfaceMemory::TakeChanged(const void* taker, const std::uint32_t* surface, std::vector<std::uint32_t>& rows,
+                                int& blockWidth) {
+    for (SurfaceMemory* memory : Kept()) {
+        if (memory->m_surface != surface || !surface) continue;
+        const bool known = !memory->m_allTouched && memory->m_taker == taker && taker;
+        if (known) {
+            rows = memory->m_touched;
+            blockWidth = memory->m_blockWidth;
+        }
+        memory->m_taker = taker;
+        memory->m_allTouched = false;
+        std::fill(memory->m_touched.begin(), memory->m_touched.end(), 0);
+        return known;
+    }
+    return false;
+}
+
+void SurfaceMemory::Note(const Rectangle& r) {
+    if (r.width <= 0 || r.height <= 0) return;
+    const auto unite = [](const Rectangle& a, const Rectangle& b) {
+        const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+        const int x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
+        return Rectangle(x0, y0, x1 - x0, y1 - y0);
+    };
+    const auto area = [](const Rectangle& a) { return (long long)a.width * a.height; };
+    // The same sprite or text box drawn again at once is common (a shadow,
+    // a line's next segment); looking further back would cost more than the
+    // copy it saves.
+    const std::size_t recent = std::min<std::size_t>(m_drawn.size(), 4);
+    for (std::size_t i = m_drawn.size() - recent; i < m_drawn.size(); ++i) {
+        const Rectangle& d = m_drawn[i];
+        if (r.x >= d.x && r.y >= d.y && r.x + r.width <= d.x + d.width && r.y + r.height <= d.y + d.height) return;
+    }
+    if (m_drawn.size() < kMaxRectangles) {
+        m_drawn.push_back(r);
+        return;
+    }
+    std::size_t best = 0;
+    long long bestGrowth = -1;
+    for (std::size_t i = 0; i < m_drawn.size(); ++i) {
+        const long long growth = area(unite(m_drawn[i], r)) - area(m_drawn[i]);
+        if (bestGrowth < 0 || growth < bestGrowth) best = i, bestGrowth = growth;
+    }
+    m_drawn[best] = unite(m_drawn[best], r);
+}
 
 Canvas::Canvas() = default;
 Canvas::~Canvas() = default;
@@ -153,6 +211,7 @@ result Canvas::Clear(const Color& color) {
     if (!m_pixels) return E_INVALID_STATE;
     SettleClear(true);
     const std::uint32_t argb = color.GetRGB32() | 0xFF000000u;
+    if (Reground(Ground{Ground::Colour, 0, 0, 0, argb}, nullptr)) return E_SUCCESS;
     for (int y = 0; y < m_height; ++y) {
         std::uint32_t* row = m_pixels + std::size_t(y) * m_pitch;
         std::fill(row, row + m_width, argb);
@@ -169,22 +228,24 @@ result Canvas::FillRectangle(const Color& color, const Rectangle& rect) {
     const std::uint32_t argb = color.GetRGB32();
     const std::uint32_t a = argb >> 24;
     if (xs.begin >= xs.end || ys.begin >= ys.end || a == 0) return E_SUCCESS;
-    SettleClear(a == 0xFF && xs.begin == 0 && xs.end == m_width && ys.begin == 0 && ys.end == m_height);
-    const std::size_t count = std::size_t(xs.end - xs.begin);
-    for (long long y = ys.begin; y < ys.end; ++y) {
-        std::uint32_t* row = m_pixels + std::size_t(y) * m_pitch + std::size_t(xs.begin);
-        if (a == 0xFF) {
-            std::fill(row, row + count, argb);
-        } else {
-            for (std::size_t i = 0; i < count; ++i) row[i] = Over(row[i], argb, a);
-        }
+    const bool ground = a == 0xFF && xs.begin == 0 && xs.end == m_width && ys.begin == 0 && ys.end == m_height;
+    SettleClear(ground);
+    if (ground) {
+        if (Reground(Ground{Ground::Colour, 0, 0, 0, argb}, nullptr)) return E_SUCCESS;
+    } else {
+        Drawing(xs.begin, ys.begin, xs.end, ys.end);
     }
+    // The painter gives Over's bits, four pixels at a time.
+    const Blend::Painter painter(argb);
+    for (long long y = ys.begin; y < ys.end; ++y)
+        painter.Run(m_pixels + std::size_t(y) * m_pitch + std::size_t(xs.begin), xs.end - xs.begin, 1);
     return E_SUCCESS;
 }
 
 void Canvas::ClearDeferred(bool drawCoversSurface) const {
     *m_clearPending = false;
     if (drawCoversSurface) return;
+    if (Reground(Ground{Ground::Colour, 0, 0, 0, 0xFF000000u}, nullptr)) return;
     for (int y = 0; y < m_height; ++y) {
         std::uint32_t* row = m_pixels + std::size_t(y) * m_pitch;
         std::fill(row, row + m_width, 0xFF000000u);
@@ -212,17 +273,41 @@ result Canvas::DrawBitmap(const Point& point, const Bitmap& bitmap) {
     if (xs.begin >= xs.end || ys.begin >= ys.end) return E_SUCCESS;
 
     const bool opaque = bitmap.IsMarkedOpaque();
-    SettleClear(opaque && xs.begin == 0 && xs.end == m_width && ys.begin == 0 && ys.end == m_height);
-    const int count = int(xs.end - xs.begin);
+    const bool ground = opaque && xs.begin == 0 && xs.end == m_width && ys.begin == 0 && ys.end == m_height;
+    SettleClear(ground);
+    if (ground) {
+        if (Reground(Ground{Ground::Picture, bitmap.GetGeneration(), point.x, point.y, 0}, &bitmap)) return E_SUCCESS;
+    } else {
+        Drawing(xs.begin, ys.begin, xs.end, ys.end);
+    }
     const std::uint32_t* src = bitmap.GetPixels();
+    const std::size_t srcPitch = std::size_t(bitmap.GetWidth());
+    if (opaque) {
+        const std::size_t bytes = std::size_t(xs.end - xs.begin) * sizeof(std::uint32_t);
+        for (long long y = ys.begin; y < ys.end; ++y)
+            std::memcpy(m_pixels + std::size_t(y) * m_pitch + std::size_t(xs.begin),
+                        src + std::size_t(y - point.y) * srcPitch + std::size_t(xs.begin - point.x), bytes);
+        return E_SUCCESS;
+    }
+    // The bitmap's own runs, cut to the visible columns: its transparent
+    // surroundings are never read.
+    const std::vector<Bitmap::Run>& runs = bitmap.Runs();
+    const std::vector<std::size_t>& rowStarts = bitmap.RowStarts();
+    const long long firstColumn = xs.begin - point.x, endColumn = xs.end - point.x;
     for (long long y = ys.begin; y < ys.end; ++y) {
-        const std::uint32_t* srcRow =
-            src + std::size_t(y - point.y) * bitmap.GetWidth() + std::size_t(xs.begin - point.x);
-        std::uint32_t* dstRow = m_pixels + std::size_t(y) * m_pitch + std::size_t(xs.begin);
-        if (opaque)
-            std::memcpy(dstRow, srcRow, std::size_t(count) * sizeof(std::uint32_t));
-        else
-            BlitRow(dstRow, srcRow, count);
+        const std::size_t row = std::size_t(y - point.y);
+        const std::uint32_t* srcRow = src + row * srcPitch;
+        std::uint32_t* dstRow = m_pixels + std::size_t(y) * m_pitch;
+        for (std::size_t r = rowStarts[row]; r < rowStarts[row + 1]; ++r) {
+            const long long begin = std::max<long long>(runs[r].begin, firstColumn);
+            const long long end = std::min<long long>(runs[r].end, endColumn);
+            if (begin >= end) continue;
+            std::uint32_t* dst = dstRow + std::size_t(point.x + begin);
+            if (runs[r].copy)
+                CopySpan(dst, srcRow + begin, end - begin);
+            else
+                BlendSpan(dst, srcRow + begin, end - begin);
+        }
     }
     return E_SUCCESS;
 }
@@ -239,6 +324,7 @@ result Canvas::DrawBitmap(const Rectangle& rect, const Bitmap& bitmap) {
     const Span ys = ClipSpan(rect.y, rect.height, m_height);
     if (xs.begin >= xs.end || ys.begin >= ys.end) return E_SUCCESS;
     SettleClear(false);
+    Drawing(xs.begin, ys.begin, xs.end, ys.end);
 
     // Each axis on its own: for every visible destination index, the run of
     // source pixels under it and their weights. A shrink is a box filter with
@@ -326,6 +412,7 @@ result Canvas::DrawText(const Point& point, const Osp::Base::String& text) {
     const Span ys = ClipSpan(point.y, glyphs->height, m_height);
     if (xs.begin >= xs.end || ys.begin >= ys.end) return E_SUCCESS;
     SettleClear(false);
+    Drawing(xs.begin, ys.begin, xs.end, ys.end);
 
     const std::uint32_t colour = m_foreground.GetRGB32();
     const std::uint32_t colourAlpha = colour >> 24;
@@ -352,11 +439,40 @@ int Canvas::GetTextWidth(const Osp::Base::String& text) const {
     return m_face ? m_face->GetTextWidth(text) : 0;
 }
 
-void Canvas::BlendRun(std::uint32_t* first, int count, int stride) {
-    const Blend::Painter painter(m_foreground.GetRGB32());
-    if (painter.Invisible()) return;
-    SettleClear(false);
-    painter.Run(first, count, stride);
+bool Canvas::Reground(const Ground& ground, const Bitmap* picture) const {
+    if (!m_memory) return false;
+    SurfaceMemory& memory = *m_memory;
+    bool same = g_restoring && memory.m_ground.kind != Ground::None && memory.m_ground == ground && memory.m_surface == m_pixels &&
+                memory.m_width == m_width && memory.m_height == m_height && memory.m_pitch == m_pitch;
+    // Each row put back costs about as much as copying kRowCost more pixels;
+    // past the surface's area in all, copying it whole is cheaper (many
+    // balls in flight).
+    constexpr long long kRowCost = 24;
+    long long cost = 0;
+    for (const Rectangle& r : memory.m_drawn) cost += (long long)(r.width + kRowCost) * r.height;
+    same = same && cost < (long long)m_width * m_height;
+    memory.Keep(m_pixels, m_width, m_height, m_pitch);
+    if (!same) memory.m_allTouched = true;
+    if (same) {
+        ++g_putBack;
+        for (const Rectangle& r : memory.m_drawn) {
+            memory.Touch(r.x, r.y, r.x + r.width, r.y + r.height);
+            for (int y = r.y; y < r.y + r.height; ++y) {
+                std::uint32_t* row = m_pixels + std::size_t(y) * m_pitch + std::size_t(r.x);
+                if (picture) {
+                    const std::uint32_t* src = picture->GetPixels() +
+                                               std::size_t(y - ground.y) * std::size_t(picture->GetWidth()) +
+                                               std::size_t(r.x - ground.x);
+                    CopySpan(row, src, r.width);
+                } else {
+                    std::fill(row, row + r.width, ground.colour);
+                }
+            }
+        }
+    }
+    memory.m_ground = ground;
+    memory.m_drawn.clear();
+    return same;
 }
 
 }  // namespace Graphics

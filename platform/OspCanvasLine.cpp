@@ -104,6 +104,7 @@ result Canvas::DrawLine(const Point& from, const Point& to) {
         SettleClear(false);
         const long long left = xMajor ? uFirst : vFirst, right = xMajor ? uLast : vLast;
         const long long top = xMajor ? vFirst : uFirst, bottom = xMajor ? vLast : uLast;
+        Drawing(left, top, right + 1, bottom + 1);
         for (long long y = top; y <= bottom; ++y)
             painter.Run(m_pixels + std::ptrdiff_t(y) * m_pitch + std::ptrdiff_t(left), right - left + 1, 1);
         return Osp::Base::E_SUCCESS;
@@ -131,6 +132,14 @@ result Canvas::DrawLine(const Point& from, const Point& to) {
         if (vFirst > vLast) continue;
         if (!settled) {
             SettleClear(false);
+            // Every run lies between the brushes of the two end points
+            // across the minor axis, and inside [uFirst, uLast] along it.
+            const long long vLow = std::max(0LL, std::min(v0, v0 + dv) + lo);
+            const long long vHigh = std::min(vLimit - 1, std::max(v0, v0 + dv) + hi);
+            if (xMajor)
+                Drawing(uFirst, vLow, uLast + 1, vHigh + 1);
+            else
+                Drawing(vLow, uFirst, vHigh + 1, uLast + 1);
             settled = true;
         }
         painter.Run(column + std::ptrdiff_t(vFirst) * vStride, vLast - vFirst + 1, vStride);

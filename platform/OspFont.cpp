@@ -275,14 +275,15 @@ std::shared_ptr<FontFace> FontFace::Acquire(int style, int size) {
     const bool bold = (style & FONT_STYLE_BOLD) != 0;
     const char* env = g_fontVariable.empty() ? nullptr : std::getenv(g_fontVariable.c_str());
     const std::string chosen = env && *env ? env : "";
-    const std::string orName = g_fontVariable.empty() ? "" : " or set " + g_fontVariable + " to a TrueType file";
 
     // Every request is answered once, failures included, so that a missing
-    // font costs one message and not one per frame.
+    // font costs one message and not one per frame (nor, as the game asks
+    // for its font every frame, any text built before the answer is found).
     using Request = std::tuple<std::string, bool, int>;
     static std::map<Request, std::shared_ptr<FontFace>> requests;
     const Request request(chosen, bold, size);
     if (auto it = requests.find(request); it != requests.end()) return it->second;
+    const std::string orName = g_fontVariable.empty() ? "" : " or set " + g_fontVariable + " to a TrueType file";
 
     // A named face that cannot serve gives way to the system's, so that the
     // figures are drawn whatever the variable holds.

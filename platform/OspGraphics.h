@@ -9,6 +9,7 @@
 // surface is opaque (alpha 0xFF) and blends what is drawn on it.
 #pragma once
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <functional>
@@ -102,6 +103,7 @@ public:
     std::uint32_t* GetPixels() {
         Settle();
         m_opaque = false;
+        Renew();
         return m_pixels.data();
     }
     const std::uint32_t* GetPixels() const {
@@ -118,6 +120,7 @@ public:
         Settle();
         m_opaque = m_opaque && (argb >> 24) == 0xFFu;
         m_pixels[std::size_t(y) * m_width + x] = argb;
+        Renew();
     }
 
     // Host side: marks the bitmap opaque when every pixel's alpha is 0xFF (a
@@ -129,20 +132,61 @@ public:
         Settle();
         return m_opaque;
     }
+    // Host side: a number no other state of any bitmap has had: it changes
+    // whenever the pixels may have changed (made, decoded, written through
+    // SetPixel, writable GetPixels handed out, marked). Whoever keeps the
+    // writable pointer and writes through it later calls MarkIfOpaque after
+    // writing, as the opaque mark needs anyway, so equal numbers mean equal
+    // pixels.
+    std::uint64_t GetGeneration() const {
+        Settle();
+        return m_generation;
+    }
+
+    // Host side: each row's drawn runs, for drawing it over a surface: the
+    // pixels [begin, end) of the row, copied when `copy` (all opaque),
+    // blended otherwise (transparent ones among them left alone); the
+    // transparent pixels around the runs are in none. Worked out at the first
+    // call after the pixels changed (or when a translucent bitmap is marked,
+    // see MarkIfOpaque). Row y's runs are
+    // Runs()[RowStarts()[y] .. RowStarts()[y + 1]).
+    struct Run {
+        int begin;
+        int end;
+        bool copy;
+    };
+    const std::vector<Run>& Runs() const {
+        SettleRuns();
+        return m_runs;
+    }
+    const std::vector<std::size_t>& RowStarts() const {
+        SettleRuns();
+        return m_rowStarts;
+    }
 
 private:
     void Settle() const {
         if (m_decode) Decode();
     }
     void Decode() const;
+    void Renew() const;
+    void SettleRuns() const {
+        Settle();
+        if (m_runsGeneration != m_generation) FindRuns();
+    }
+    void FindRuns() const;
 
     // Mutable for a deferred bitmap only, whose first read makes its pixels.
     mutable bool m_opaque = false;
+    mutable std::uint64_t m_generation = 0;
     int m_width = 0;
     int m_height = 0;
     BitmapPixelFormat m_format = BITMAP_PIXEL_FORMAT_ARGB8888;
     mutable std::vector<std::uint32_t> m_pixels;
     mutable std::function<bool(Bitmap&)> m_decode;
+    mutable std::vector<Run> m_runs;
+    mutable std::vector<std::size_t> m_rowStarts;
+    mutable std::uint64_t m_runsGeneration = 0;  // m_generation when the runs were found
 };
 
 enum FontStyle {
@@ -213,6 +257,91 @@ private:
     std::shared_ptr<FontFace> m_face;
 };
 
+// Host side: what the owner of a surface keeps from frame to frame for the
+// canvases drawn over it, so that a frame which starts, as the last one did,
+// by covering the whole surface with the same opaque ground (the same
+// unchanged opaque bitmap at the same place, or one opaque colour) puts that
+// ground back only where anything was drawn over it since, instead of
+// copying all of it. The picture is the same pixel for pixel: everything a
+// remembering canvas writes lies inside the rectangles noted here.
+class SurfaceMemory {
+public:
+    SurfaceMemory() = default;
+    ~SurfaceMemory();
+    SurfaceMemory(const SurfaceMemory&) = delete;
+    SurfaceMemory& operator=(const SurfaceMemory&) = delete;
+
+    // A frame starts: the surface is owed a clear to opaque black before its
+    // first draw (Canvas::DeferClear's flag, kept here).
+    void DeferClear() { m_clearPending = true; }
+    bool IsClearPending() const { return m_clearPending; }
+    // The surface was written behind the canvases' back (or is new): the
+    // next ground is drawn whole.
+    void Forget();
+    // The owner did the clear itself (nothing drew): the same, with no clear owed.
+    void ClearedByOwner() {
+        m_clearPending = false;
+        Forget();
+    }
+    // Rectangles drawn over the ground since it was last drawn (clipped to
+    // the surface, possibly overlapping); empty when nothing is known.
+    const std::vector<Rectangle>& Drawn() const { return m_drawn; }
+    bool Knows() const { return m_ground.kind != Ground::None; }
+    // Host side, for whoever shows the surface (one taker at a time): what
+    // may have changed since `taker` last asked about this surface, one word
+    // a row (rows sized to the surface's height), bit b standing for the
+    // columns [b * blockWidth, (b + 1) * blockWidth); the pixels under clear
+    // bits hold what they held then. False when that is not known (no memory
+    // keeps this surface, another taker asked last, or something wrote it
+    // unremembered): then any pixel may have changed.
+    static bool TakeChanged(const void* taker, const std::uint32_t* surface, std::vector<std::uint32_t>& rows,
+                            int& blockWidth);
+    // For tests and benchmarks: off, every canvas draws every ground whole
+    // (the picture a remembering canvas must match); on by default.
+    static void SetRestoring(bool on);
+    static bool IsRestoring();
+    // How many grounds were put back only where drawn over, since the start.
+    static long long GroundsPutBack();
+
+private:
+    friend class Canvas;
+    struct Ground {
+        enum Kind { None, Picture, Colour } kind = None;
+        std::uint64_t generation = 0;  // the bitmap's, for Picture
+        long long x = 0, y = 0;        // the bitmap's top-left on the surface
+        std::uint32_t colour = 0;      // for Colour
+        bool operator==(const Ground& o) const {
+            return kind == o.kind && generation == o.generation && x == o.x && y == o.y && colour == o.colour;
+        }
+    };
+    // Beyond this many rectangles a new one is merged with the one it grows least.
+    static constexpr std::size_t kMaxRectangles = 512;
+    void Note(const Rectangle& drawn);
+    // The box [x0, x1) x [y0, y1) of the surface is being written.
+    void Touch(int x0, int y0, int x1, int y1) {
+        if (m_allTouched || x1 <= x0) return;
+        y0 = std::max(y0, 0);
+        y1 = std::min(y1, int(m_touched.size()));
+        const int first = std::max(x0, 0) / m_blockWidth, last = std::min(x1 - 1, m_width - 1) / m_blockWidth;
+        if (first > last) return;
+        const std::uint32_t bits = (last >= 31 ? ~0u : (1u << (last + 1)) - 1u) & ~((1u << first) - 1u);
+        for (int y = y0; y < y1; ++y) m_touched[std::size_t(y)] |= bits;
+    }
+    // The surface this memory keeps, for TakeChanged to find.
+    void Keep(const std::uint32_t* surface, int width, int height, int pitch);
+
+    bool m_clearPending = false;
+    // Rows written since the last taker asked; all of them when m_allTouched.
+    std::vector<std::uint32_t> m_touched;
+    int m_blockWidth = 1;
+    bool m_allTouched = true;
+    const void* m_taker = nullptr;
+    Ground m_ground;
+    const std::uint32_t* m_surface = nullptr;  // the surface the ground lies on
+    int m_width = 0, m_height = 0, m_pitch = 0;
+    std::vector<Rectangle> m_drawn;
+};
+
 // The drawing surface of a frame: bitmaps (alpha blended), scaled bitmaps,
 // text and lines, all clipped to the surface. Font, foreground colour and
 // line width persist from call to call until changed.
@@ -269,6 +398,13 @@ public:
     // whoever owns the flag clears the surface itself if it is still set
     // after the canvas is gone. pending must outlive the canvas.
     void DeferClear(bool* pending) { m_clearPending = pending; }
+    // Host side: the same, with the clear's flag in the owner's memory, which
+    // this canvas keeps up to date (see SurfaceMemory) and uses to draw a
+    // ground only where it was drawn over. memory must outlive the canvas.
+    void Remember(SurfaceMemory* memory) {
+        m_memory = memory;
+        m_clearPending = memory ? &memory->m_clearPending : nullptr;
+    }
 
     // Host side, for hosts and tests.
     int GetWidth() const { return m_width; }
@@ -287,15 +423,25 @@ public:
     int GetTextWidth(const Osp::Base::String& text) const;
 
 private:
-    // Blends the foreground colour over count pixels from first, stride
-    // pixels apart; the caller has clipped the run to the surface.
-    void BlendRun(std::uint32_t* first, int count, int stride);
+    using Ground = SurfaceMemory::Ground;
     // Does a deferred clear before a draw, or drops it when the draw covers
     // the whole surface with opaque pixels.
     void SettleClear(bool drawCoversSurface) const {
         if (m_clearPending && *m_clearPending) ClearDeferred(drawCoversSurface);
     }
     void ClearDeferred(bool drawCoversSurface) const;
+    // A draw is about to write inside the clipped box [x0, x1) x [y0, y1).
+    void Drawing(long long x0, long long y0, long long x1, long long y1) const {
+        if (m_memory && m_memory->m_ground.kind != Ground::None) {
+            m_memory->Note(Rectangle(int(x0), int(y0), int(x1 - x0), int(y1 - y0)));
+            m_memory->Touch(int(x0), int(y0), int(x1), int(y1));
+        }
+    }
+    // A draw covers the whole surface with this opaque ground: true when the
+    // ground was put back only where drawn over (the draw is done), false
+    // when the caller draws it whole. Either way it is the remembered ground
+    // from here on, with nothing drawn over it.
+    bool Reground(const Ground& ground, const Bitmap* picture) const;
 
     std::vector<std::uint32_t> m_own;
     std::uint32_t* m_pixels = nullptr;
@@ -306,6 +452,7 @@ private:
     int m_lineWidth = 1;
     std::shared_ptr<FontFace> m_face;
     bool* m_clearPending = nullptr;
+    SurfaceMemory* m_memory = nullptr;
     bool m_discard = false;
 };
 

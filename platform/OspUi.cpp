@@ -69,10 +69,12 @@ Control::~Control() { WithdrawRedraw(this); }
 result Control::Draw() {
     // The canvases over the surface clear it on their first draw, or skip
     // the clear when that draw covers it (the game's opaque court).
-    m_clearPending = !m_surface.empty();
+    if (!m_surface.empty()) m_memory.DeferClear();
     const result r = OnDraw();
-    if (m_clearPending) std::fill(m_surface.begin(), m_surface.end(), kOpaqueBlack);
-    m_clearPending = false;
+    if (m_memory.IsClearPending()) {
+        std::fill(m_surface.begin(), m_surface.end(), kOpaqueBlack);
+        m_memory.ClearedByOwner();
+    }
     return r;
 }
 
@@ -104,7 +106,7 @@ Canvas* Control::GetCanvasN() const {
         delete canvas;
         return nullptr;
     }
-    canvas->DeferClear(&m_clearPending);
+    canvas->Remember(&m_memory);
     return canvas;
 }
 
@@ -153,6 +155,7 @@ void Control::ConstructSurface(const Rectangle& bounds) {
     assert(bounds.width > 0 && bounds.height > 0);
     m_bounds = bounds;
     m_surface.assign(std::size_t(bounds.width) * bounds.height, kOpaqueBlack);
+    m_memory.Forget();
 }
 
 Container::~Container() {

@@ -155,8 +155,9 @@ private:
     Osp::Base::String m_name;
     Container* m_pParent = nullptr;
     std::vector<std::uint32_t> m_surface;
-    // Set by Draw until a canvas (or Draw itself) has cleared the surface.
-    mutable bool m_clearPending = false;
+    // Its clear is owed from the start of Draw until a canvas (or Draw
+    // itself) has done it; and what the canvases drew over the last ground.
+    mutable Osp::Graphics::SurfaceMemory m_memory;
     std::vector<ITouchEventListener*> m_touchListeners;
     std::vector<IKeyEventListener*> m_keyListeners;
     Osp::Graphics::Point m_touchStart;

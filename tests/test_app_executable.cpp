@@ -793,10 +793,11 @@ TEST_F(Executable, AWindowRunLogsEveryFrameItShowsAndLoadsNoGl) {
     const std::string log = m_dir.File("frames.log");
     std::string maps;
     auto readMaps = [&](pid_t pid) {
-        // Late enough that the window shows frames, early enough to be running.
-        if (Lines(ReadFile(log)).size() < 5) return false;
-        maps = ReadFile("/proc/" + std::to_string(pid) + "/maps");
-        return true;
+        // Every few milliseconds while it runs, all kept: whatever the window
+        // maps at any point of the run shows. (The frame log is written at its
+        // end, so it cannot tell when the frames are showing.)
+        maps += ReadFile("/proc/" + std::to_string(pid) + "/maps");
+        return false;
     };
     // The X libraries and SDL's D-Bus connection keep allocations to the
     // end (see WindowReplay); leaks of our own show in the dummy-driver runs.

@@ -90,17 +90,22 @@ TEST_F(PresenterTest, TheSamePictureSendsNothingAndAChangedRowSendsItsWindowRows
     m_presenter.Show(m_presenter.Shown());
     EXPECT_TRUE(m_presenter.Sent().empty());
 
+    // At a whole scale only the changed columns go, in groups of four
+    // picture columns (the scaler's step).
     picture[std::size_t(100) * kW + 7] ^= 0xFFu;
     picture[std::size_t(200) * kW + 300] ^= 0xFFu;
+    picture[std::size_t(201) * kW + 399] ^= 0xFFu;
     m_presenter.Show(picture.data());
     ASSERT_EQ(m_presenter.Sent().size(), 2u);
     const SDL_Rect a = m_presenter.Sent()[0], b = m_presenter.Sent()[1];
-    EXPECT_EQ(a.x, 50);
-    EXPECT_EQ(a.w, 1200);
+    EXPECT_EQ(a.x, 50 + 3 * 4);
+    EXPECT_EQ(a.w, 3 * 4);
     EXPECT_EQ(a.y, 40 + 300);
     EXPECT_EQ(a.h, 3);
+    EXPECT_EQ(b.x, 50 + 3 * 300);
+    EXPECT_EQ(b.w, 3 * 100);
     EXPECT_EQ(b.y, 40 + 600);
-    EXPECT_EQ(b.h, 3);
+    EXPECT_EQ(b.h, 6);
 
     // Exposed: the whole window again, though the picture is the same.
     m_presenter.BarsStale();
@@ -186,6 +191,15 @@ TEST_F(PresenterTest, ADecorationOverFixedRowsIsDrawnAgainOnlyWhenItsRowsChange)
     picture[std::size_t(10) * kW + 60] ^= 0xFFu;  // under the decoration
     m_presenter.Show(picture.data(), &white);
     EXPECT_EQ(windowShows(picture, &white), 0) << "drawn again over the changed picture, once";
+    // In the decoration's rows but beside what it draws: only that goes.
+    picture[std::size_t(20) * kW + 300] ^= 0xFFu;
+    m_presenter.Show(picture.data(), &white);
+    EXPECT_EQ(windowShows(picture, &white), 0);
+    ASSERT_FALSE(m_presenter.Sent().empty());
+    for (const SDL_Rect& r : m_presenter.Sent()) {
+        EXPECT_EQ(r.x, 50 + 3 * 300);
+        EXPECT_EQ(r.w, 3 * 4);
+    }
 
     m_presenter.Show(picture.data(), &red);  // another look (the sound switch)
     EXPECT_EQ(windowShows(picture, &red), 0);

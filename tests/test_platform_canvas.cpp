@@ -8,11 +8,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/OspBlend.h"
 #include "platform/OspGraphics.h"
 
 using namespace Osp::Graphics;
@@ -647,4 +649,243 @@ TEST(CanvasFill, RectanglesAreClippedBlendedOnceAndLeaveTheDrawingStateAlone) {
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 5; ++x)
             EXPECT_EQ(surface[std::size_t(y) * 5 + x], x < 3 ? 0xFFFF0000u : kPad) << x << "," << y;
+}
+
+namespace {
+
+// A 23 x 17 surface whose owner keeps a SurfaceMemory, as a form does, with
+// an opaque ground bitmap of its size (a pattern, so that a pixel put back
+// from the wrong place shows).
+struct RememberedSurface {
+    static constexpr int kW = 23, kH = 17;
+    std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(std::size_t(kW) * kH, 0xFF000000u);
+    SurfaceMemory memory;
+    Canvas canvas;
+    Bitmap ground;
+    RememberedSurface() {
+        EXPECT_EQ(canvas.Construct(pixels.data(), kW, kH, kW), E_SUCCESS);
+        canvas.Remember(&memory);
+        EXPECT_EQ(ground.Construct(kW, kH), E_SUCCESS);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) ground.SetPixel(x, y, 0xFF000000u | std::uint32_t(x * 11) << 16 | std::uint32_t(y * 13) << 8 | 0x40u);
+        ground.MarkIfOpaque();
+    }
+    // The pixels that differ from the ground, as "x,y" texts.
+    std::vector<std::string> OffGround() const {
+        std::vector<std::string> off;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (pixels[std::size_t(y) * kW + x] != ground.GetPixel(x, y))
+                    off.push_back(std::to_string(x) + "," + std::to_string(y));
+        return off;
+    }
+};
+
+bool Inside(const std::vector<Rectangle>& rects, int x, int y) {
+    for (const Rectangle& r : rects)
+        if (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height) return true;
+    return false;
+}
+
+// A bitmap with every kind of pixel at its edges: translucent corners,
+// opaque middle, a transparent hole.
+std::unique_ptr<Bitmap> Sprite() {
+    return MakeBitmap({"hRRRRRRRRRh",
+                       "RRRR.RRRRRR",
+                       "hRRRRRRRRRh"});
+}
+
+}  // namespace
+
+// Every pixel a draw changes lies inside the rectangles the memory notes for
+// it, at every edge: a rectangle one pixel short anywhere leaves that pixel
+// out and fails here.
+TEST(CanvasMemory, EveryChangedPixelLiesInTheRectanglesNoted) {
+    auto sprite = Sprite();
+    auto opaque = MarkedBitmap({"GGGG", "GGGG"});
+    const struct {
+        const char* what;
+        std::function<void(Canvas&)> draw;
+    } cases[] = {
+        {"a bitmap inside", [&](Canvas& c) { c.DrawBitmap(Point(3, 4), *sprite); }},
+        {"a bitmap over the left and top edges", [&](Canvas& c) { c.DrawBitmap(Point(-4, -1), *sprite); }},
+        {"a bitmap over the right and bottom edges", [&](Canvas& c) { c.DrawBitmap(Point(16, 15), *sprite); }},
+        {"an opaque bitmap", [&](Canvas& c) { c.DrawBitmap(Point(20, 2), *opaque); }},
+        {"a bitmap enlarged", [&](Canvas& c) { c.DrawBitmap(Rectangle(1, 2, 17, 9), *sprite); }},
+        {"a bitmap shrunk", [&](Canvas& c) { c.DrawBitmap(Rectangle(5, 5, 6, 2), *sprite); }},
+        {"a translucent rectangle", [&](Canvas& c) { c.FillRectangle(Color(0x80FFFFFFu), Rectangle(2, 3, 7, 5)); }},
+        {"an opaque rectangle over an edge", [&](Canvas& c) { c.FillRectangle(Color::COLOR_RED, Rectangle(19, -3, 9, 6)); }},
+        {"a shallow line, width 1", [&](Canvas& c) { c.DrawLine(Point(1, 2), Point(21, 9)); }},
+        {"a steep line backwards, width 2",
+         [&](Canvas& c) {
+             c.SetLineWidth(2);
+             c.DrawLine(Point(15, 16), Point(9, 0));
+         }},
+        {"a diagonal, width 3",
+         [&](Canvas& c) {
+             c.SetLineWidth(3);
+             c.DrawLine(Point(2, 14), Point(14, 2));
+         }},
+        {"a line of width 4 leaving the surface",
+         [&](Canvas& c) {
+             c.SetLineWidth(4);
+             c.DrawLine(Point(-5, 8), Point(30, 12));
+         }},
+        {"a vertical line of width 5",
+         [&](Canvas& c) {
+             c.SetLineWidth(5);
+             c.DrawLine(Point(22, 3), Point(22, 11));
+         }},
+        {"a point of width 3",
+         [&](Canvas& c) {
+             c.SetLineWidth(3);
+             c.DrawLine(Point(0, 16), Point(0, 16));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RememberedSurface s;
+        s.canvas.SetForegroundColor(Color(0xC0FFFF00u));
+        ASSERT_EQ(s.canvas.DrawBitmap(Point(0, 0), s.ground), E_SUCCESS);
+        ASSERT_TRUE(s.memory.Knows());
+        c.draw(s.canvas);
+        const std::vector<std::string> off = s.OffGround();
+        ASSERT_FALSE(off.empty()) << "the draw changed nothing";
+        int outside = 0;
+        for (int y = 0; y < RememberedSurface::kH; ++y)
+            for (int x = 0; x < RememberedSurface::kW; ++x)
+                if (s.pixels[std::size_t(y) * RememberedSurface::kW + x] != s.ground.GetPixel(x, y) &&
+                    !Inside(s.memory.Drawn(), x, y)) {
+                    ADD_FAILURE() << "pixel " << x << "," << y << " changed outside every rectangle noted";
+                    ++outside;
+                }
+        // And the ground drawn again puts back every one of them.
+        ASSERT_EQ(s.canvas.DrawBitmap(Point(0, 0), s.ground), E_SUCCESS);
+        EXPECT_TRUE(s.OffGround().empty());
+        EXPECT_TRUE(s.memory.Drawn().empty());
+    }
+}
+
+TEST(CanvasMemory, TheSameGroundAgainIsPutBackWhereDrawnAndAnyOtherGroundIsDrawnWhole) {
+    auto sprite = Sprite();
+    RememberedSurface s;
+    s.canvas.DrawBitmap(Point(0, 0), s.ground);
+    s.canvas.DrawBitmap(Point(5, 5), *sprite);
+    s.canvas.SetLineWidth(2);
+    s.canvas.DrawLine(Point(0, 0), Point(10, 6));
+    // Pixels that no draw of this canvas made: were the ground drawn whole
+    // they would go; put back only where drawn, they stay, which shows that
+    // the ground was not copied whole.
+    s.pixels[std::size_t(16) * RememberedSurface::kW + 0] = 0xFF123456u;
+    s.canvas.DrawBitmap(Point(0, 0), s.ground);
+    EXPECT_EQ(s.OffGround(), std::vector<std::string>{"0,16"});
+
+    const struct {
+        const char* what;
+        std::function<void(RememberedSurface&)> change;
+    } whole[] = {
+        {"the ground's pixels changed", [](RememberedSurface& r) { r.ground.SetPixel(3, 3, 0xFF00FF00u); }},
+        {"the memory forgot", [](RememberedSurface& r) { r.memory.Forget(); }},
+        {"restoring switched off", [](RememberedSurface&) { SurfaceMemory::SetRestoring(false); }},
+    };
+    for (const auto& w : whole) {
+        SCOPED_TRACE(w.what);
+        RememberedSurface r;
+        r.canvas.DrawBitmap(Point(0, 0), r.ground);
+        r.canvas.DrawBitmap(Point(5, 5), *sprite);
+        r.pixels[0] = 0xFF123456u;
+        w.change(r);
+        r.canvas.DrawBitmap(Point(0, 0), r.ground);
+        SurfaceMemory::SetRestoring(true);
+        EXPECT_TRUE(r.OffGround().empty());
+    }
+    {
+        // Another ground (a colour), then the bitmap again: each drawn whole.
+        RememberedSurface r;
+        r.canvas.DrawBitmap(Point(0, 0), r.ground);
+        r.canvas.Clear(Color::COLOR_RED);
+        EXPECT_EQ(r.canvas.GetPixel(4, 4), 0xFFFF0000u);
+        r.canvas.DrawBitmap(Point(3, 3), *sprite);
+        r.pixels[0] = 0xFF123456u;
+        r.canvas.Clear(Color::COLOR_RED);
+        EXPECT_EQ(r.pixels[0], 0xFF123456u) << "the same colour again is put back only where drawn";
+        EXPECT_EQ(r.canvas.GetPixel(4, 4), 0xFFFF0000u);
+        r.canvas.DrawBitmap(Point(0, 0), r.ground);
+        EXPECT_TRUE(r.OffGround().empty());
+    }
+    {
+        // The owed clear is a ground of its own: black, put back where drawn.
+        RememberedSurface r;
+        r.memory.DeferClear();
+        r.canvas.DrawBitmap(Point(3, 3), *sprite);
+        EXPECT_FALSE(r.memory.IsClearPending());
+        EXPECT_EQ(r.canvas.GetPixel(0, 0), 0xFF000000u);
+        r.pixels[std::size_t(16) * RememberedSurface::kW + 22] = 0xFF123456u;
+        r.memory.DeferClear();
+        r.canvas.DrawLine(Point(0, 0), Point(1, 0));
+        EXPECT_EQ(r.canvas.GetPixel(4, 3), 0xFF000000u) << "the sprite's pixels were put back";
+        EXPECT_EQ(r.pixels[std::size_t(16) * RememberedSurface::kW + 22], 0xFF123456u);
+    }
+}
+
+// The blit by each bitmap's own runs gives what blending every pixel by its
+// own alpha gives, for bitmaps of every mix of alphas at every clipping.
+TEST(CanvasBitmap, RunsBlitAsEveryPixelBlendedByItsAlpha) {
+    std::uint32_t r = 12345u;
+    const auto next = [&r] {
+        r ^= r << 13;
+        r ^= r >> 17;
+        r ^= r << 5;
+        return r;
+    };
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        const int w = 1 + int(next() % 27), h = 1 + int(next() % 5);
+        Bitmap bitmap;
+        ASSERT_EQ(bitmap.Construct(w, h), E_SUCCESS);
+        // Stretches of one kind of alpha, as sprites have them.
+        for (int y = 0; y < h; ++y) {
+            int x = 0;
+            while (x < w) {
+                const int kind = int(next() % 3), length = 1 + int(next() % 11);
+                for (int i = 0; i < length && x < w; ++i, ++x) {
+                    const std::uint32_t a = kind == 0 ? 0u : kind == 1 ? 0xFFu : 1u + next() % 254u;
+                    bitmap.SetPixel(x, y, a << 24 | (next() & 0xFFFFFFu));
+                }
+            }
+        }
+        const int cw = 20, ch = 6;
+        std::vector<std::uint32_t> expected(std::size_t(cw) * ch);
+        for (std::uint32_t& p : expected) p = 0xFF000000u | (next() & 0xFFFFFFu);
+        std::vector<std::uint32_t> got = expected;
+        Canvas canvas;
+        ASSERT_EQ(canvas.Construct(got.data(), cw, ch, cw), E_SUCCESS);
+        const int px = int(next() % 40) - 20, py = int(next() % 10) - 5;
+        ASSERT_EQ(canvas.DrawBitmap(Point(px, py), bitmap), E_SUCCESS);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int dx = px + x, dy = py + y;
+                if (dx < 0 || dy < 0 || dx >= cw || dy >= ch) continue;
+                const std::uint32_t s = bitmap.GetPixel(x, y), a = s >> 24;
+                std::uint32_t& d = expected[std::size_t(dy) * cw + dx];
+                if (a != 0) d = Osp::Graphics::Blend::Over(d, s, a);
+            }
+        ASSERT_EQ(got, expected) << w << " x " << h << " at " << px << "," << py;
+    }
+}
+
+// A translucent rectangle gives each pixel the one blend's bits, for every
+// alpha, four at a time and in the tail of a row alike.
+TEST(CanvasFill, EveryAlphaGivesTheBlendsBitsAcrossARow) {
+    for (std::uint32_t a = 1; a < 256; ++a) {
+        std::vector<std::uint32_t> row(7);
+        for (std::size_t i = 0; i < row.size(); ++i) row[i] = 0xFF000000u | std::uint32_t(0x123456u * (i + 1) + a);
+        std::vector<std::uint32_t> expected = row;
+        const std::uint32_t colour = a << 24 | 0xC08040u;
+        for (std::uint32_t& d : expected) d = Osp::Graphics::Blend::Over(d, colour, a);
+        Canvas canvas;
+        ASSERT_EQ(canvas.Construct(row.data(), 7, 1, 7), E_SUCCESS);
+        ASSERT_EQ(canvas.FillRectangle(Color(colour), Rectangle(0, 0, 7, 1)), E_SUCCESS);
+        ASSERT_EQ(row, expected) << "alpha " << a;
+    }
 }

@@ -4,6 +4,7 @@
 // missing font does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -294,3 +295,63 @@ TEST(SystemFonts, TheBoldFaceIsDejaVuSansBoldThenAnyBoldSansThenAPlainOne) {
 }
 
 }  // namespace
+
+// A whole game's texts drawn every frame: the clock, new each frame, goes
+// through the face's cache without pushing out the texts that stay the same
+// (the score until it changes, a popup while it shows), which are rendered
+// once while they stay.
+TEST_F(TextTest, TheClockRunningThroughAGameLeavesTheSteadyTextsRenderedOnce) {
+    Font font;
+    ASSERT_EQ(font.Construct(kGameStyle, 12), E_SUCCESS);
+    const std::shared_ptr<FontFace>& face = font.GetFace();
+    std::shared_ptr<const FontFace::Coverage> score, popup;
+    std::string scoreText;
+    int renderedAgain = 0;
+    for (int frame = 0; frame < 2700; ++frame) {
+        char clock[16];
+        const long long left = 90000 - frame * 34LL;
+        std::snprintf(clock, sizeof clock, "%02lld.%02lld", left / 1000, (left % 1000) / 10);
+        ASSERT_NE(face->Render(String(clock)), nullptr);
+        const std::string now = std::to_string(frame / 150 * 75);
+        const std::shared_ptr<const FontFace::Coverage> s = face->Render(String(now.c_str()));
+        if (now == scoreText && s != score) ++renderedAgain;
+        score = s;
+        scoreText = now;
+        if (frame % 400 < 60) {
+            const std::shared_ptr<const FontFace::Coverage> p = face->Render(String("NEW BEST!"));
+            if (frame % 400 > 0 && p != popup) ++renderedAgain;
+            popup = p;
+        }
+        EXPECT_GT(face->GetTextWidth(String(clock)), 0);
+    }
+    EXPECT_EQ(renderedAgain, 0);
+}
+
+// Text drawn over a remembered ground lies inside the rectangle noted for
+// it, clipped at every edge.
+TEST_F(TextTest, TextDrawnOverARememberedGroundLiesInsideTheRectangleNoted) {
+    for (const Point at : {Point(3, 2), Point(-7, -5), Point(40, 14)}) {
+        SCOPED_TRACE(testing::Message() << at.x << "," << at.y);
+        std::vector<std::uint32_t> pixels(60 * 24, 0xFF000000u);
+        SurfaceMemory memory;
+        Canvas canvas;
+        ASSERT_EQ(canvas.Construct(pixels.data(), 60, 24, 60), E_SUCCESS);
+        canvas.Remember(&memory);
+        canvas.Clear(Color::COLOR_BLACK);
+        SetGameFont(canvas, 16);
+        ASSERT_EQ(canvas.DrawText(at, String("W8g")), E_SUCCESS);
+        int ink = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 60; ++x) {
+                if (pixels[std::size_t(y) * 60 + x] == 0xFF000000u) continue;
+                ++ink;
+                bool inside = false;
+                for (const Rectangle& r : memory.Drawn())
+                    inside = inside || (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height);
+                EXPECT_TRUE(inside) << "ink at " << x << "," << y << " outside the rectangles noted";
+            }
+        EXPECT_GT(ink, 0);
+        canvas.Clear(Color::COLOR_BLACK);
+        EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFF000000u), 60 * 24);
+    }
+}
