@@ -5,14 +5,15 @@
 # fewer bytes, since every byte of the download counts), the WAV clips as FLAC under their own
 # names (the same samples in about two thirds of the bytes; the web build's
 # SDL_mixer knows a file by its first bytes, not its name, and flac -V
-# decodes each one again and checks it against the WAV), the README left out.
+# decodes each one again and checks it against the WAV), the README left out,
+# and the window's icon too (tarvik.png: a page shows the site's own icons).
 # Usage: pack-res.sh RES_DIR OUT_DIR
 set -euo pipefail
 res="${1:?usage: pack-res.sh RES_DIR OUT_DIR}"
 out="${2:?usage: pack-res.sh RES_DIR OUT_DIR}"
 rm -rf "$out.tmp"
 mkdir -p "$out.tmp"
-find "$res" -maxdepth 1 -type f ! -name README.md -exec cp {} "$out.tmp/" \;
+find "$res" -maxdepth 1 -type f ! -name README.md ! -name tarvik.png -exec cp {} "$out.tmp/" \;
 optipng -quiet -o2 -strip all "$out.tmp"/*.png
 # zopfli's deflate packs the same rows a tenth smaller again (it keeps every
 # pixel, the transparent ones' colours too).
