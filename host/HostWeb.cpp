@@ -315,3 +315,13 @@ std::unique_ptr<HostLoop> MakeHost(const RunConfig& config) {
 
 }  // namespace Host
 }  // namespace Osp
+
+// The page covers the game with something of its own (a board's replay
+// playing over it): the game goes to the background as when the page is
+// hidden, paused and silent, and comes back when it is uncovered.
+extern "C" EMSCRIPTEN_KEEPALIVE void tarvik_page_covered(int covered) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = covered ? SDL_WINDOWEVENT_HIDDEN : SDL_WINDOWEVENT_SHOWN;
+    SDL_PushEvent(&event);
+}

@@ -148,10 +148,16 @@
 
   // ---- a board's replay, played over the game by a second game ----
   var overlay = null;
+  // The player's own game waits, paused and silent, while a replay covers it.
+  function coverGame(covered) {
+    var m = window.Module;
+    if (m && m.calledRun && m._tarvik_page_covered) m._tarvik_page_covered(covered ? 1 : 0);
+  }
   function closeReplay() {
     if (!overlay) return;
     overlay.remove();
     overlay = null;
+    coverGame(false);
     window.tarvikBoard.watching = null;
     document.getElementById('canvas').focus();
   }
@@ -173,6 +179,7 @@
     overlay.appendChild(close);
     document.getElementById('stage').appendChild(overlay);
     frame.addEventListener('load', function () { frame.focus(); });
+    coverGame(true);
     window.tarvikBoard.watching = { replay: replay, name: name };
   }
   window.addEventListener('message', function (event) {

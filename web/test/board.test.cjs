@@ -259,6 +259,12 @@ function startLong(url) {
       if (Math.abs(stage.left - shown.left) > 1 || Math.abs(stage.right - shown.right) > 1) throw new Error('the replay is not over the game');
       await new Promise((r) => setTimeout(r, 2000));
       if (shots) await page.screenshot({ path: path.join(shots, 'web-board-replay.png') });
+      // Under the replay the player's own game waits: its picture (the first
+      // hint's moving pointer, uncovered) stands still.
+      const still = async () => page.evaluate(() => document.getElementById('canvas').toDataURL());
+      const before = await still();
+      await new Promise((r) => setTimeout(r, 700));
+      if ((await still()) !== before) throw new Error('the player\'s game went on under the replay');
       // It plays to its end in real time; the player's own game was left as it was.
       await h.waitFor(page, () => window.tarvikBoard.watching && window.tarvikBoard.watching.ended, 200000, `the replay's end\n${lines.join('\n')}`);
       if (await page.evaluate(() => window.Module.gameEnded)) throw new Error('the player\'s game ended with the replay');
